@@ -1,0 +1,9 @@
+#include <memory>
+
+#include "core/model.h"
+#include "core/tavo_main.h"
+
+int main(int argc, char** argv) {
+    auto m = std::make_unique<tavo::Model>(tavo::tavo_behaviours());
+    return tavo::tavo_main(*m, argc, argv);
+}

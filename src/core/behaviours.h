@@ -1,0 +1,17 @@
+// The two builds of the program differ in a listed set of behaviours. Each
+// difference is one named flag here; the code tests the flag at the one place
+// where the builds part ways.
+#pragma once
+
+namespace tavo {
+
+struct Behaviours {
+    const char* program_name = "tavo";
+};
+
+// The current build.
+Behaviours tavo_behaviours();
+// The earlier build, tavo-beta.
+Behaviours beta_behaviours();
+
+}  // namespace tavo

@@ -1,0 +1,44 @@
+// File names and openings.
+//
+// Three naming rules: files of the project are the project directory
+// followed directly by their relative name; files named in the input are
+// opened by that name as read, relative to the working directory; the daily
+// stage check file lives in the working directory. A backslash in a relative
+// name that the program builds ("output\x.csv") is a path separator.
+//
+// File units are not real handles here; the unit counter is kept only
+// because the console reports the units it hands out.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "core/format.h"
+
+namespace tavo {
+
+struct Model;
+
+// Project directory (trailing blanks removed) + relative name.
+std::string project_file(const Model& m, std::string_view relative);
+// A name read from the input, trailing blanks removed.
+std::string named_file(std::string_view name);
+
+// Next unit from the shared counter.
+int next_unit(Model& m);
+
+bool file_exists(const std::string& path);
+
+// Creates or replaces an output file; failure ends the run naming it.
+std::ofstream create_output(const std::string& path);
+// Opens an output file for appending (created when missing).
+std::ofstream append_output(const std::string& path);
+
+// Console lines.
+void say(Model& m, const ListLine& line);
+void say(Model& m, std::string_view text);  // " " + text
+void say_empty(Model& m);                   // an empty line
+void say_raw(Model& m, std::string_view text);  // text as it is
+
+}  // namespace tavo

@@ -1,0 +1,151 @@
+#include "core/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tavo {
+
+namespace {
+
+void pad_left(std::string& out, const char* s, std::size_t len, int w) {
+    if (static_cast<int>(len) > w) {
+        out.append(static_cast<std::size_t>(w), '*');
+        return;
+    }
+    out.append(static_cast<std::size_t>(w) - len, ' ');
+    out.append(s, len);
+}
+
+template <class T>
+std::string shortest_impl(T v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+}  // namespace
+
+void append_e(std::string& out, double v, int w, int d) {
+    if (std::isnan(v)) {
+        pad_left(out, "NaN", 3, w);
+        return;
+    }
+    if (std::isinf(v)) {
+        if (v > 0)
+            pad_left(out, "Infinity", 8, w);
+        else
+            pad_left(out, "-Infinity", 9, w);
+        return;
+    }
+    // d significant digits, then shift the decimal point one place left:
+    // d.ddd e X  ->  0.dddd E X+1
+    char sci[64];
+    int n = std::snprintf(sci, sizeof sci, "%.*e", d - 1, std::fabs(v));
+    char body[64];
+    std::size_t o = 0;
+    if (std::signbit(v) && v != 0.0) body[o++] = '-';
+    body[o++] = '0';
+    body[o++] = '.';
+    int exp10 = 0;
+    if (v != 0.0) {
+        body[o++] = sci[0];
+        for (int i = 2; i < n && sci[i] != 'e'; ++i) body[o++] = sci[i];
+        const char* e = std::strchr(sci, 'e');
+        exp10 = std::atoi(e + 1) + 1;
+    } else {
+        for (int i = 0; i < d; ++i) body[o++] = '0';
+    }
+    int aexp = std::abs(exp10);
+    if (aexp <= 99) {
+        o += static_cast<std::size_t>(std::snprintf(body + o, sizeof body - o, "E%c%02d", exp10 < 0 ? '-' : '+', aexp));
+    } else {
+        o += static_cast<std::size_t>(std::snprintf(body + o, sizeof body - o, "%c%03d", exp10 < 0 ? '-' : '+', aexp));
+    }
+    pad_left(out, body, o, w);
+}
+
+std::string fmt_e(double v, int w, int d) {
+    std::string s;
+    append_e(s, v, w, d);
+    return s;
+}
+
+std::string fmt_i(long long v, int w) {
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%lld", v);
+    std::string s;
+    pad_left(s, buf, static_cast<std::size_t>(n), w);
+    return s;
+}
+
+std::string fmt_f(double v, int w, int d) {
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    std::string s;
+    if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<std::size_t>(w), '*');
+    // "-0.0" for a small negative value is kept: it says the sign.
+    pad_left(s, buf, static_cast<std::size_t>(n), w);
+    return s;
+}
+
+std::string shortest(float v) { return shortest_impl(v); }
+std::string shortest(double v) { return shortest_impl(v); }
+
+std::string fit(std::string_view s, std::size_t n) {
+    std::string r(s.substr(0, n));
+    r.resize(n, ' ');
+    return r;
+}
+
+std::string_view rtrim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+ListLine& ListLine::operator<<(std::string_view t) {
+    if (after_number_) s_ += ' ';
+    s_ += t;
+    after_number_ = false;
+    return *this;
+}
+
+ListLine& ListLine::operator<<(char c) { return *this << std::string_view(&c, 1); }
+
+ListLine& ListLine::operator<<(int v) { return *this << static_cast<long long>(v); }
+ListLine& ListLine::operator<<(long v) { return *this << static_cast<long long>(v); }
+ListLine& ListLine::operator<<(long long v) {
+    s_ += fmt_i(v, kListIntWidth);
+    after_number_ = true;
+    return *this;
+}
+
+ListLine& ListLine::operator<<(float v) {
+    std::string t = shortest(v);
+    s_.append(t.size() < kListRealWidth ? kListRealWidth - t.size() : 1, ' ');
+    s_ += t;
+    after_number_ = true;
+    return *this;
+}
+
+ListLine& ListLine::operator<<(double v) {
+    std::string t = shortest(v);
+    s_.append(t.size() < kListDoubleWidth ? kListDoubleWidth - t.size() : 1, ' ');
+    s_ += t;
+    after_number_ = true;
+    return *this;
+}
+
+ListLine& ListLine::operator<<(bool v) {
+    s_ += v ? " T" : " F";
+    after_number_ = true;
+    return *this;
+}
+
+}  // namespace tavo

@@ -1,0 +1,60 @@
+// Number and line formatting shared by every writer of the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavo {
+
+// Exponent form with a leading "0.", `d` fraction digits and a two-digit
+// exponent, right-aligned in `w` characters: fmt_e(1.5) == "  0.1500000E+01".
+// A three-digit exponent drops the E ("0.1234567+100"); a value that does
+// not fit gives w asterisks.
+std::string fmt_e(double v, int w = 15, int d = 7);
+void append_e(std::string& out, double v, int w = 15, int d = 7);
+
+// Integer right-aligned in w characters; w asterisks when it does not fit.
+std::string fmt_i(long long v, int w);
+// Fixed point with d decimals right-aligned in w characters (leading zero
+// kept when there is room); w asterisks when it does not fit.
+std::string fmt_f(double v, int w, int d);
+
+// Shortest text that reads back as the same value, always with a decimal
+// point or an exponent ("40.0", "0.1", "1e-07").
+std::string shortest(float v);
+std::string shortest(double v);
+
+// Text cut to n characters, or padded with blanks to n.
+std::string fit(std::string_view s, std::size_t n);
+// Text without trailing blanks.
+std::string_view rtrim(std::string_view s);
+
+// The list-style line of console messages and start-up check files: one
+// leading blank, then the items. Texts stand as they are (a text after a
+// number is set off by one blank), integers take kListIntWidth characters,
+// reals kListRealWidth (shortest round-trip digits), logicals " T" / " F".
+constexpr int kListIntWidth = 12;
+constexpr int kListRealWidth = 16;
+constexpr int kListDoubleWidth = 25;
+
+class ListLine {
+public:
+    ListLine() : s_(" ") {}
+    ListLine& operator<<(std::string_view t);
+    ListLine& operator<<(const char* t) { return *this << std::string_view(t); }
+    ListLine& operator<<(const std::string& t) { return *this << std::string_view(t); }
+    ListLine& operator<<(int v);
+    ListLine& operator<<(long v);
+    ListLine& operator<<(long long v);
+    ListLine& operator<<(float v);
+    ListLine& operator<<(double v);
+    ListLine& operator<<(bool v);
+    ListLine& operator<<(char c);
+    const std::string& str() const { return s_; }
+
+private:
+    std::string s_;
+    bool after_number_ = false;
+};
+
+}  // namespace tavo

@@ -1,0 +1,29 @@
+#include "core/init_numerics.h"
+
+#include "core/model.h"
+
+namespace tavo {
+
+void init_timesteps(Model& m) {
+    m.gw_day = 1.0f;
+    m.dt_seconds = 1800.0f;
+    m.gw_dt = m.gw_day / 10.0f;
+    m.dt_days = m.dt_seconds / 86400.0f;
+
+    m.steps_per_hour = 2.0f;
+    m.steps_per_day = static_cast<int>(24.0f * m.steps_per_hour);
+
+    m.dt_hours = 0.5f;
+    m.dt_hours2 = 0.5f;
+    m.plot_dx = m.cell_size;
+    m.plot_dy = m.cell_size;
+
+    m.gw_steps = 10;
+    m.gw_conc_option = 0;
+    m.dt_max = 40.0f;
+    m.dt_sub = 40.0f;
+
+    m.canal_flood_relief = true;
+}
+
+}  // namespace tavo

@@ -1,0 +1,289 @@
+#include "core/list_reader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/errors.h"
+
+namespace tavo {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string rtrimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+// Copies a number token into `buf` in the form strtod accepts, checking that
+// it is an integer, decimal or exponent form (E or D exponent). Returns
+// false for anything else (texts, "nan", "inf", hexadecimal).
+bool normalise_real(std::string_view s, char* buf, std::size_t cap) {
+    if (s.empty() || s.size() + 1 > cap) return false;
+    std::size_t i = 0, o = 0;
+    if (s[i] == '+' || s[i] == '-') {
+        if (s[i] == '-') buf[o++] = '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { buf[o++] = s[i++]; ++digits; }
+    if (i < s.size() && s[i] == '.') {
+        buf[o++] = s[i++];
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { buf[o++] = s[i++]; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        buf[o++] = 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) buf[o++] = s[i++];
+        int exp_digits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { buf[o++] = s[i++]; ++exp_digits; }
+        if (exp_digits == 0) return false;
+    }
+    if (i != s.size()) return false;
+    buf[o] = '\0';
+    return true;
+}
+
+std::string value_name(const Field& f, std::size_t index) {
+    std::string s = "value " + std::to_string(index + 1);
+    if (f.label()) s += std::string(" (") + f.label() + ")";
+    return s;
+}
+
+}  // namespace
+
+bool parse_int(std::string_view s, int& out) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        neg = s[i] == '-';
+        ++i;
+    }
+    if (i == s.size()) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL || v < -2147483648LL) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parse_real(std::string_view s, float& out) {
+    char buf[128];
+    if (!normalise_real(s, buf, sizeof buf)) return false;
+    errno = 0;
+    float v = std::strtof(buf, nullptr);
+    if (errno == ERANGE && std::isinf(v)) return false;  // overflow; underflow reads as tiny or 0
+    out = v;
+    return true;
+}
+
+bool parse_double(std::string_view s, double& out) {
+    char buf[128];
+    if (!normalise_real(s, buf, sizeof buf)) return false;
+    errno = 0;
+    double v = std::strtod(buf, nullptr);
+    if (errno == ERANGE && std::isinf(v)) return false;
+    out = v;
+    return true;
+}
+
+ListReader::ListReader() = default;
+ListReader::ListReader(ListReader&&) noexcept = default;
+ListReader& ListReader::operator=(ListReader&&) noexcept = default;
+ListReader::~ListReader() = default;
+
+ListReader ListReader::open(const std::string& path) {
+    ListReader r = open_optional(path);
+    if (!r.exists_) throw InputError(path + ": file not found (it is required)");
+    return r;
+}
+
+ListReader ListReader::open_optional(const std::string& path) {
+    ListReader r;
+    r.name_ = path;
+    auto f = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (f->is_open()) {
+        r.exists_ = true;
+        r.in_ = std::move(f);
+    }
+    return r;
+}
+
+ListReader ListReader::from_text(std::string name, std::string contents) {
+    ListReader r;
+    r.name_ = std::move(name);
+    r.exists_ = true;
+    r.in_ = std::make_unique<std::istringstream>(std::move(contents));
+    return r;
+}
+
+bool ListReader::is_open() const { return in_ != nullptr; }
+
+bool ListReader::next_line(std::string& line) {
+    if (!in_) return false;
+    if (static_cast<std::size_t>(line_no_) == line_starts_.size()) {
+        if (!in_->good()) return false;
+        std::int64_t pos = static_cast<std::int64_t>(in_->tellg());
+        if (!std::getline(*in_, line)) return false;
+        line_starts_.push_back(pos);
+    } else if (!std::getline(*in_, line)) {
+        return false;
+    }
+    ++line_no_;
+    if (line_no_ == 1 && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool ListReader::read_line(std::string& line) { return next_line(line); }
+
+void ListReader::rewind() { backspace(static_cast<int>(line_no_)); }
+
+void ListReader::backspace(int n) {
+    if (!in_ || n <= 0) return;
+    line_no_ = line_no_ > n ? line_no_ - n : 0;
+    in_->clear();
+    if (static_cast<std::size_t>(line_no_) < line_starts_.size())
+        in_->seekg(line_starts_[static_cast<std::size_t>(line_no_)]);
+    else
+        in_->seekg(0);
+}
+
+void ListReader::fail(const std::string& what) const {
+    throw InputError(name_ + " line " + std::to_string(line_no_) + ": " + what);
+}
+
+void ListReader::tokenize(const std::string& line) {
+    tokens_.clear();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    bool value_since_comma = false;
+    while (true) {
+        while (i < n && is_blank(line[i])) ++i;
+        if (i >= n) break;
+        char c = line[i];
+        if (c == ',') {
+            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, false, {}});
+            value_since_comma = false;
+            ++i;
+            continue;
+        }
+        if (c == '/') {
+            tokens_.push_back({Token::Kind::Slash, false, {}});
+            break;
+        }
+        Token t{Token::Kind::Value, false, {}};
+        if (c == '\'' || c == '"') {
+            t.quoted = true;
+            const char q = c;
+            ++i;
+            while (i < n) {
+                if (line[i] == q) {
+                    if (i + 1 < n && line[i + 1] == q) {
+                        t.text += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                t.text += line[i++];
+            }
+            tokens_.push_back(std::move(t));
+        } else {
+            std::size_t start = i;
+            while (i < n && !is_blank(line[i]) && line[i] != ',' && line[i] != '/') ++i;
+            t.text.assign(line, start, i - start);
+            tokens_.push_back(std::move(t));
+            if (i < n && line[i] == '/') {
+                tokens_.push_back({Token::Kind::Slash, false, {}});
+                break;
+            }
+        }
+        value_since_comma = true;
+    }
+}
+
+void ListReader::assign(const Field& f, const Token& t, std::size_t index) const {
+    switch (f.kind()) {
+        case Field::Kind::Int: {
+            int v = 0;
+            if (t.quoted || !parse_int(t.text, v))
+                fail(value_name(f, index) + " must be an integer, found '" + t.text + "'");
+            *static_cast<int*>(f.target()) = v;
+            break;
+        }
+        case Field::Kind::Real: {
+            float v = 0.0f;
+            if (t.quoted || !parse_real(t.text, v))
+                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            *static_cast<float*>(f.target()) = v;
+            break;
+        }
+        case Field::Kind::Double: {
+            double v = 0.0;
+            if (t.quoted || !parse_double(t.text, v))
+                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            *static_cast<double*>(f.target()) = v;
+            break;
+        }
+        case Field::Kind::Text: {
+            std::string s = t.text;
+            if (f.length() > 0 && static_cast<int>(s.size()) > f.length()) s.resize(static_cast<std::size_t>(f.length()));
+            *static_cast<std::string*>(f.target()) = rtrimmed(std::move(s));
+            break;
+        }
+        case Field::Kind::Logical: {
+            std::string_view s = t.text;
+            if (!s.empty() && s.front() == '.') s.remove_prefix(1);
+            char c = s.empty() ? '\0' : s.front();
+            if (t.quoted || (c != 'T' && c != 't' && c != 'F' && c != 'f'))
+                fail(value_name(f, index) + " must be a logical (T or F), found '" + t.text + "'");
+            *static_cast<bool*>(f.target()) = (c == 'T' || c == 't');
+            break;
+        }
+    }
+}
+
+bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) {
+    auto at_eof = [&](std::size_t found) {
+        if (!eof_is_error) return false;
+        std::string expected = n == 0 ? std::string("a line was expected")
+                                      : "a record of " + std::to_string(n) + " values was expected, " +
+                                            std::to_string(found) + " found";
+        if (line_no_ == 0) throw InputError(name_ + ": the file is empty; " + expected);
+        throw InputError(name_ + " line " + std::to_string(line_no_) + ": unexpected end of file; " + expected);
+    };
+    if (n == 0) {
+        if (!next_line(line_)) return at_eof(0);
+        return true;
+    }
+    std::size_t k = 0;
+    while (k < n) {
+        if (!next_line(line_)) return at_eof(k);
+        tokenize(line_);
+        for (const Token& t : tokens_) {
+            if (k >= n) break;
+            if (t.kind == Token::Kind::Slash) return true;
+            if (t.kind == Token::Kind::Value) assign(fields[k], t, k);
+            ++k;
+        }
+    }
+    return true;
+}
+
+void ListReader::read(std::initializer_list<Field> fields) { do_read(fields.begin(), fields.size(), true); }
+void ListReader::read(const std::vector<Field>& fields) { do_read(fields.data(), fields.size(), true); }
+bool ListReader::read_or_eof(std::initializer_list<Field> fields) { return do_read(fields.begin(), fields.size(), false); }
+bool ListReader::read_or_eof(const std::vector<Field>& fields) { return do_read(fields.data(), fields.size(), false); }
+
+}  // namespace tavo

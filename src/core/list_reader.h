@@ -1,0 +1,141 @@
+// The list-record reader: every input table, forcing series and the
+// hot-start file are read through it.
+//
+// A read asks for a list of targets and starts on the next unread line.
+// Values are separated by commas, blanks (tabs count as blanks) or a comma
+// with blanks around it; texts may be quoted with ' or " (a doubled quote
+// inside stands for one). An empty field leaves its target unchanged and a
+// slash ends the read, leaving the rest unchanged too, so a reader that
+// reuses its targets record after record gets the previous record's value.
+// A line with fewer values than asked for is continued on the next line;
+// values left over on the last line used are skipped. A read of no targets
+// skips one line (headers). CRLF line ends and a UTF-8 byte-order mark are
+// accepted.
+//
+// Every error names the file, the line and what was expected, and ends the
+// run through InputError. End of file is either an error or, for the reads
+// that expect it (counting passes, forcing series), returned to the caller.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo {
+
+// One target of a read.
+class Field {
+public:
+    enum class Kind { Int, Real, Double, Text, Logical };
+
+    Field(int& x) : kind_(Kind::Int), target_(&x) {}
+    Field(float& x) : kind_(Kind::Real), target_(&x) {}
+    Field(double& x) : kind_(Kind::Double), target_(&x) {}
+    Field(bool& x) : kind_(Kind::Logical), target_(&x) {}
+
+    // A text target of `length` characters: a longer value is cut to it.
+    // A length of 0 or less means no limit (file names).
+    static Field text(std::string& s, int length) {
+        Field f(Kind::Text, &s);
+        f.length_ = length;
+        return f;
+    }
+
+    // Name used in error messages ("value 3 (elev) must be a number").
+    Field& named(const char* label) {
+        label_ = label;
+        return *this;
+    }
+
+    Kind kind() const { return kind_; }
+    void* target() const { return target_; }
+    int length() const { return length_; }
+    const char* label() const { return label_; }
+
+private:
+    Field(Kind k, void* t) : kind_(k), target_(t) {}
+    Kind kind_;
+    void* target_;
+    int length_ = 0;
+    const char* label_ = nullptr;
+};
+
+inline Field text(std::string& s, int length) { return Field::text(s, length); }
+
+class ListReader {
+public:
+    // Opens an existing file; a missing file ends the run with a message
+    // naming it.
+    static ListReader open(const std::string& path);
+    // Opens a file that may be absent: a missing file reads as empty, so its
+    // first read reaches end of file. `exists()` tells which.
+    static ListReader open_optional(const std::string& path);
+    // Reads from text held in memory (used by tests and by callers that
+    // already hold a line); `name` is used in messages.
+    static ListReader from_text(std::string name, std::string contents);
+
+    ListReader();
+    ListReader(ListReader&&) noexcept;
+    ListReader& operator=(ListReader&&) noexcept;
+    ~ListReader();
+
+    bool is_open() const;
+    bool exists() const { return exists_; }
+    const std::string& name() const { return name_; }
+    // Number of lines consumed so far (the line a message refers to).
+    long line_number() const { return line_no_; }
+
+    // One record: fills the targets in order. End of file ends the run.
+    void read(std::initializer_list<Field> fields);
+    void read(const std::vector<Field>& fields);
+    // The same, but end of file before the record is complete returns false
+    // (targets already filled keep their new values).
+    bool read_or_eof(std::initializer_list<Field> fields);
+    bool read_or_eof(const std::vector<Field>& fields);
+
+    // Skips one line; end of file ends the run (or returns false).
+    void skip() { read({}); }
+    bool skip_or_eof() { return read_or_eof({}); }
+
+    // The next whole line as text, without its line end; false at end of file.
+    bool read_line(std::string& line);
+
+    // Back to the first line.
+    void rewind();
+    // Steps back n lines (not before the first).
+    void backspace(int n = 1);
+
+    // Ends the run with "<file> line <n>: <what>" for the current line.
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    struct Token {
+        enum class Kind { Value, Null, Slash } kind;
+        bool quoted;
+        std::string text;
+    };
+
+    bool next_line(std::string& line);
+    void tokenize(const std::string& line);
+    bool do_read(const Field* fields, std::size_t n, bool eof_is_error);
+    void assign(const Field& f, const Token& t, std::size_t index) const;
+
+    std::string name_;
+    bool exists_ = false;
+    std::unique_ptr<std::istream> in_;
+    std::vector<std::int64_t> line_starts_;  // offset of line k+1 at index k
+    long line_no_ = 0;                       // lines consumed
+    std::string line_;
+    std::vector<Token> tokens_;
+};
+
+// Parsing rules shared with callers that read a value out of a text line.
+bool parse_int(std::string_view s, int& out);
+bool parse_real(std::string_view s, float& out);
+bool parse_double(std::string_view s, double& out);
+
+}  // namespace tavo

@@ -1,0 +1,110 @@
+// The shared model state. One Model is built per run and passed by reference
+// to every routine; tests build small models side by side.
+//
+// Record arrays (cells, reaches, reservoirs, ...) are added next to the
+// counts that size them as their readers are written.
+#pragma once
+
+#include <iostream>
+#include <string>
+
+#include "core/array.h"
+#include "core/behaviours.h"
+#include "core/random.h"
+
+namespace tavo {
+
+struct Model {
+    explicit Model(Behaviours b = tavo_behaviours(), std::ostream& out = std::cout)
+        : behaviours(b), console(&out) {}
+
+    Behaviours behaviours;
+    std::ostream* console;
+
+    // ---- parameter record --------------------------------------------------
+    std::string run_name;         // prefix of the budget file names
+    std::string run_description;  // read and not used
+    float cell_size = 0.0f;       // grid spacing, ft
+    std::string transport_option;
+    std::string start_date, end_date;
+    std::string evap_file, solar_file, temp_file;
+
+    // Build-up and removal coefficients (5 values x 3 lines each).
+    Fixed2<float, 5, 3> buwo_basic;
+    Fixed2<float, 5, 3> buwo_adv;
+
+    // ---- counts ---------------------------------------------------------------
+    int ncells = 0;
+    int num_i = 0, num_j = 0;
+    int nreach = 0, nreachcon = 0, nreachgrid = 0;
+    int nweirs = 0, npumps = 0, nculverts = 0, ngates = 0;
+    int ncws = 0;
+    int nres = 0, nresgrid = 0;
+    int ntrans = 0;
+    int nreachps = 0, ncellps = 0;
+    int num_rainfall_ids = 0;
+    int num_cell_output = 0, num_rch_output = 0;
+    int nwq = 0;
+
+    // ---- the clock --------------------------------------------------------------
+    int start_year = 0, start_month = 0, start_day = 0;
+    int end_year = 0, end_month = 0, end_day = 0;
+    int year = 0, month = 0, day = 0;
+    float julian_day = 0.0f;
+    float hour_of_day = 0.0f;
+    int step_of_day = 0;
+    std::string date_text;  // "MM/DD/YYYY " (11 characters)
+    float ndays_real = 0.0f;
+
+    // ---- time-step constants ----------------------------------------------------
+    float dt_seconds = 0.0f;
+    float dt_days = 0.0f;
+    float dt_hours = 0.0f;
+    float dt_hours2 = 0.0f;
+    float steps_per_hour = 0.0f;
+    int steps_per_day = 0;
+    float gw_day = 0.0f;
+    float gw_dt = 0.0f;
+    int gw_steps = 0;
+    float dt_max = 0.0f;
+    float dt_sub = 0.0f;
+    float dt_sub_last = 0.0f;
+    int max_wq_substeps = 0;
+    bool canal_flood_relief = false;
+    int gw_conc_option = 0;
+    float plot_dx = 0.0f, plot_dy = 0.0f;
+
+    // ---- mode switches ------------------------------------------------------------
+    bool advanced_wq = false;
+    bool multiple_layers = false;
+    bool basic_wq = false;
+    bool transport_simulated = false;
+    bool flow_simulated = false;
+    bool buwo_runoff = false;
+    bool daily_solar = false;
+    bool daily_temperature = false;
+    int solar_unit = 0, temp_unit = 0;
+    bool hotstart = false;
+
+    // ---- daily forcing ----------------------------------------------------------
+    Array2<float> rain_hourly;  // (gauge, hour 1..24), inches
+    Array1<float> rain_daily;   // (gauge), inches
+    float solar_radiation = 0.0f;
+    float air_temperature = 0.0f;
+    Fixed1<float, 12> solar_monthly;
+    Fixed1<float, 12> temp_monthly;
+
+    // ---- day totals shared by several routines ---------------------------------
+    Fixed1<float, 7> basin_flux;
+    double irr_res = 0.0, irr_pcan = 0.0;
+    double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
+
+    // ---- files ------------------------------------------------------------------
+    std::string project_dir;
+    int unit_counter = 10;
+
+    // ---- the run's random generator --------------------------------------------
+    UniformRandom random;
+};
+
+}  // namespace tavo

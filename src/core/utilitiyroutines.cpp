@@ -1,0 +1,115 @@
+#include "core/utilitiyroutines.h"
+
+#include <cstring>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/model.h"
+
+namespace tavo {
+
+void write_banner(Model& m) {
+    static const char* const lines[] = {
+        "*****************************************************",
+        "*****************************************************",
+        "***    Brenlow                                    ***",
+        "***                Tavo Version 7.0               ***",
+        "***              Build Date 08/15/15              ***",
+        "*****************************************************",
+        "*****************************************************",
+    };
+    say_empty(m);
+    for (const char* l : lines) say(m, l);
+    say_empty(m);
+    say_empty(m);
+}
+
+// Fliegel and Van Flandern; every division truncates toward zero.
+int cal_to_jd(int year, int month, int day) {
+    const int a = (month - 14) / 12;
+    return day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
+           3 * ((year + 4900 + a) / 100) / 4;
+}
+
+void jd_to_cal(int jd, int& year, int& month, int& day) {
+    int l = jd + 68569;
+    const int n = 4 * l / 146097;
+    l = l - (146097 * n + 3) / 4;
+    const int i = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * i / 4 + 31;
+    const int j = 80 * l / 2447;
+    day = l - 2447 * j / 80;
+    l = j / 11;
+    month = j + 2 - 12 * l;
+    year = 100 * (n - 49) + i + l;
+}
+
+std::string date_text_of(int year, int month, int day) {
+    std::string s;
+    s.reserve(11);
+    s += month < 10 ? "0" + fmt_i(month, 1) : fmt_i(month, 2);
+    s += '/';
+    s += day < 10 ? "0" + fmt_i(day, 1) : fmt_i(day, 2);
+    s += '/';
+    s += fmt_i(year, 4);
+    s += ' ';
+    return s;
+}
+
+void idatef(Model& m, int year, int month, int day) { m.date_text = date_text_of(year, month, day); }
+
+int getvalue(char c) { return (c >= '1' && c <= '9') ? c - '0' : 0; }
+
+namespace {
+
+// One date text: month and day by the positions of the first and last slash,
+// the year from the four characters after the last slash.
+void parse_date(const std::string& text, int& year, int& month, int& day) {
+    auto ch = [&](int k) -> char {  // k counts from 1; blank past the end
+        return (k >= 1 && k <= static_cast<int>(text.size())) ? text[static_cast<std::size_t>(k - 1)] : ' ';
+    };
+    auto d = [&](int k) { return getvalue(ch(k)); };
+    const std::size_t first = text.find('/');
+    const std::size_t last = text.rfind('/');
+    const int p1 = first == std::string::npos ? 0 : static_cast<int>(first) + 1;
+    const int p2 = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+    if (p1 == 2) {
+        month = d(1);
+        if (p2 == 4) day = d(3);
+        if (p2 == 5) day = 10 * d(3) + d(4);
+    } else if (p1 == 3) {
+        month = 10 * d(1) + d(2);
+        if (p2 == 5) day = d(4);
+        if (p2 == 6) day = 10 * d(4) + d(5);
+    }
+    year = 1000 * d(p2 + 1) + 100 * d(p2 + 2) + 10 * d(p2 + 3) + d(p2 + 4);
+}
+
+}  // namespace
+
+void initdates(const std::string& start, const std::string& end, int& start_year, int& start_month,
+               int& start_day, int& end_year, int& end_month, int& end_day) {
+    parse_date(start, start_year, start_month, start_day);
+    parse_date(end, end_year, end_month, end_day);
+}
+
+int checkfinish(int year, int day, int month, int end_year, int end_day, int end_month) {
+    if (year != end_year) return year > end_year ? 1 : 0;
+    if (month != end_month) return month > end_month ? 1 : 0;
+    return day > end_day ? 1 : 0;
+}
+
+int getfluxcode(int code) {
+    int k = code >= 1000 ? code / 1000 : code / 100;
+    if (k == 2) {
+        const int lead = code >= 1000 ? code / 100 : code / 10;
+        k = lead > 21 ? 10 : 9;
+    }
+    return k;
+}
+
+float dosat(float t) { return 14.38f - 0.3254f * t + 0.0032f * t * t; }
+
+int jdd(int year, int month, int day) { return cal_to_jd(year, month, day) + 32075 - 2447094; }
+
+}  // namespace tavo

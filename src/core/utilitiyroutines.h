@@ -1,0 +1,37 @@
+// Shared small routines: the banner, calendar dates and Julian day numbers,
+// the date text of the daily files, the start/end date parser, the end-of-run
+// test, the land-use class of a flux code and oxygen saturation.
+#pragma once
+
+#include <string>
+
+namespace tavo {
+
+struct Model;
+
+void write_banner(Model& m);
+
+// Julian day number of a calendar date (1 January 2000 is 2451545).
+int cal_to_jd(int year, int month, int day);
+void jd_to_cal(int jd, int& year, int& month, int& day);
+
+// "MM/DD/YYYY " for the date.
+std::string date_text_of(int year, int month, int day);
+// Sets m.date_text.
+void idatef(Model& m, int year, int month, int day);
+
+// Parses "m/d/yyyy"-style start and end texts. Month and day keep their old
+// values when the slashes are not where a one- or two-digit month and day
+// put them.
+void initdates(const std::string& start, const std::string& end, int& start_year, int& start_month,
+               int& start_day, int& end_year, int& end_month, int& end_day);
+int getvalue(char c);
+
+// 1 when (year, month, day) is after the end date, else 0.
+int checkfinish(int year, int day, int month, int end_year, int end_day, int end_month);
+
+int getfluxcode(int code);
+float dosat(float t);
+int jdd(int year, int month, int day);
+
+}  // namespace tavo

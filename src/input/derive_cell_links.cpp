@@ -1,0 +1,7 @@
+#include "input/input.h"
+
+namespace tavo {
+
+void derive_cell_links(Model&) {}
+
+}  // namespace tavo

@@ -1,0 +1,30 @@
+// The model input: the parameter record and every input table.
+#pragma once
+
+namespace tavo {
+
+struct Model;
+
+// The single entry of all model input, in its fixed order.
+void read_data(Model& m);
+// The parameter record (the project directory + "/modelparams.csv") and the
+// start and end dates it gives.
+void read_parameter_record(Model& m);
+// The build-up and removal table on its own (the run reads it inside
+// read_data).
+void read_buwo_file(Model& m);
+
+void read_grid_file(Model& m);
+void read_cell1_file(Model& m);
+void read_cell2_file(Model& m);
+void read_reach_file(Model& m);
+void read_structure_file(Model& m);
+void read_reservoir_file(Model& m);
+void read_transport_file(Model& m);
+void read_point_source_file(Model& m);
+void read_rainmap_file(Model& m);
+// Links and checks that need more than one table (the last step of the
+// input).
+void derive_cell_links(Model& m);
+
+}  // namespace tavo

@@ -1,0 +1,7 @@
+#include "input/input.h"
+
+namespace tavo {
+
+void read_cell2_file(Model&) {}
+
+}  // namespace tavo

@@ -1,0 +1,93 @@
+#include <string>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "core/set_transport_options.h"
+#include "core/utilitiyroutines.h"
+#include "input/input.h"
+
+namespace tavo {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in_month(int y, int mth) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (mth == 2 && leap_year(y)) ? 29 : days[mth - 1];
+}
+
+// The date parser takes the digits where a month/day/year layout puts them
+// and reads anything else as 0; a run must not go on with such a date.
+// Accepted: M/D/YYYY, MM/DD/YYYY, M/DD/YYYY and MM/D/YYYY naming a real day.
+void check_date(const ListReader& r, const char* item, const std::string& text, int y, int mth, int d) {
+    const std::size_t p1 = text.find('/');
+    const std::size_t p2 = text.rfind('/');
+    bool ok = p1 != std::string::npos && (p1 == 1 || p1 == 2) && (p2 == p1 + 2 || p2 == p1 + 3);
+    if (ok) {
+        for (std::size_t k = 0; k < p2 && ok; ++k) ok = (k == p1) || is_digit(text[k]);
+        ok = ok && text.size() >= p2 + 5;
+        for (std::size_t k = p2 + 1; ok && k < p2 + 5; ++k) ok = is_digit(text[k]);
+        for (std::size_t k = p2 + 5; ok && k < text.size(); ++k) ok = text[k] == ' ';
+    }
+    ok = ok && y >= 1 && mth >= 1 && mth <= 12 && d >= 1 && d <= days_in_month(y, mth);
+    if (!ok)
+        r.fail(std::string(item) + " must be a real calendar date written month/day/four-digit year, found '" +
+               text + "'");
+}
+
+}  // namespace
+
+void read_buwo_file(Model& m) {
+    ListReader r = ListReader::open(project_file(m, "Chem_Parms.csv"));
+    r.skip();
+    std::string label;
+    for (int line = 1; line <= 6; ++line) {
+        auto& table = line <= 3 ? m.buwo_basic : m.buwo_adv;
+        const int col = line <= 3 ? line : line - 3;
+        r.read({text(label, 120), table(1, col), table(2, col), table(3, col), table(4, col), table(5, col)});
+    }
+    // The advanced build-up and removal coefficients are fixed whatever the
+    // table holds.
+    static const float adv[5] = {2.0f, 0.003f, 0.02f, 0.01f, 0.35f};
+    for (int col = 1; col <= 3; ++col)
+        for (int k = 1; k <= 5; ++k) m.buwo_adv(k, col) = adv[k - 1];
+}
+
+void read_parameter_record(Model& m) {
+    ListReader r = ListReader::open(std::string(rtrim(m.project_dir)) + "/modelparams.csv");
+    r.skip();
+    // Names (run name, forcing files) are kept whole; the description,
+    // the option and the dates are cut to their field lengths.
+    r.read({text(m.run_name, 0).named("run name"), text(m.run_description, 120).named("run description"),
+            Field(m.cell_size).named("cell size"), text(m.transport_option, 30).named("transport option"),
+            text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
+            text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
+            text(m.temp_file, 0).named("temperature file")});
+    initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
+              m.end_day);
+    check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);
+    check_date(r, "end date", m.end_date, m.end_year, m.end_month, m.end_day);
+}
+
+void read_data(Model& m) {
+    read_parameter_record(m);
+    set_transport_options(m);
+    read_grid_file(m);
+    read_cell1_file(m);
+    read_cell2_file(m);
+    read_reach_file(m);
+    read_structure_file(m);
+    read_reservoir_file(m);
+    read_transport_file(m);
+    read_point_source_file(m);
+    read_rainmap_file(m);
+    read_buwo_file(m);
+    derive_cell_links(m);
+}
+
+}  // namespace tavo

@@ -1,0 +1,53 @@
+// The two programs end to end: banner, parameter record, exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* kBanner =
+    "\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    " ***    Brenlow                                    ***\n"
+    " ***                Tavo Version 7.0               ***\n"
+    " ***              Build Date 08/15/15              ***\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    "\n\n";
+
+class Programs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Programs, BannerThenParameterRecord) {
+    test::TempDir d;
+    d.write("modelparams.csv",
+            "h\n'run','d',500,'Basic','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
+    d.write("Chem_Parms.csv", "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n");
+    auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
+    EXPECT_THAT(r.out, StartsWith(std::string(kBanner) + " Basic WQ Simulated\n\n evaporation file used: evap.csv\n"));
+}
+
+TEST_P(Programs, MissingParameterRecordExitsNonZero) {
+    test::TempDir d;
+    auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("modelparams.csv: file not found"));
+    EXPECT_FALSE(d.exists("modelparams.csv"));
+}
+
+TEST_P(Programs, DefaultProjectDirectory) {
+    test::TempDir d;
+    auto r = test::run_command(std::string("'") + GetParam() + "'", d.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("C:\\Tavo_test\\/modelparams.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Programs, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,231 @@
+#include "core/list_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Targets of one record: an integer, a real, a 5-character text and a
+// double, primed with marker values so that "left unchanged" is visible.
+struct Rec {
+    int i = -1;
+    float r = -1.0f;
+    std::string t = "keep";
+    double d = -1.0;
+};
+
+struct ReadCase {
+    const char* name;
+    const char* input;
+    int i;
+    float r;
+    const char* t;
+    double d;
+    const char* next_line;  // what the following read_line gives ("" at end)
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadCases, FillsTargetsByTheListRules) {
+    const ReadCase& c = GetParam();
+    ListReader r = ListReader::from_text("t.csv", c.input);
+    Rec x;
+    r.read({x.i, x.r, text(x.t, 5), x.d});
+    EXPECT_EQ(x.i, c.i);
+    EXPECT_EQ(x.r, c.r);
+    EXPECT_EQ(x.t, c.t);
+    EXPECT_EQ(x.d, c.d);
+    std::string rest;
+    if (!r.read_line(rest)) rest = "";
+    EXPECT_EQ(rest, c.next_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListRecords, ReadCases,
+    ::testing::Values(
+        ReadCase{"commas", "1,2.5,abc,4\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"blanks_and_tabs", "  1  2.5\tabc   4  \nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"comma_with_blanks", "1 , 2.5 ,abc, 4\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"empty_field_keeps_target", "1,,abc,4\nnext", 1, -1.0f, "abc", 4.0, "next"},
+        ReadCase{"leading_comma_is_empty_field", ",2.5,abc,4\nnext", -1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"slash_ends_read", "1,2.5/,abc,4\nnext", 1, 2.5f, "keep", -1.0, "next"},
+        ReadCase{"slash_inside_unquoted_text", "1,2.5,1/5/2000,4\nnext", 1, 2.5f, "1", -1.0, "next"},
+        ReadCase{"quoted_text_keeps_slash_blank_comma", "1,2.5,\"a/b,c d\",4\nnext", 1, 2.5f, "a/b,c", 4.0,
+                 "next"},
+        ReadCase{"single_quotes_and_doubled_quote", "1 2.5 'it''s' 4\nnext", 1, 2.5f, "it's", 4.0, "next"},
+        ReadCase{"text_cut_to_field", "1,2.5,abcdefgh,4\nnext", 1, 2.5f, "abcde", 4.0, "next"},
+        ReadCase{"trailing_blanks_of_text_dropped", "1,2.5,'ab   ',4\nnext", 1, 2.5f, "ab", 4.0, "next"},
+        ReadCase{"short_line_continues", "1,2.5\nabc,4\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"blank_line_inside_continuation", "1,2.5\n\n abc 4\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"leftovers_skipped", "1,2.5,abc,4,5,6,7\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"trailing_comma_is_no_field", "1,2.5,\nabc,4,\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"real_forms", "-7,1.5E3,x,2.5d-1\nnext", -7, 1500.0f, "x", 0.25, "next"},
+        ReadCase{"integer_into_real", "+3,2,x,.5\nnext", 3, 2.0f, "x", 0.5, "next"},
+        ReadCase{"crlf_and_bom", "\xEF\xBB\xBF"
+                                 "1,2.5,abc,4\r\nnext\r\n",
+                 1, 2.5f, "abc", 4.0, "next"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ListReader, TargetsKeepTheirValuesFromRecordToRecord) {
+    ListReader r = ListReader::from_text("t.csv", "1,2,abc,4\n,,,,\n5/\n");
+    Rec x;
+    r.read({x.i, x.r, text(x.t, 5), x.d});
+    r.read({x.i, x.r, text(x.t, 5), x.d});
+    EXPECT_EQ(x.i, 1);
+    EXPECT_EQ(x.r, 2.0f);
+    EXPECT_EQ(x.t, "abc");
+    EXPECT_EQ(x.d, 4.0);
+    r.read({x.i, x.r, text(x.t, 5), x.d});
+    EXPECT_EQ(x.i, 5);
+    EXPECT_EQ(x.d, 4.0);
+}
+
+TEST(ListReader, EmptyReadSkipsOneLineAndTextsCompareExactly) {
+    ListReader r = ListReader::from_text("t.csv", "header,line\n ' Basic' \n");
+    r.skip();
+    std::string s;
+    r.read({text(s, 30)});
+    EXPECT_EQ(s, " Basic");  // leading blank kept, so it matches no option
+}
+
+TEST(ListReader, LogicalValues) {
+    ListReader r = ListReader::from_text("t.csv", "T .false. t F\n");
+    bool a = false, b = true, c = false, d = true;
+    r.read({a, b, c, d});
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(c);
+    EXPECT_FALSE(d);
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* input;
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadErrors, NameFileLineAndExpectation) {
+    const ErrorCase& c = GetParam();
+    ListReader r = ListReader::from_text("TavoGrid.csv", c.input);
+    r.skip();
+    int i = 0, j = 0, k = 0;
+    float x = 0.0f;
+    try {
+        r.read({i, j, Field(k).named("land use"), x});
+        r.read({i, j, Field(k).named("land use"), x});
+        FAIL() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+        EXPECT_NE(e.status(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListRecords, ReadErrors,
+    ::testing::Values(
+        ErrorCase{"text_for_integer", "h\n1,2,3,4\n5,6,x,8\n",
+                  "TavoGrid.csv line 3: value 3 (land use) must be an integer, found 'x'"},
+        ErrorCase{"decimal_for_integer", "h\n1,2.0,3,4\n", "TavoGrid.csv line 2: value 2 must be an integer, found '2.0'"},
+        ErrorCase{"quoted_number", "h\n1,2,3,'4'\n", "TavoGrid.csv line 2: value 4 must be a number, found '4'"},
+        ErrorCase{"not_a_number", "h\n1,2,3,4x\n", "TavoGrid.csv line 2: value 4 must be a number, found '4x'"},
+        ErrorCase{"nan_is_not_a_number", "h\n1,2,3,nan\n", "TavoGrid.csv line 2: value 4 must be a number, found 'nan'"},
+        ErrorCase{"real_overflow", "h\n1,2,3,1e39\n", "TavoGrid.csv line 2: value 4 must be a number, found '1e39'"},
+        ErrorCase{"integer_overflow", "h\n1,2,3,4\n1,2147483648,3,4\n",
+                  "TavoGrid.csv line 3: value 2 must be an integer, found '2147483648'"},
+        ErrorCase{"end_of_file_in_record", "h\n1,2,3,4\n5,6\n",
+                  "TavoGrid.csv line 3: unexpected end of file; a record of 4 values was expected, 2 found"},
+        ErrorCase{"end_of_file_before_record", "h\n1,2,3,4\n",
+                  "TavoGrid.csv line 2: unexpected end of file; a record of 4 values was expected, 0 found"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ListReader, EmptyFileAndHandledEndOfFile) {
+    ListReader empty = ListReader::from_text("x.csv", "");
+    try {
+        empty.skip();
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "x.csv: the file is empty; a line was expected");
+    }
+    ListReader r = ListReader::from_text("x.csv", "h\n1\n2\n");
+    r.skip();
+    int v = 0, n = 0;
+    while (r.read_or_eof({v})) ++n;
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(v, 2);
+}
+
+TEST(ListReader, RewindAndBackspace) {
+    ListReader r = ListReader::from_text("x.csv", "h\n1\n2\n3\n4\n");
+    r.skip();
+    int v = 0;
+    r.read({v});
+    r.read({v});
+    r.read({v});
+    EXPECT_EQ(v, 3);
+    r.backspace(2);
+    r.read({v});
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(r.line_number(), 3);
+    r.read({v});
+    r.read({v});
+    EXPECT_FALSE(r.read_or_eof({v}));
+    r.backspace(1);  // back over the last line after reaching the end
+    r.read({v});
+    EXPECT_EQ(v, 4);
+    r.rewind();
+    r.skip();
+    r.read({v});
+    EXPECT_EQ(v, 1);
+    r.backspace(10);  // never before the first line
+    std::string line;
+    ASSERT_TRUE(r.read_line(line));
+    EXPECT_EQ(line, "h");
+}
+
+TEST(ListReader, MissingFiles) {
+    test::TempDir d;
+    const std::string path = d.dir() + "none.csv";
+    try {
+        ListReader::open(path);
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(path));
+        EXPECT_THAT(e.what(), HasSubstr("not found"));
+    }
+    ListReader opt = ListReader::open_optional(path);
+    EXPECT_FALSE(opt.exists());
+    EXPECT_FALSE(opt.skip_or_eof());
+    EXPECT_FALSE(d.exists("none.csv"));  // a missing file is never created
+}
+
+TEST(ListReader, ReadsFilesFromDiskWithBackspace) {
+    test::TempDir d;
+    d.write("s.csv", "y,m,d,v\r\n2000,1,1,0.5\r\n2000,1,2,0.25");  // no line end after the last line
+    ListReader r = ListReader::open(d.dir() + "s.csv");
+    r.skip();
+    int y, m, dd;
+    float v;
+    r.read({y, m, dd, v});
+    r.read({y, m, dd, v});
+    EXPECT_EQ(dd, 2);
+    EXPECT_FALSE(r.read_or_eof({y, m, dd, v}));
+    r.backspace(2);
+    r.read({y, m, dd, v});
+    EXPECT_EQ(dd, 1);
+    EXPECT_EQ(v, 0.5f);
+}
+
+}  // namespace
+}  // namespace tavo

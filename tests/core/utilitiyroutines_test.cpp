@@ -1,0 +1,142 @@
+#include "core/utilitiyroutines.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/model.h"
+#include "core/random.h"
+
+namespace tavo {
+namespace {
+
+TEST(Dates, JulianDayNumbers) {
+    EXPECT_EQ(cal_to_jd(2000, 1, 1), 2451545);
+    int y, m, d;
+    jd_to_cal(cal_to_jd(2000, 3, 1) - 1, y, m, d);
+    EXPECT_EQ(y, 2000);
+    EXPECT_EQ(m, 2);
+    EXPECT_EQ(d, 29);
+    jd_to_cal(cal_to_jd(1900, 3, 1) - 1, y, m, d);  // 1900 is no leap year
+    EXPECT_EQ(d, 28);
+    jd_to_cal(cal_to_jd(2001, 1, 1) - 1, y, m, d);
+    EXPECT_EQ(y, 2000);
+    EXPECT_EQ(m, 12);
+    EXPECT_EQ(d, 31);
+}
+
+TEST(Dates, RoundTripOverEveryDayOfYearsOneTo9999) {
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int expected_jd = cal_to_jd(1, 1, 1);
+    for (int year = 1; year <= 9999; ++year) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        for (int month = 1; month <= 12; ++month) {
+            const int n = mdays[month - 1] + (month == 2 && leap ? 1 : 0);
+            for (int day = 1; day <= n; ++day) {
+                const int jd = cal_to_jd(year, month, day);
+                ASSERT_EQ(jd, expected_jd++) << year << "-" << month << "-" << day;
+                int y, m, d;
+                jd_to_cal(jd, y, m, d);
+                ASSERT_TRUE(y == year && m == month && d == day) << year << "-" << month << "-" << day;
+            }
+        }
+    }
+}
+
+TEST(Dates, DateText) {
+    EXPECT_EQ(date_text_of(2000, 7, 4), "07/04/2000 ");
+    EXPECT_EQ(date_text_of(1999, 12, 31), "12/31/1999 ");
+    Model m;
+    idatef(m, 2000, 1, 5);
+    EXPECT_EQ(m.date_text, "01/05/2000 ");
+}
+
+TEST(Dates, InitdatesLayouts) {
+    struct {
+        const char* text;
+        int y, m, d;
+    } cases[] = {
+        {"1/5/2000", 2000, 1, 5},   {"01/05/2000", 2000, 1, 5}, {"1/05/2000", 2000, 1, 5},
+        {"01/5/2000", 2000, 1, 5},  {"12/31/1999", 1999, 12, 31}, {"1/5/99", 9900, 1, 5},
+        {"2005", 2005, 77, 88},  // no slash: month and day keep their values
+    };
+    for (const auto& c : cases) {
+        int sy = 0, sm = 77, sd = 88, ey = 0, em = 77, ed = 88;
+        initdates(c.text, c.text, sy, sm, sd, ey, em, ed);
+        EXPECT_EQ(sy, c.y) << c.text;
+        EXPECT_EQ(sm, c.m) << c.text;
+        EXPECT_EQ(sd, c.d) << c.text;
+        EXPECT_EQ(ey, c.y) << c.text;
+    }
+    EXPECT_EQ(getvalue('7'), 7);
+    EXPECT_EQ(getvalue('0'), 0);
+    EXPECT_EQ(getvalue(' '), 0);
+    EXPECT_EQ(getvalue('x'), 0);
+}
+
+TEST(Dates, Checkfinish) {
+    // Arguments: year, day, month of the date, then of the end date.
+    EXPECT_EQ(checkfinish(2000, 15, 3, 2000, 15, 3), 0);
+    EXPECT_EQ(checkfinish(2000, 16, 3, 2000, 15, 3), 1);
+    EXPECT_EQ(checkfinish(2000, 1, 4, 2000, 15, 3), 1);   // later month, smaller day
+    EXPECT_EQ(checkfinish(2001, 1, 1, 2000, 31, 12), 1);  // later year
+    EXPECT_EQ(checkfinish(2000, 31, 1, 2000, 1, 2), 0);
+}
+
+TEST(Utilities, Getfluxcode) {
+    struct {
+        int code, cls;
+    } cases[] = {{99, 0},    {100, 1},   {199, 1},   {1000, 1},  {1999, 1}, {200, 9}, {215, 9},
+                 {219, 9},   {2150, 9},  {2199, 9},  {220, 10},  {221, 10}, {2200, 10}, {2999, 10},
+                 {299, 10},  {300, 3},   {3500, 3},  {999, 9},   {9999, 9}};
+    for (const auto& c : cases) EXPECT_EQ(getfluxcode(c.code), c.cls) << c.code;
+}
+
+TEST(Utilities, DosatAndJdd) {
+    EXPECT_FLOAT_EQ(dosat(0.0f), 14.38f);
+    EXPECT_NEAR(dosat(20.0f), 9.152f, 1e-5f);
+    EXPECT_EQ(jdd(1900, 1, 1), 2);
+    EXPECT_EQ(jdd(2000, 1, 1), 36526);
+}
+
+TEST(Utilities, BannerIsSevenFramedLines) {
+    std::ostringstream out;
+    Model m(tavo_behaviours(), out);
+    write_banner(m);
+    const std::string expected =
+        "\n"
+        " *****************************************************\n"
+        " *****************************************************\n"
+        " ***    Brenlow                                    ***\n"
+        " ***                Tavo Version 7.0               ***\n"
+        " ***              Build Date 08/15/15              ***\n"
+        " *****************************************************\n"
+        " *****************************************************\n"
+        "\n\n";
+    EXPECT_EQ(out.str(), expected);
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    for (int k = 0; k < 7; ++k) {
+        std::getline(lines, line);
+        EXPECT_EQ(line.size(), 54u);  // the list-style blank and 53 characters
+    }
+}
+
+TEST(Random, FirstDrawsOfTheRun) {
+    UniformRandom r;
+    EXPECT_NEAR(r.next(), 3.920868e-7f, 1e-12f);
+    EXPECT_NEAR(r.next(), 0.02548044f, 1e-8f);
+    EXPECT_NEAR(r.next(), 0.3525161f, 1e-7f);
+    EXPECT_NEAR(r.next(), 0.6669145f, 1e-7f);
+    UniformRandom a, b;  // never reseeded: every generator gives the same sequence
+    for (int k = 0; k < 1000; ++k) {
+        float u = a.next();
+        ASSERT_EQ(u, b.next());
+        ASSERT_GT(u, 0.0f);
+        ASSERT_LT(u, 1.0f);
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,60 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavo::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("tavo_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+                        std::to_string(rd() % 100000));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& relative, const std::string& contents) const {
+    auto p = path_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f << contents;
+}
+
+std::string TempDir::read(const std::string& relative) const { return read_file(path_ / relative); }
+
+bool TempDir::exists(const std::string& relative) const { return std::filesystem::exists(path_ / relative); }
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+CommandResult run_command(const std::string& command, const std::filesystem::path& cwd) {
+    CommandResult r;
+    std::string full = "cd '" + cwd.string() + "' && " + command + " 2>&1";
+    FILE* p = ::popen(full.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace tavo::test

@@ -1,0 +1,41 @@
+// Helpers shared by the tests: scratch project folders and running the
+// programs.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tavo::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as a project directory: with its trailing separator.
+    std::string dir() const { return path_.string() + "/"; }
+    // Writes a file below the folder (sub-folders are created).
+    void write(const std::string& relative, const std::string& contents) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& p);
+
+struct CommandResult {
+    int status = -1;
+    std::string out;  // standard output and standard error together
+};
+// Runs a shell command in `cwd`.
+CommandResult run_command(const std::string& command, const std::filesystem::path& cwd);
+
+}  // namespace tavo::test
