@@ -7,6 +7,16 @@ namespace tavo {
 
 struct Behaviours {
     const char* program_name = "tavo";
+
+    // ---- run driver and forcing series ----
+
+    // ---- input tables ----
+
+    // ---- water movement ----
+
+    // ---- water quality ----
+
+    // ---- output ----
 };
 
 // The current build.

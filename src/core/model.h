@@ -105,6 +105,18 @@ struct Model {
 
     // ---- the run's random generator --------------------------------------------
     UniformRandom random;
+
+    // ---- grid cells ---------------------------------------------------------------
+
+    // ---- channel network (reaches, links, reach cells, structures) ------------------
+
+    // ---- reservoirs -----------------------------------------------------------------
+
+    // ---- boundaries and point sources ------------------------------------------------
+
+    // ---- forcing series and daily check files (run driver) --------------------------
+
+    // ---- output control and budgets ---------------------------------------------------
 };
 
 }  // namespace tavo
