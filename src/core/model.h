@@ -10,6 +10,7 @@
 
 #include "core/array.h"
 #include "core/behaviours.h"
+#include "core/cell_type.h"
 #include "core/random.h"
 
 namespace tavo {
@@ -107,6 +108,9 @@ struct Model {
     UniformRandom random;
 
     // ---- grid cells ---------------------------------------------------------------
+    Array2<cell_type> cell;  // (1..num_i, 1..num_j); unlisted cells stay inactive
+    Array2<int> cell_ij;     // (1..2, k): i and j of the k-th grid-table record, file order
+    float max_area = 0.0f;   // largest area of an active cell, before area adjustment
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
 
