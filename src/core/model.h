@@ -7,11 +7,16 @@
 
 #include <iostream>
 #include <string>
+#include <unordered_map>
 
 #include "core/array.h"
 #include "core/behaviours.h"
+#include "core/boundary_types.h"
 #include "core/cell_type.h"
 #include "core/random.h"
+#include "core/reach_types.h"
+#include "core/res_types.h"
+#include "core/structure_types.h"
 
 namespace tavo {
 
@@ -113,10 +118,24 @@ struct Model {
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
+    Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall
+    Array1<reachcon_type> reachcon;
+    Array1<reachgrid_type> reachgrid;
+    Array1<weir_type> weir;
+    Array1<pump_type> pump;
+    Array1<culvert_type> culvert;
+    Array1<gate_type> gate;
+    Array1<int> cws;  // links that carry structures, increasing (1..ncws)
 
     // ---- reservoirs -----------------------------------------------------------------
+    Array1<res_type> res;
+    Array1<resgrid_type> resgrid;
+    std::unordered_map<int, int> resmap;  // reservoir id -> index in res
 
     // ---- boundaries and point sources ------------------------------------------------
+    Array1<trans_type> trans;
+    Array1<reachps_type> reachps;
+    Array1<cellps_type> cellps;
 
     // ---- forcing series and daily check files (run driver) --------------------------
 
