@@ -5,13 +5,20 @@
 // counts that size them as their readers are written.
 #pragma once
 
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 
 #include "core/array.h"
 #include "core/behaviours.h"
+#include "core/boundary_types.h"
 #include "core/cell_type.h"
+#include "core/list_reader.h"
 #include "core/random.h"
+#include "core/reach_types.h"
+#include "core/res_types.h"
+#include "core/structure_types.h"
 
 namespace tavo {
 
@@ -113,15 +120,45 @@ struct Model {
     Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
-    std::string rain_file;   // the hourly rainfall series (named with the rain map)
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
+    Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall
+    Array1<reachcon_type> reachcon;
+    Array1<reachgrid_type> reachgrid;
+    Array1<weir_type> weir;
+    Array1<pump_type> pump;
+    Array1<culvert_type> culvert;
+    Array1<gate_type> gate;
+    Array1<int> cws;  // links that carry structures, increasing (1..ncws)
 
     // ---- reservoirs -----------------------------------------------------------------
+    Array1<res_type> res;
+    Array1<resgrid_type> resgrid;
+    std::unordered_map<int, int> resmap;  // reservoir id -> index in res
 
     // ---- boundaries and point sources ------------------------------------------------
+    Array1<trans_type> trans;
+    Array1<reachps_type> reachps;
+    Array1<cellps_type> cellps;
 
     // ---- forcing series and daily check files (run driver) --------------------------
+    ListReader evap_series;   // no header; one record a day: year, month, day, inches
+    ListReader rain_series;   // header; 24 records a day, one value per gauge
+    ListReader solar_series;  // header; one record a day (advanced runs)
+    ListReader temp_series;   // header; one record a day (advanced runs)
+    std::string rain_file;
+    // A series ended before reaching the start date: the run simulates no
+    // day and ends with a non-zero status.
+    bool series_ended_before_start = false;
+
+    float evap = 0.0f;  // the day's evaporation, inches
+    int jd = 0;         // Julian day number of the current day
+    float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
+    int day_counter = 0;
+
+    std::ofstream chk_stage;  // check_stage_and_conc.csv
+    std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
+    std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
 
     // ---- output control and budgets ---------------------------------------------------
 };

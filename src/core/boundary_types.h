@@ -1,0 +1,49 @@
+// Water-level boundaries of the reach network and the point sources of
+// reaches and cells. Every record starts zeroed.
+#pragma once
+
+#include <string>
+
+#include "core/array.h"
+
+namespace tavo {
+
+struct trans_type {
+    int seg = 0;             // reach that carries the boundary
+    int unit = 0;            // level series
+    std::string file_name;   // level series, 120 characters
+    std::string file2;       // stored, not used
+    std::string level_kind;  // "F": level from the series, else fixed
+    std::string kind2;       // stored, not used
+    bool level_from_file = false;
+    Fixed1<float, 2> win_hour;   // the two series records around the time
+    Fixed1<float, 2> win_level;  // ft
+    Fixed1<float, 2> win_time;   // Julian days
+    float bc_level = 0.0f;       // current level, ft
+    Fixed1<int, 2> win_year;
+    Fixed1<int, 2> win_month;
+    Fixed1<int, 2> win_day;
+    float fixed_level = 0.0f;
+    float bc_flow = 0.0f;       // from the reach into the boundary, cfs
+    float new_bc_flow = 0.0f;
+    float step_bc_flow = 0.0f;  // volume of the step, then its mean flow
+    float bc_flow_sum = 0.0f;   // day volume
+    Fixed1<float, 21> bc_values;  // stored, not used
+};
+
+struct reachps_type {
+    int reach_no = 0;
+    std::string file_name;  // 120 characters, used as read
+    int unit = 0;
+    float ps_flow = 0.0f;       // flow of the day, cfs
+    Fixed1<float, 8> ps_conc;   // concentrations of the day
+};
+
+struct cellps_type {
+    int i = 0;
+    int j = 0;
+    std::string file_name;  // 120 characters, relative to the project
+    int unit = 0;
+};
+
+}  // namespace tavo

@@ -1,0 +1,76 @@
+// The channel network: reaches (the nodes, each a prismatic channel stretch
+// with its own water level), reach-to-reach links and the lines that tie
+// reaches to grid cells.
+//
+// Lengths in feet, volumes in cubic feet, flows in cubic feet per second;
+// concentrations in mass per cubic foot (mg/L x 28.3). Tables of 8 hold the
+// WQ variables 1..nwq. Every record starts zeroed.
+#pragma once
+
+#include "core/array.h"
+#include "core/wq_par.h"
+
+namespace tavo {
+
+struct reach_type {
+    double depth = 0.0;      // water depth above the bed; stage = bottom_elev + depth
+    double new_depth = 0.0;  // depth being built during a routing sub-step
+    double old_depth = 0.0;  // depth at the start of the 1,800-s step
+    float bottom_elev = 0.0f;
+    float lateral_in = 0.0f;   // external inflow volume of the step
+    float lateral_out = 0.0f;  // external outflow volume of the step
+    float length = 0.0f;
+    float width = 0.0f;   // cross-section = width x depth, perimeter = width + 2 depth
+    float area = 0.0f;    // plan area width x length, sq ft (1.0 for the outfall)
+    float dx = 0.0f;      // slope length
+    float stage_sum = 0.0f;  // day integral of stage, ft-s
+    int check_code = 0;      // printed in the network check file
+    float friction = 0.0f;   // Manning n as read, then (n / 1.49)^2
+    float bed_leakance = 0.0f;    // toward the aquifer, per day
+    float layer_exchange = 0.0f;  // between the two layers of a two-layer reach
+    float pump_min_stage = 0.0f;  // lowest stage canals may pump from
+    Fixed1<double, 8> conc_sum;   // day integral of conc (conc x s)
+    double volume = 0.0;
+    double old_volume = 0.0;
+    double dvolume = 0.0;
+    Fixed1<float, 8> dmass;  // mass-change rate of the transport sub-step
+    int icolrf = 0;          // rain gauge
+    Fixed1<float, 8> decay_factor;  // per-step factors of basic variables 1..5
+    Fixed1<float, 8> conc;          // upper or only layer
+    Fixed1<float, 8> mass_in;       // external mass entering in the step
+    wq_par_type wq_par;
+    Fixed1<float, 8> conc_lower;      // lower layer of a two-layer reach
+    Fixed1<float, 8> mass_in_lower;
+    Fixed1<float, 8> conc_sum_lower;  // day integral of conc_lower
+    Fixed1<float, 8> dmass_lower;     // lower-layer mass-change rate (work)
+};
+
+// One reach-to-reach link; positive flow runs from from_reach to to_reach.
+struct reachcon_type {
+    int from_reach = 0;
+    int to_reach = 0;  // 0 is the outfall
+    float flow = 0.0f;       // at the end of the latest routing sub-step, cfs
+    float new_flow = 0.0f;   // being computed in a sub-step
+    float step_flow = 0.0f;  // volume of the step, then its mean flow
+    int weir_count = 0;
+    int gate_count = 0;
+    int culvert_count = 0;
+    int pump_count = 0;
+    Fixed1<int, 5> weir_list;
+    Fixed1<int, 5> culvert_list;
+    Fixed1<int, 5> pump_list;
+    Fixed1<int, 5> gate_list;
+    float structure_flow = 0.0f;  // summed flow of the link's structures, cfs
+    bool has_structures = false;
+    double flow_sum = 0.0;  // day volume through the link, cu ft
+};
+
+// One reach-cell line.
+struct reachgrid_type {
+    int i = 0;
+    int j = 0;
+    int reach_no = 0;
+    float weight = 0.0f;  // echoed to the check file only
+};
+
+}  // namespace tavo

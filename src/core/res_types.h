@@ -1,0 +1,78 @@
+// Reservoirs and storage areas: well-mixed water bodies of five layers
+// (1 top to 5 bottom) with up to six kinds of outlet. Feet, cubic feet, cfs;
+// concentrations in mass per cubic foot. Every record starts zeroed.
+#pragma once
+
+#include <string>
+
+#include "core/array.h"
+#include "core/wq_par.h"
+
+namespace tavo {
+
+// Outlet kinds; slot t of a reservoir's outlets holds the outlet of kind t.
+namespace res_outlet {
+enum kind : int {
+    diversion = 1,
+    low_flow_release = 2,
+    emergency_discharge = 3,
+    exchange = 4,
+    weir_outflow = 5,
+    transfer = 6,
+};
+}  // namespace res_outlet
+
+struct res_outlet_type {
+    bool outlet_on = false;
+    Fixed1<float, 12> level;  // water-surface level by month (kinds 3 and 5)
+    std::string file_name;    // kind 3: emergency-discharge file, 120 characters
+    Fixed1<float, 4> par;
+    int unit = 0;        // kind 3: unit of the emergency-discharge file
+    int reach_no = 0;
+    int link = 0;        // kind 1: link whose flow drives the diversion
+    int target_res = 0;  // kind 6: index of the receiving reservoir
+};
+
+struct res_type {
+    std::string name;  // 120 characters; names the output files
+    int res_id = 0;
+    int unit = 0;  // daily output file
+    float area = 0.0f;  // plan area, sq ft
+    float bed_leakance = 0.0f;
+    std::string type_letter;  // always "R"
+    float bottom_elev = 0.0f;  // water surface = bottom_elev + depth
+    Fixed1<res_outlet_type, 6> outlet;
+    float settling_vel = 0.0f;      // basic variables 1 to 3
+    Fixed1<float, 2> decay_rate;    // basic variables 4 and 5, per second
+    Fixed1<float, 2> spare_vel;
+    float spare_par = 0.0f;
+    float qin = 0.0f;      // inflow rate of the step
+    float seep_in = 0.0f;
+    float qout = 0.0f;     // outflow rate of the step
+    float flowout = 0.0f;  // outflow volume of the day
+    float flowin = 0.0f;   // inflow volume of the day
+    float depth = 0.0f;
+    Fixed1<float, 8> mass_in_rate;   // enters layer 1
+    Fixed1<float, 8> seep_mass;
+    Fixed1<float, 8> mass_out_rate;  // leaves layer 5
+    Fixed2<float, 5, 8> conc;        // (layer, WQ variable)
+    Fixed1<float, 8> load_out;       // day
+    Fixed1<float, 8> load_in;        // day
+    float side_q = 0.0f;             // loss rate taken equally from the layers
+    Fixed2<float, 5, 8> side_mass_rate;
+    float emergency_outflow = 0.0f;  // day
+    Fixed1<float, 8> emergency_load;  // day
+    int icolrf = 0;            // rain gauge
+    Fixed1<int, 2> rep_cell;   // (i, j) of a cell of the reservoir
+    wq_par_type wq_par;        // not read by any computation
+};
+
+// One reservoir-cell line.
+struct resgrid_type {
+    int i = 0;
+    int j = 0;
+    int res_id = 0;
+    float weight = 0.0f;  // read, not used
+};
+
+}  // namespace tavo
