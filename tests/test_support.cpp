@@ -44,6 +44,13 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
 CommandResult run_command(const std::string& command, const std::filesystem::path& cwd) {
     CommandResult r;
     std::string full = "cd '" + cwd.string() + "' && " + command + " 2>&1";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tavo::test {
 
@@ -30,6 +31,8 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& p);
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& s);
 
 // The message of the error of type E that f() throws, or "no error".
 template <class E, class F>

@@ -81,6 +81,22 @@ def write_grid():
     write("RFmap_index.csv", "".join(lines))
 
 
+def write_output_control():
+    """Cells with daily output files, one of each kind of cell: an upland
+    cell, a canal cell of the irrigated urban land use (code 221), a reach
+    cell and a cell of the reservoir. Each gets a cell and a groundwater
+    file; the canal and irrigation files follow from what the cell tables
+    make of the cell."""
+    write(
+        "outputcontrol_grid.csv",
+        "I,J,Label,Id\n"
+        "2,1,'upland',1\n"
+        "3,2,'canal',2\n"
+        "4,3,'reach',3\n"
+        "5,4,'pond',4\n",
+    )
+
+
 def main():
     os.makedirs(os.path.join(PROJECT, "output"), exist_ok=True)
     write("output/.gitkeep", "")
@@ -107,6 +123,7 @@ def main():
         "'advanced limit',2.0,0.003,0.02,0.01,0.35\n",
     )
     write_grid()
+    write_output_control()
     write_forcing()
     return 0
 

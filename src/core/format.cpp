@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 namespace tavo {
 
@@ -75,6 +76,19 @@ std::string fmt_e(double v, int w, int d) {
     std::string s;
     append_e(s, v, w, d);
     return s;
+}
+
+void write_daily_line(std::ostream& f, std::string_view date_text, std::span<const float> values) {
+    std::string line;
+    line.reserve(date_text.size() + 2 + 16 * values.size());
+    line += date_text;
+    line += ',';
+    for (float v : values) {
+        append_e(line, v);
+        line += ',';
+    }
+    line += '\n';
+    f << line;
 }
 
 std::string fmt_i(long long v, int w) {

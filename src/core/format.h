@@ -1,6 +1,8 @@
 // Number and line formatting shared by every writer of the program.
 #pragma once
 
+#include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,14 @@ std::string fmt_f(double v, int w, int d);
 // point or an exponent ("40.0", "0.1", "1e-07").
 std::string shortest(float v);
 std::string shortest(double v);
+
+// One day's line of a daily time-series file (cell, reach and reservoir
+// files): the date text, a comma, then every value in the 15-character
+// exponent form followed by a comma, the last included. The values are
+// single precision: a writer rounds each one as it builds them.
+void write_daily_line(std::ostream& f, std::string_view date_text, std::span<const float> values);
+// The header fields of those files are fit(name, 11) followed by a comma.
+constexpr std::size_t kDailyNameWidth = 11;
 
 // Text cut to n characters, or padded with blanks to n.
 std::string fit(std::string_view s, std::size_t n);

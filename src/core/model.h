@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 #include "core/boundary_types.h"
 #include "core/cell_type.h"
 #include "core/list_reader.h"
+#include "core/output_types.h"
 #include "core/random.h"
 #include "core/reach_types.h"
 #include "core/res_types.h"
@@ -173,6 +175,10 @@ struct Model {
     Array2<float> ky_face;
 
     // ---- output control and budgets ---------------------------------------------------
+    Array1<output_cell_type> output_cells;  // 1..num_cell_output
+    // The open daily output files, by the unit handed out for each; they
+    // stay open until the model ends.
+    std::map<int, std::ofstream> daily_files;
 };
 
 }  // namespace tavo

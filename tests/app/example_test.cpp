@@ -12,12 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> v;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
+using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
@@ -60,6 +55,31 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     ASSERT_EQ(irr.size(), 73u);
     EXPECT_EQ(irr[0], " Date, BasinQ, IrrDem, IrrTCan, IrrGw, IrrExt");
     for (std::size_t k = 1; k < irr.size(); ++k) EXPECT_EQ(irr[k].size(), 11u + 5u * 16u);
+
+    // Four output cells, each with a cell and a groundwater file; canal and
+    // irrigation files where the cell tables give the cell a canal or
+    // irrigation. A header, the start state dated the day before the start
+    // (not in irrigation files), then one line a day.
+    EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            4\n"));
+    for (const char* label : {"upland", "canal", "reach", "pond"}) {
+        EXPECT_TRUE(d.exists(std::string("output/cell_") + label + ".csv")) << label;
+        EXPECT_TRUE(d.exists(std::string("output/cell_") + label + "_gw.csv")) << label;
+    }
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("cell_")) continue;
+        ++files;
+        const auto lines = lines_of(test::read_file(e.path()));
+        const bool irrigation = name.ends_with("_irrigation.csv");
+        ASSERT_EQ(lines.size(), irrigation ? 73u : 74u) << name;
+        if (!irrigation) {
+            EXPECT_EQ(lines[1].substr(0, 12), "12/24/1999 ,") << name;
+        }
+        EXPECT_EQ(lines[irrigation ? 1 : 2].substr(0, 12), "12/25/1999 ,") << name;
+        EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
+    }
+    EXPECT_GE(files, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

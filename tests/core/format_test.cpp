@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
+#include <vector>
 
 namespace tavo {
 namespace {
@@ -56,6 +58,19 @@ TEST(Format, ListStyleLine) {
               "            1           2 x T F");
     EXPECT_EQ((ListLine() << 2.5f).str(), "              2.5");
     EXPECT_EQ((ListLine() << "elev" << 0.1f).str().size(), 1u + 4u + 16u);
+}
+
+// Daily time-series line: the date, then every value and a comma after it,
+// the last included; single precision decides the digits (0.1f is
+// 0.100000001..., printed as 0.1).
+TEST(Format, DailyLine) {
+    std::ostringstream f;
+    const std::vector<float> values = {1.5f, 0.0f, -0.5f, 0.1f};
+    write_daily_line(f, "01/02/2000 ", values);
+    write_daily_line(f, "01/03/2000 ", {});
+    EXPECT_EQ(f.str(),
+              "01/02/2000 ,  0.1500000E+01,  0.0000000E+00, -0.5000000E+00,  0.1000000E+00,\n"
+              "01/03/2000 ,\n");
 }
 
 TEST(Format, FitAndTrim) {
