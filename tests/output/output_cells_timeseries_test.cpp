@@ -498,5 +498,12 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
     }
 }
 
+TEST_F(CellOutput, MissingOutputFolderEndsTheRun) {
+    std::filesystem::remove(dir.path() / "output");
+    table("1,1,a,0\n");
+    EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(m); }),
+                HasSubstr("output/cell_a.csv: cannot create the file"));
+}
+
 }  // namespace
 }  // namespace tavo
