@@ -7,6 +7,7 @@ Behaviours tavo_behaviours() { return Behaviours{}; }
 Behaviours beta_behaviours() {
     Behaviours b;
     b.program_name = "tavo-beta";
+    b.fixed_reach_parameters = true;
     return b;
 }
 

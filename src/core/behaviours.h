@@ -11,6 +11,9 @@ struct Behaviours {
     // ---- run driver and forcing series ----
 
     // ---- input tables ----
+    // reaches.csv: bed leakance and twelve kinetic parameters of every reach
+    // take fixed values instead of their columns.
+    bool fixed_reach_parameters = false;
 
     // ---- water movement ----
 
