@@ -9,6 +9,12 @@ struct Behaviours {
     const char* program_name = "tavo";
 
     // ---- run driver and forcing series ----
+    // Advanced runs apply the single-layer reach kinetics first in every
+    // sub-step, then the canal kinetics, then the two-layer kinetics.
+    bool reach_kinetics_before_canals = false;
+    // Positioning the daily solar and temperature series steps back the
+    // evaporation series instead of their own file.
+    bool solar_temp_step_back_evaporation = false;
 
     // ---- input tables ----
     // reaches.csv: bed leakance and twelve kinetic parameters of every reach

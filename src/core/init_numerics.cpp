@@ -23,6 +23,13 @@ void init_timesteps(Model& m) {
     m.dt_max = 40.0f;
     m.dt_sub = 40.0f;
 
+    // Every cell, listed or not, is one grid spacing square.
+    for (int j = 1; j <= m.cell.n2(); ++j)
+        for (int i = 1; i <= m.cell.n1(); ++i) {
+            m.cell(i, j).dxi = m.cell_size;
+            m.cell(i, j).dxj = m.cell_size;
+        }
+
     m.canal_flood_relief = true;
 }
 

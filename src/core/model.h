@@ -5,6 +5,7 @@
 // counts that size them as their readers are written.
 #pragma once
 
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,8 @@
 #include "core/array.h"
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
+#include "core/cell_type.h"
+#include "core/list_reader.h"
 #include "core/random.h"
 #include "core/reach_types.h"
 #include "core/res_types.h"
@@ -112,6 +115,9 @@ struct Model {
     UniformRandom random;
 
     // ---- grid cells ---------------------------------------------------------------
+    Array2<cell_type> cell;  // (1..num_i, 1..num_j); unlisted cells stay inactive
+    Array2<int> cell_ij;     // (1..2, k): i and j of the k-th grid-table record, file order
+    float max_area = 0.0f;   // largest area of an active cell, before area adjustment
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
     Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall
@@ -134,6 +140,23 @@ struct Model {
     Array1<cellps_type> cellps;
 
     // ---- forcing series and daily check files (run driver) --------------------------
+    ListReader evap_series;   // no header; one record a day: year, month, day, inches
+    ListReader rain_series;   // header; 24 records a day, one value per gauge
+    ListReader solar_series;  // header; one record a day (advanced runs)
+    ListReader temp_series;   // header; one record a day (advanced runs)
+    std::string rain_file;
+    // A series ended before reaching the start date: the run simulates no
+    // day and ends with a non-zero status.
+    bool series_ended_before_start = false;
+
+    float evap = 0.0f;  // the day's evaporation, inches
+    int jd = 0;         // Julian day number of the current day
+    float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
+    int day_counter = 0;
+
+    std::ofstream chk_stage;  // check_stage_and_conc.csv
+    std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
+    std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
 
     // ---- output control and budgets ---------------------------------------------------
 };

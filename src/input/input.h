@@ -27,4 +27,19 @@ void read_rainmap_file(Model& m);
 // input).
 void derive_cell_links(Model& m);
 
+// init_reach_segments
+void init_reach_segments(Model&);
+// init_misc
+// The daily forcing series, opened and positioned at the start date.
+void scrollinput_evap(Model&);
+void scrollinput_rain(Model&);
+void scrollinput_solar(Model&);
+void scrollinput_temperature(Model&);
+void scrollpntsrcfiles(Model&);
+void init_waterelevations(Model&);
+void init_cellset2(Model&);
+// hotstart
+void read_hotstart(Model&);
+void write_hotstart(Model&);
+
 }  // namespace tavo

@@ -1,0 +1,8 @@
+#include "input/input.h"
+
+namespace tavo {
+
+void read_hotstart(Model&) {}
+void write_hotstart(Model&) {}
+
+}  // namespace tavo

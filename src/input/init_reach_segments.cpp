@@ -1,0 +1,7 @@
+#include "input/input.h"
+
+namespace tavo {
+
+void init_reach_segments(Model&) {}
+
+}  // namespace tavo

@@ -1,0 +1,7 @@
+#include "quality/quality.h"
+
+namespace tavo {
+
+void advancedwq(Model&) {}
+
+}  // namespace tavo

@@ -1,0 +1,7 @@
+#include "water/water.h"
+
+namespace tavo {
+
+void imperv(Model&) {}
+
+}  // namespace tavo

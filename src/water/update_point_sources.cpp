@@ -1,0 +1,7 @@
+#include "water/water.h"
+
+namespace tavo {
+
+void rpsadd(Model&) {}
+
+}  // namespace tavo

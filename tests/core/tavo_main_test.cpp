@@ -1,0 +1,256 @@
+// The run driver: positioning of the forcing series, the day loop and its
+// end conditions, the sub-step blending, the progress line.
+#include "core/tavo_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/init_numerics.h"
+#include "core/model.h"
+#include "core/utilitiyroutines.h"
+#include "input/input.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Daily evaporation records from (y, m, d) on, n days.
+std::string evap_days(int y, int mo, int d, int n) {
+    std::string s;
+    int jd = cal_to_jd(y, mo, d);
+    for (int k = 0; k < n; ++k) {
+        int yy, mm, dd;
+        jd_to_cal(jd + k, yy, mm, dd);
+        s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + ",0.1\n";
+    }
+    return s;
+}
+
+// Hourly rainfall records of one gauge from (y, m, d) on, n days; the rain
+// of hour h of day k is k + h / 100 so that a test can tell the records apart.
+std::string rain_days(int y, int mo, int d, int n, int extra_hours = 0) {
+    std::string s = "y,m,d,h,g1\n";
+    int jd = cal_to_jd(y, mo, d);
+    for (int k = 0; k <= n; ++k) {
+        int yy, mm, dd;
+        jd_to_cal(jd + k, yy, mm, dd);
+        const int hours = k < n ? 24 : extra_hours;
+        for (int h = 1; h <= hours; ++h)
+            s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + "," + std::to_string(h) +
+                 "," + std::to_string(k) + "." + (h < 10 ? "0" : "") + std::to_string(h) + "\n";
+    }
+    return s;
+}
+
+// A model with one rain gauge and no cells, reading its series from a
+// scratch folder.
+struct DriverFixture : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+
+    void SetUp() override {
+        m.project_dir = dir.dir();
+        m.evap_file = dir.dir() + "evap.csv";
+        m.num_rainfall_ids = 1;
+        m.rain_hourly.allocate(1, 24);
+        m.rain_daily.allocate(1);
+        init_timesteps(m);
+        m.dt_sub_last = 40.0f;
+    }
+    void period(int sy, int smo, int sd, int ey, int emo, int ed) {
+        m.start_year = sy;
+        m.start_month = smo;
+        m.start_day = sd;
+        m.end_year = ey;
+        m.end_month = emo;
+        m.end_day = ed;
+    }
+    void run_days() {
+        scrollinput_evap(m);
+        scrollinput_rain(m);
+        m.ndays_real = 1.0f;
+        day_loop(m);
+    }
+    int progress_lines() const {
+        const std::string s = out.str();
+        int n = 0;
+        for (std::size_t p = s.find(" finished :"); p != std::string::npos; p = s.find(" finished :", p + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(DriverFixture, RunsFromStartToEndDateAcrossYearEndAndLeapDay) {
+    period(1999, 12, 30, 2000, 3, 1);
+    dir.write("evap.csv", evap_days(1995, 1, 1, 365 * 6));  // begins years earlier
+    dir.write("rainfall.csv", rain_days(1999, 12, 1, 120));
+    run_days();
+    EXPECT_EQ(progress_lines(), 63);  // 2 + 31 + 29 + 1 days
+    EXPECT_EQ(m.ndays_real, 63.0f);
+    EXPECT_THAT(out.str(), HasSubstr(" finished : 2/29/2000        40.0  1\n finished : 3/ 1/2000        40.0  1\n"));
+    EXPECT_THAT(out.str(), HasSubstr(" finished :12/31/1999        40.0  1\n finished : 1/ 1/2000"));
+    EXPECT_THAT(out.str(), HasSubstr("  first day for evap file is:         1999          12          30\n"));
+    EXPECT_THAT(out.str(), HasSubstr("  first day for rainfall file is:         1999          12          30\n"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("warning")));
+    EXPECT_FALSE(m.series_ended_before_start);
+    // The last day read was the last simulated day, 1 March: day 91 of the
+    // rainfall series, whose hour 24 held 91.24.
+    EXPECT_FLOAT_EQ(m.rain_hourly(1, 24), 91.24f);
+}
+
+TEST_F(DriverFixture, ProgressLineLayout) {
+    period(2000, 1, 5, 2000, 1, 5);
+    dir.write("evap.csv", evap_days(2000, 1, 1, 10));
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 10));
+    run_days();
+    EXPECT_THAT(out.str(), HasSubstr("\n finished : 1/ 5/2000        40.0  1\n"));
+    EXPECT_EQ(progress_lines(), 1);  // start = end: one day
+    EXPECT_EQ(m.step_of_day, 48);
+    EXPECT_EQ(m.hour_of_day, 23.5f);
+    EXPECT_NEAR(m.rain_daily(1), 4.0f * 24.0f + 3.0f, 1e-4f);  // day 4 of the series: 24 x 4 + (1 + ... + 24) / 100
+}
+
+TEST_F(DriverFixture, StartAfterEndSimulatesNoDay) {
+    period(2000, 1, 6, 2000, 1, 5);
+    dir.write("evap.csv", evap_days(2000, 1, 1, 10));
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 10));
+    run_days();
+    EXPECT_EQ(progress_lines(), 0);
+    EXPECT_EQ(m.ndays_real, 1.0f);
+    EXPECT_FALSE(m.series_ended_before_start);
+}
+
+TEST_F(DriverFixture, EvaporationSeriesEndsTheRun) {
+    period(2000, 1, 1, 2000, 12, 31);
+    dir.write("evap.csv", evap_days(2000, 1, 1, 7));
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 30));
+    run_days();
+    EXPECT_EQ(progress_lines(), 7);
+    EXPECT_EQ(m.ndays_real, 7.0f);
+}
+
+TEST_F(DriverFixture, RainfallEndingInsideADayDropsThatDay) {
+    period(2000, 1, 1, 2000, 12, 31);
+    dir.write("evap.csv", evap_days(2000, 1, 1, 30));
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 5, 10));  // 5 whole days, then 10 hours
+    run_days();
+    EXPECT_EQ(progress_lines(), 5);
+    EXPECT_EQ(m.ndays_real, 5.0f);
+}
+
+TEST_F(DriverFixture, SeriesEndingBeforeTheStartDate) {
+    period(2001, 1, 1, 2001, 2, 1);
+    dir.write("evap.csv", evap_days(2000, 1, 1, 30));
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 30));
+    run_days();
+    EXPECT_THAT(out.str(), HasSubstr(" start date is after last record in evaportaion file\n"));
+    EXPECT_THAT(out.str(), HasSubstr(" start date is after last record in rainfall file\n"));
+    EXPECT_TRUE(m.series_ended_before_start);
+    EXPECT_EQ(progress_lines(), 0);
+}
+
+TEST_F(DriverFixture, SeriesBeginningAfterTheStartIsPositionedAtItsFirstRecord) {
+    // Start on 15 March; the series begin on 1 April of the same year. Whole
+    // dates are compared, so the first record is used (not 15 April), with a
+    // warning.
+    period(2000, 3, 15, 2000, 4, 3);
+    dir.write("evap.csv", evap_days(2000, 4, 1, 30));
+    dir.write("rainfall.csv", rain_days(2000, 4, 1, 30));
+    run_days();
+    EXPECT_THAT(out.str(), HasSubstr("  first day for evap file is:         2000           4           1\n"));
+    EXPECT_THAT(out.str(), HasSubstr(" warning: " + dir.dir() + "evap.csv has no record for the start date 03/15/2000; "
+                                     "its first record used is of 04/01/2000\n"));
+    EXPECT_THAT(out.str(), HasSubstr("rainfall.csv has no record for the start date"));
+    EXPECT_EQ(progress_lines(), 3);
+}
+
+// Advanced runs with daily solar and temperature files: the earlier build
+// steps back the evaporation series instead of the solar and temperature
+// series, so its first day reads older evaporation records (and dates) and
+// the record after the start of the solar and temperature files.
+TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
+    for (bool beta : {false, true}) {
+        std::ostringstream o;
+        Model b(beta ? beta_behaviours() : tavo_behaviours(), o);
+        b.project_dir = dir.dir();
+        b.evap_file = dir.dir() + "evap.csv";
+        b.solar_file = dir.dir() + "solar.csv";
+        b.temp_file = dir.dir() + "temp.csv";
+        b.num_rainfall_ids = 1;
+        b.rain_hourly.allocate(1, 24);
+        b.rain_daily.allocate(1);
+        init_timesteps(b);
+        b.start_year = 2000;
+        b.start_month = 1;
+        b.start_day = 10;
+        b.end_year = 2000;
+        b.end_month = 1;
+        b.end_day = 10;
+        b.advanced_wq = true;
+        b.daily_solar = true;
+        b.daily_temperature = true;
+        dir.write("evap.csv", evap_days(2000, 1, 1, 30));
+        dir.write("rainfall.csv", rain_days(2000, 1, 1, 30));
+        std::string solar = "y,m,d,v\n", temp = "y,m,d,v\n";
+        for (int d = 1; d <= 30; ++d) {
+            solar += "2000,1," + std::to_string(d) + "," + std::to_string(100 + d) + "\n";
+            temp += "2000,1," + std::to_string(d) + "," + std::to_string(d) + ".5\n";
+        }
+        dir.write("solar.csv", solar);
+        dir.write("temp.csv", temp);
+        scrollinput_evap(b);
+        scrollinput_rain(b);
+        scrollinput_solar(b);
+        scrollinput_temperature(b);
+        ASSERT_TRUE(start_of_day(b));
+        if (beta) {
+            EXPECT_EQ(b.day, 8);  // two records earlier
+            EXPECT_EQ(b.solar_radiation, 111.0f);
+            EXPECT_EQ(b.air_temperature, 11.5f);
+        } else {
+            EXPECT_EQ(b.day, 10);
+            EXPECT_EQ(b.solar_radiation, 110.0f);
+            EXPECT_EQ(b.air_temperature, 10.5f);
+        }
+        EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 9.01f);  // rainfall starts at the start date in both
+        EXPECT_THAT(o.str(), HasSubstr(" opening solardata: " + dir.dir() + "solar.csv\n opened solardata "));
+        EXPECT_THAT(o.str(), HasSubstr("  first day for solar file is:         2000           1          10\n"));
+        EXPECT_THAT(o.str(), HasSubstr(" opened temperaturedata "));
+        EXPECT_THAT(o.str(), HasSubstr("  first day for temperature file is:         2000           1          10\n"));
+    }
+}
+
+TEST_F(DriverFixture, MissingSeriesFilesAreNamed) {
+    period(2000, 1, 1, 2000, 1, 2);
+    try {
+        scrollinput_evap(m);
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("evap.csv: file not found"));
+    }
+    dir.write("evap.csv", evap_days(2000, 1, 1, 3));
+    scrollinput_evap(m);
+    EXPECT_THROW(scrollinput_rain(m), InputError);
+}
+
+TEST(RandomDraws, ThreeDrawsEveryDayInEveryMode) {
+    Model m;
+    once_a_day(m);
+    UniformRandom r;
+    const float u1 = r.next(), u2 = r.next(), u3 = r.next();
+    EXPECT_EQ(m.mult_n, (u1 - 0.5f) * 0.6f + 1.0f);
+    EXPECT_EQ(m.mult_p, (u2 - 0.5f) * 0.6f + 1.0f);
+    EXPECT_EQ(m.mult_c, (u3 - 0.5f) * 0.6f + 1.0f);
+    once_a_day(m);
+    EXPECT_EQ(m.mult_n, (r.next() - 0.5f) * 0.6f + 1.0f);
+    EXPECT_EQ(m.max_wq_substeps, 1);
+}
+
+}  // namespace
+}  // namespace tavo
