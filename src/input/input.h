@@ -18,6 +18,9 @@ void read_grid_file(Model& m);
 void read_cell1_file(Model& m);
 void read_cell2_file(Model& m);
 void read_reach_file(Model& m);
+// Every reach takes the rain gauge of its last reach-cell line (gauge 1
+// without one); needs the cells' gauges of the rain map.
+void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
 void read_reservoir_file(Model& m);
 void read_transport_file(Model& m);

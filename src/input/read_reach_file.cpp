@@ -152,4 +152,12 @@ void read_reach_file(Model& m) {
     write_check_files(m);
 }
 
+void assign_reach_gauges(Model& m) {
+    for (int rno = 1; rno <= m.nreach; ++rno) m.reach(rno).icolrf = 1;
+    for (int k = 1; k <= m.nreachgrid; ++k) {
+        const reachgrid_type& g = m.reachgrid(k);
+        m.reach(g.reach_no).icolrf = m.cell(g.i, g.j).icolrf;
+    }
+}
+
 }  // namespace tavo
