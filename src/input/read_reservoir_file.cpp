@@ -47,7 +47,6 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
     if (m.nres == 0) return;
 
     m.res.allocate(m.nres);
-    m.resmap.clear();
     r.rewind();
     r.skip();
 
@@ -190,6 +189,7 @@ void read_reservoir_cells(Model& m) {
 
 void read_reservoir_file(Model& m) {
     m.nres = 0;
+    m.resmap.clear();
     bool empty = false;
     {
         ListReader r = ListReader::open_optional(project_file(m, "Reservoirs.csv"));
