@@ -280,3 +280,40 @@ TEST_F(ReservoirTables, ReservoirCellsNeedReservoirs) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// The bundled example carries a small network with a confluence and an
+// outfall link, and one reservoir with a weir and an emergency outlet.
+TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
+    test::TempDir dir;
+    const std::filesystem::path example = std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin";
+    for (const char* f : {"reaches.csv", "reachcon.csv", "reachgrid.csv", "Reservoirs.csv", "connections.csv",
+                          "resgrid.csv"})
+        dir.write(f, test::read_file(example / f));
+    dir.write("output/.keep", "");
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    m.project_dir = dir.dir();
+    m.num_i = 6;
+    m.num_j = 5;
+    read_reach_file(m);
+    read_reservoir_file(m);
+    ASSERT_GE(m.nreach, 4);
+    int into_two = 0, to_outfall = 0;
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        into_two += m.reachcon(l).to_reach == 2;
+        to_outfall += m.reachcon(l).to_reach == 0;
+    }
+    EXPECT_EQ(into_two, 2);
+    EXPECT_EQ(to_outfall, 1);
+    ASSERT_EQ(m.nres, 1);
+    EXPECT_TRUE(m.res(1).outlet(res_outlet::weir_outflow).outlet_on);
+    EXPECT_TRUE(m.res(1).outlet(res_outlet::emergency_discharge).outlet_on);
+    EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
+    EXPECT_EQ(m.nresgrid, 2);
+}
+
+}  // namespace
+}  // namespace tavo
