@@ -1,13 +1,18 @@
 #include "input/input_tables.h"
 
+#include "core/files.h"
+#include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 
 namespace tavo {
 
-int count_records(ListReader& r) {
+int count_records(Model& m, ListReader& r, const char* label) {
     int n = 0;
     while (r.skip_or_eof()) ++n;
+    say(m, ListLine() << label << n);
+    r.rewind();
+    r.skip();
     return n;
 }
 

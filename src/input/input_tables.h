@@ -12,8 +12,10 @@ namespace tavo {
 struct Model;
 class ListReader;
 
-// Records left in a table: the lines up to the end of the file.
-int count_records(ListReader& r);
+// The counting pass of a counted table whose header has been read: counts
+// the lines up to the end of the file, prints `label` followed by the count,
+// and leaves the table after its header again.
+int count_records(Model& m, ListReader& r, const char* label);
 
 // A reach number 1..nreach, or 0..nreach where the outfall is allowed.
 void check_reach(const Model& m, const ListReader& r, const char* what, int reach, bool outfall_allowed);

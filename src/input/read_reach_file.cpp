@@ -17,6 +17,26 @@ namespace tavo {
 
 namespace {
 
+// Parameter members that the earlier build fixes for every reach.
+struct FixedMember {
+    int member;
+    float value;
+};
+constexpr FixedMember kEarlierFixedMembers[] = {
+    {2, 0.01f},     // on_mineral_rate
+    {4, 0.05f},     // nitrif_rate
+    {13, 0.0f},     // on_settling
+    {25, 0.3f},     // reaeration_rate
+    {28, 1.0f},     // ke_background
+    {29, 1.0f},     // ke_phyt
+    {35, 1.03f},    // phyt_growth_theta
+    {39, 240.0f},   // light_half_sat
+    {40, 0.05f},    // n_half_sat
+    {50, 0.06f},    // op_mineral_rate
+    {56, 0.0f},     // op_settling
+    {57, 0.007f},   // ip_settling
+};
+
 // A half-life in steps turned into the per-step factor; none below or at 0.
 float half_life_factor(float h) { return h > 0.0f ? std::exp(-0.6931472f / h) : 1.0f; }
 
@@ -24,11 +44,8 @@ void read_reaches(Model& m) {
     ListReader r = ListReader::open(project_file(m, "reaches.csv"));
     m.nreach = 0;
     r.skip();
-    m.nreach = count_records(r);
-    say(m, ListLine() << "number of reaches = " << m.nreach);
+    m.nreach = count_records(m, r, "number of reaches = ");
     m.reach.allocate(0, m.nreach);
-    r.rewind();
-    r.skip();
 
     // One set of targets for every line, so an empty field repeats the value
     // of the line before. col[c] is column c.
@@ -67,20 +84,8 @@ void read_reaches(Model& m) {
         for (const WqParColumn& mc : kWqParColumns) p(mc.member) = col[mc.column];
         p(57) = col[57];  // settles inorganic phosphorus at the CBOD velocity
         p.lower_layer_frac() = 0.5f;
-        if (fixed) {
-            p.on_mineral_rate() = 0.01f;
-            p.nitrif_rate() = 0.05f;
-            p.on_settling() = 0.0f;
-            p.reaeration_rate() = 0.3f;
-            p.ke_background() = 1.0f;
-            p.ke_phyt() = 1.0f;
-            p.phyt_growth_theta() = 1.03f;
-            p.light_half_sat() = 240.0f;
-            p.n_half_sat() = 0.05f;
-            p.op_mineral_rate() = 0.06f;
-            p.op_settling() = 0.0f;
-            p.ip_settling() = 0.007f;
-        }
+        if (fixed)
+            for (const FixedMember& f : kEarlierFixedMembers) p(f.member) = f.value;
     }
 }
 
@@ -88,11 +93,8 @@ void read_links(Model& m) {
     ListReader r = ListReader::open(project_file(m, "reachcon.csv"));
     m.nreachcon = 0;
     r.skip();
-    m.nreachcon = count_records(r);
-    say(m, ListLine() << "number of reach-reach connections = " << m.nreachcon);
+    m.nreachcon = count_records(m, r, "number of reach-reach connections = ");
     m.reachcon.allocate(m.nreachcon);
-    r.rewind();
-    r.skip();
     for (int n = 1; n <= m.nreachcon; ++n) {
         reachcon_type& l = m.reachcon(n);
         r.read({Field(l.from_reach).named("from reach"), Field(l.to_reach).named("to reach")});
@@ -105,11 +107,8 @@ void read_reach_cells(Model& m) {
     ListReader r = ListReader::open(project_file(m, "reachgrid.csv"));
     m.nreachgrid = 0;
     r.skip();
-    m.nreachgrid = count_records(r);
-    say(m, ListLine() << "number of rech-cell connections = " << m.nreachgrid);
+    m.nreachgrid = count_records(m, r, "number of rech-cell connections = ");
     m.reachgrid.allocate(m.nreachgrid);
-    r.rewind();
-    r.skip();
     int complete = 0;
     for (int k = 1; k <= m.nreachgrid; ++k) {
         reachgrid_type& g = m.reachgrid(k);

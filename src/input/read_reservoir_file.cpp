@@ -171,11 +171,8 @@ void read_reservoir_cells(Model& m) {
     ListReader r = ListReader::open_optional(project_file(m, "resgrid.csv"));
     m.nresgrid = 0;
     if (!r.skip_or_eof()) return;
-    m.nresgrid = count_records(r);
-    say(m, ListLine() << "number of res-cell conncentions= " << m.nresgrid);
+    m.nresgrid = count_records(m, r, "number of res-cell conncentions= ");
     m.resgrid.allocate(m.nresgrid);
-    r.rewind();
-    r.skip();
     for (int k = 1; k <= m.nresgrid; ++k) {
         resgrid_type& g = m.resgrid(k);
         r.read({Field(g.res_id).named("reservoir id"), Field(g.i).named("cell i"), Field(g.j).named("cell j"),

@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "input/input.h"
 #include "test_support.h"
+#include "wq_par_columns.h"
 
 namespace tavo {
 namespace {
@@ -83,14 +84,9 @@ TEST_F(ReachTables, ColumnsOfReachesCsv) {
     for (int k = 6; k <= 8; ++k) EXPECT_EQ(r.decay_factor(k), 0.0f);
     EXPECT_EQ(r.layer_exchange, 25.0f);
 
-    // Parameter members and the columns that fill them; 0 = spare.
-    const int column_of_member[58] = {0,
-        39, 40, 41, 42, 43, 44, 45, 46, 47, 48,   // 1-10
-        0,  0,  49, 56, 0,  58, 59, 60, 0,  62,   // 11-20
-        0,  0,  0,  61, 63, 0,  57, 26, 27, 0,    // 21-30
-        0,  28, 29, 0,  30, 0,  0,  31, 32, 33,   // 31-40
-        34, 35, 36, 37, 38, 0,  0,  0,  50, 51,   // 41-50
-        52, 53, 54, 0,  0,  55, 57};              // 51-57
+    // Parameter members and the columns that fill them (0 = spare, member 30
+    // fixed at 0.5).
+    const int* column_of_member = test::kReachColumnOfMember;
     for (int k = 1; k <= 57; ++k) {
         const float want = k == 30 ? 0.5f : static_cast<float>(column_of_member[k]);
         EXPECT_EQ(r.wq_par(k), want) << "member " << k;

@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "input/input.h"
 #include "test_support.h"
+#include "wq_par_columns.h"
 
 namespace tavo {
 namespace {
@@ -88,16 +89,14 @@ TEST_F(ReservoirTables, ColumnsOfReservoirsCsv) {
     EXPECT_EQ(r.spare_vel(2), 12.0f / 25.4f);
     EXPECT_EQ(r.spare_par, 13.0f);
     EXPECT_EQ(r.settling_vel, 14.0f / 25.4f);
-    // Parameter members from the reaches.csv column less 11; 0 = not read.
-    const int column_of_member[58] = {0,
-        28, 29, 30, 31, 32, 33, 34, 35, 36, 37,   // 1-10
-        0,  0,  38, 45, 0,  47, 48, 49, 0,  51,   // 11-20
-        0,  0,  0,  50, 52, 0,  46, 15, 16, 0,    // 21-30
-        0,  17, 18, 0,  19, 0,  0,  20, 21, 22,   // 31-40
-        23, 24, 25, 26, 27, 0,  0,  0,  39, 40,   // 41-50
-        41, 42, 43, 0,  0,  44, 0};               // 51-57
-    for (int k = 1; k <= 57; ++k)
-        EXPECT_EQ(r.wq_par(k), k == 30 ? 0.5f : static_cast<float>(column_of_member[k])) << "member " << k;
+    // Parameter members from the reaches.csv column less 11; member 57, which
+    // shares member 27's column in a reach, is not read.
+    for (int k = 1; k <= 56; ++k) {
+        const int c = test::kReachColumnOfMember[k];
+        EXPECT_EQ(r.wq_par(k), k == 30 ? 0.5f : c == 0 ? 0.0f : static_cast<float>(c - 11)) << "member " << k;
+    }
+    EXPECT_EQ(r.wq_par(57), 0.0f);
+    EXPECT_EQ(r.wq_par(27), 46.0f);
     // Negative rates, velocities and the spare value are stored as 0.
     const res_type& n = m.res(2);
     EXPECT_EQ(n.decay_rate(1), 0.0f);
