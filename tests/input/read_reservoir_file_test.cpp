@@ -113,13 +113,13 @@ TEST_F(ReservoirTables, ColumnsOfReservoirsCsv) {
 TEST_F(ReservoirTables, LinesWithIdZeroOrBelowAreSkippedWhereverTheyStand) {
     // A short line of id 0 is passed over as one line, not read as a whole
     // reservoir record running into the next line.
-    tables("0\n" + res_line(0, "none") + res_line(-2, "none") + res_line(5, "A") + res_line(0, "none") + res_line(9, "B"),
+    tables("0\n" + res_line(0, "none") + res_line(-2, "none") + res_line(5, "A") + res_line(0, "none") + res_line(250000, "B"),
            "", "");
     read_reservoir_file(m);
     ASSERT_EQ(m.nres, 2);
     EXPECT_EQ(m.res(1).name, "A");
     EXPECT_EQ(m.res(2).name, "B");
-    EXPECT_EQ(m.resmap.at(9), 2);
+    EXPECT_EQ(m.resmap.at(250000), 2);  // ids have no upper limit
     EXPECT_EQ(m.resmap.count(0), 0u);
 }
 
