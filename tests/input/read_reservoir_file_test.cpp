@@ -283,22 +283,16 @@ TEST_F(ReservoirTables, ReservoirCellsNeedReservoirs) {
 namespace tavo {
 namespace {
 
-// The bundled example carries a small network with a confluence and an
+// The bundled example, read whole, carries a small network with a confluence and an
 // outfall link, and one reservoir with a weir and an emergency outlet.
 TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     test::TempDir dir;
-    const std::filesystem::path example = std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin";
-    for (const char* f : {"reaches.csv", "reachcon.csv", "reachgrid.csv", "Reservoirs.csv", "connections.csv",
-                          "resgrid.csv"})
-        dir.write(f, test::read_file(example / f));
-    dir.write("output/.keep", "");
+    std::filesystem::copy(std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin", dir.path(),
+                          std::filesystem::copy_options::recursive);
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
     m.project_dir = dir.dir();
-    m.num_i = 6;
-    m.num_j = 5;
-    read_reach_file(m);
-    read_reservoir_file(m);
+    read_data(m);
     ASSERT_GE(m.nreach, 4);
     int into_two = 0, to_outfall = 0;
     for (int l = 1; l <= m.nreachcon; ++l) {
@@ -312,6 +306,9 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     EXPECT_TRUE(m.res(1).outlet(res_outlet::emergency_discharge).outlet_on);
     EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
     EXPECT_EQ(m.nresgrid, 2);
+    // The reach gauges are set once the rain map is read: column 3 of the
+    // grid takes gauge 1, and the tributary without cells keeps gauge 1.
+    for (int rno = 1; rno <= m.nreach; ++rno) EXPECT_EQ(m.reach(rno).icolrf, 1) << rno;
 }
 
 }  // namespace
