@@ -103,7 +103,56 @@ void scrollinput_temperature(Model& m) {
 }
 
 void scrollpntsrcfiles(Model&) {}
-void init_waterelevations(Model&) {}
+void init_waterelevations(Model& m) {
+    m.grav = 32.2f;
+    m.can_min_depth = 0.25f;
+    m.reach_min_depth = 4.0f;
+    m.res_min_depth = 0.1f;
+
+    // Every reach starts with its water surface at 8 ft, whatever its bed.
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_type& rc = m.reach(r);
+        rc.depth = 8.0f - rc.bottom_elev;
+        rc.volume = rc.depth * rc.width * rc.length;
+    }
+    for (int r = 1; r <= m.nres; ++r) m.res(r).depth = m.res_min_depth;
+
+    // Canals start half full; the water table starts 5 ft below the land.
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') c.SW_depth = 0.5f * (c.elev - c.Bot_elev);
+            c.max_can_depth = 0.0f;
+            c.gwhgt = c.elev - 5.0f;
+        }
+    }
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) m.cell(i, j).irr_gw_vol = 0.0f;
+
+    m.decay_floor(1) = 0.1f;
+    m.decay_floor(2) = 0.01f;
+    for (int k = 1; k <= 3; ++k) m.runoff_rating(k) = 1.0f;
+
+    if (m.nwq > 0) {
+        for (int r = 1; r <= m.nreach; ++r) {
+            for (int k = 1; k <= m.nwq; ++k) {
+                m.reach(r).conc(k) = 0.0f;
+                m.reach(r).mass_in(k) = 0.0f;
+            }
+        }
+    }
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            for (int k = 1; k <= m.nwq; ++k) {
+                c.canal_conc(k) = 0.0f;
+                c.ps_mass(k) = 0.0f;
+            }
+        }
+    }
+}
 namespace {
 
 // A cell that the grid table does not list carries the zero character as
