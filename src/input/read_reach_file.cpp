@@ -155,7 +155,16 @@ void assign_reach_gauges(Model& m) {
     for (int rno = 1; rno <= m.nreach; ++rno) m.reach(rno).icolrf = 1;
     for (int k = 1; k <= m.nreachgrid; ++k) {
         const reachgrid_type& g = m.reachgrid(k);
-        m.reach(g.reach_no).icolrf = m.cell(g.i, g.j).icolrf;
+        // A cell outside the rain map (excluded or not listed) has no gauge;
+        // the reach keeps the one it has rather than a gauge 0 that names
+        // no rainfall column.
+        const int gauge = m.cell(g.i, g.j).icolrf;
+        reach_type& rc = m.reach(g.reach_no);
+        if (gauge > 0)
+            rc.icolrf = gauge;
+        else
+            say(m, ListLine() << "warning: reach" << g.reach_no << "lies on cell" << g.i << g.j
+                              << "that has no rain gauge; it keeps gauge" << rc.icolrf);
     }
 }
 

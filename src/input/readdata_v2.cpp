@@ -87,8 +87,6 @@ void read_data(Model& m) {
     read_point_source_file(m);
     read_rainmap_file(m);
     read_buwo_file(m);
-    // The reach gauges come from the cells' gauges, known only now.
-    assign_reach_gauges(m);
     derive_cell_links(m);
 }
 

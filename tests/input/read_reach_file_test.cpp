@@ -246,6 +246,14 @@ TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     EXPECT_EQ(m.reach(2).icolrf, 1);  // no line of its own
     EXPECT_EQ(m.reach(3).icolrf, 2);
     EXPECT_EQ(m.reach(0).icolrf, 0);
+
+    // A cell without a gauge (outside the rain map) leaves the reach's gauge.
+    m.cell(3, 4).icolrf = 0;
+    out.str("");
+    assign_reach_gauges(m);
+    EXPECT_EQ(m.reach(3).icolrf, 1);
+    EXPECT_EQ(out.str(), " warning: reach           3 lies on cell           3           4 that has no rain gauge; "
+                         "it keeps gauge           1\n");
 }
 
 }  // namespace
