@@ -126,6 +126,7 @@ void derive_cell_links(Model& m) {
     write_cell_types(m);
     face_conductances(m);
     small_cell_rule(m);
+    assign_reach_gauges(m);
     reservoir_gauges(m);
 }
 

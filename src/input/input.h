@@ -32,6 +32,10 @@ cell_type& listed_cell(Model& m, const ListReader& r, int i, int j);
 void read_cell1_file(Model& m);
 void read_cell2_file(Model& m);
 void read_reach_file(Model& m);
+// Every reach takes the rain gauge of its last reach-cell line (gauge 1
+// without one); needs the cells' gauges of the rain map, so it runs with
+// the derived cell links, just before the reservoir gauges.
+void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
 void read_reservoir_file(Model& m);
 void read_transport_file(Model& m);

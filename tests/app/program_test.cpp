@@ -54,6 +54,9 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
     d.write("TavoGrid.csv", "h\nc,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0\n");
     d.write("flowlines.csv", "h\n1,1,1,1,0,0\n");
     d.write("RFmap_index.csv", "1\nh\n1,1,0\n");
+    // The network tables are required even when they hold no reach.
+    for (const char* t : {"reaches.csv", "reachcon.csv", "reachgrid.csv"}) d.write(t, "h\n");
+    d.write("output/.keep", "");
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_NE(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));

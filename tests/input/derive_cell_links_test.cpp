@@ -48,6 +48,8 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
     s.feature = 'S';
     s.res_flag = true;
     s.reach_flag = true;  // both flags: both links
+    m.nreach = 6;
+    m.reach.allocate(0, 6);
     m.nreachgrid = 3;
     m.reachgrid.allocate(3);
     m.reachgrid(1) = {1, 2, 4, 1.0f};
