@@ -26,8 +26,8 @@ void check_reach(const Model& m, const ListReader& r, const char* what, int reac
 
 void check_cell(const Model& m, const ListReader& r, int i, int j) {
     if (i < 1 || i > m.num_i || j < 1 || j > m.num_j)
-        r.fail("cell (" + std::to_string(i) + ", " + std::to_string(j) + ") lies outside the grid of " +
-               std::to_string(m.num_i) + " x " + std::to_string(m.num_j) + " cells");
+        r.fail("cell (" + std::to_string(i) + ", " + std::to_string(j) + ") is outside the grid of " +
+               std::to_string(m.num_i) + " by " + std::to_string(m.num_j) + " cells");
 }
 
 int reservoir_index(const Model& m, const ListReader& r, const char* what, int id) {

@@ -221,9 +221,9 @@ TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
                                            "(0 is the outfall), found -1"},
         {reach_line(1), "", "0,1,1,1\n", "reachgrid.csv line 2: reach number (value 1) must be a reach number 1..1, "
                                          "found 0"},
-        {reach_line(1), "", "1,1,1,1\n1,4,1,1\n", "reachgrid.csv line 3: cell (4, 1) lies outside the grid of 3 x 4"},
-        {reach_line(1), "", "1,1,0,1\n", "reachgrid.csv line 2: cell (1, 0) lies outside"},
-        {reach_line(1), "", "1,1,5,1\n", "reachgrid.csv line 2: cell (1, 5) lies outside"},
+        {reach_line(1), "", "1,1,1,1\n1,4,1,1\n", "reachgrid.csv line 3: cell (4, 1) is outside the grid of 3 by 4"},
+        {reach_line(1), "", "1,1,0,1\n", "reachgrid.csv line 2: cell (1, 0) is outside"},
+        {reach_line(1), "", "1,1,5,1\n", "reachgrid.csv line 2: cell (1, 5) is outside"},
     };
     for (const auto& c : cases) {
         reaches = c.reaches;
