@@ -19,6 +19,68 @@ def write(name, text):
         f.write(text)
 
 
+# The grid: 6 rows (i) by 5 columns (j) at 500 ft. A reach runs down column
+# 3, canals lie along column 2, and two cells of column 4 drain to a
+# reservoir. Cells (1, 1) and (6, 5) are not listed; (1, 5) is listed but
+# excluded. Columns 1 to 3 take their rain from gauge 1, columns 4 and 5 from
+# gauge 2.
+NUM_I, NUM_J = 6, 5
+UNLISTED = {(1, 1), (6, 5)}
+EXCLUDED = {(1, 5)}
+RESERVOIR_CELLS = {(5, 4), (6, 4)}
+LAND_USE = {1: 110, 2: 221, 3: 410, 4: 310, 5: 520}  # by column
+
+
+def grid_cells():
+    """Listed cells in grid-table order (row by row)."""
+    return [(i, j) for i in range(1, NUM_I + 1) for j in range(1, NUM_J + 1) if (i, j) not in UNLISTED]
+
+
+def downstream(i, j):
+    """The cell a cell drains to: towards the reach, (0, 0) on the reach and
+    in the reservoir."""
+    if j == 3 or (i, j) in RESERVOIR_CELLS:
+        return 0, 0
+    return i, j + 1 if j < 3 else j - 1
+
+
+def write_grid():
+    lines = ["Name,I,J,Zone,Reach,Canal,Res,Exclude,Slope,AltArea,Soil,Geo,LandUse,Basin,"
+             "Xc,Yc,Row,Col,Elev,Depth,Label,Remark,Area,Flag\n"]
+    for i, j in grid_cells():
+        reach = "Y" if j == 3 else "N"
+        canal = "Y" if j == 2 else "N"
+        res = "Y" if (i, j) in RESERVOIR_CELLS else "N"
+        excl = "Y" if (i, j) in EXCLUDED else "N"
+        elev = 20.0 - 0.5 * i + 1.5 * abs(j - 3)
+        area = 240000.0 if (i, j) == (3, 1) else 250000.0
+        lines.append(
+            f"'C{i:02d}{j:02d}',{i},{j},A,{reach},{canal},{res},{excl},0.5,{area:.1f},1,1,"
+            f"{LAND_USE[j]},'B1',{500 * j - 250},{500 * i - 250},{i},{j},{elev:.2f},2.0,"
+            f"'cell {i} {j}','example basin',{area:.1f},0\n"
+        )
+    write("TavoGrid.csv", "".join(lines))
+
+    # Area factors by land-use band (the urban code 221 has its own).
+    write(
+        "area_adjustments.csv",
+        "Band,Factor\n1,1.0\n2,1.0\n3,0.9\n4,1.0\n5,1.0\n6,1.05\n7,1.0\n8,1.0\n9,1.0\n",
+    )
+
+    lines = ["Id,Name,I,J,ToRow,ToCol\n"]
+    for k, (i, j) in enumerate(grid_cells(), start=1):
+        to_row, to_col = downstream(i, j)
+        lines.append(f"{k},{k},{i},{j},{to_row},{to_col}\n")
+    write("flowlines.csv", "".join(lines))
+
+    # Rain map: the gauge count line, a header, then one line per cell.
+    lines = ["2\n", "I,J,Gauge\n"]
+    for i, j in grid_cells():
+        gauge = 0 if (i, j) in EXCLUDED else (1 if j <= 3 else 2)
+        lines.append(f"{i},{j},{gauge}\n")
+    write("RFmap_index.csv", "".join(lines))
+
+
 def main():
     os.makedirs(os.path.join(PROJECT, "output"), exist_ok=True)
     write("output/.gitkeep", "")
@@ -44,6 +106,7 @@ def main():
         "'advanced wash-off',2.0,0.003,0.02,0.01,0.35\n"
         "'advanced limit',2.0,0.003,0.02,0.01,0.35\n",
     )
+    write_grid()
     write_forcing()
     return 0
 

@@ -4,6 +4,8 @@
 namespace tavo {
 
 struct Model;
+struct cell_type;
+class ListReader;
 
 // The single entry of all model input, in its fixed order.
 void read_data(Model& m);
@@ -15,6 +17,13 @@ void read_parameter_record(Model& m);
 void read_buwo_file(Model& m);
 
 void read_grid_file(Model& m);
+// The area factors by land-use band, when area_adjustments.csv exists
+// (read_grid_file applies them itself).
+void area_adjustment(Model& m);
+// The cell (i, j) named by a record of a per-cell table. A cell outside the
+// grid, or inside it but not listed in the grid table, ends the run with a
+// message naming the file, the line and the cell.
+cell_type& listed_cell(Model& m, const ListReader& r, int i, int j);
 void read_cell1_file(Model& m);
 void read_cell2_file(Model& m);
 void read_reach_file(Model& m);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_support.h"
 
 namespace tavo {
@@ -45,6 +47,30 @@ TEST_P(Programs, DefaultProjectDirectory) {
     auto r = test::run_command(std::string("'") + GetParam() + "'", d.path());
     EXPECT_NE(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("C:\\Tavo_test\\/modelparams.csv"));
+}
+
+TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
+    test::TempDir d;
+    d.write("modelparams.csv",
+            "h\n'run','d',500,'none','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
+    d.write("TavoGrid.csv", "h\nc,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0\n");
+    d.write("flowlines.csv", "h\n1,1,1,1,0,0\n");
+    d.write("RFmap_index.csv", "1\nh\n1,1,0\n");
+    auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));
+}
+
+TEST_P(Programs, BundledExampleReadsItsGrid) {
+    // A copy, so that nothing the run writes lands in the source tree.
+    test::TempDir d;
+    std::filesystem::copy(std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    EXPECT_THAT(r.out, HasSubstr(" num i =            6\n num j =           5\n ncells =           28\n"
+                                 " Area adjustment file exists - adjusting areas\n"));
+    EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("icolrf = 0")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Programs, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
