@@ -31,6 +31,17 @@ private:
 
 std::string read_file(const std::filesystem::path& p);
 
+// The message of the error of type E that f() throws, or "no error".
+template <class E, class F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 struct CommandResult {
     int status = -1;
     std::string out;  // standard output and standard error together

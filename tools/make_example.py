@@ -74,9 +74,9 @@ def write_grid():
     write("flowlines.csv", "".join(lines))
 
     # Rain map: the gauge count line, a header, then one line per cell.
-    lines = ["2\n", "I,J,Gauge\n"]
+    lines = [f"{GAUGES}\n", "I,J,Gauge\n"]
     for i, j in grid_cells():
-        gauge = 0 if (i, j) in EXCLUDED else (1 if j <= 3 else 2)
+        gauge = 0 if (i, j) in EXCLUDED else (1 if j <= 3 else GAUGES)
         lines.append(f"{i},{j},{gauge}\n")
     write("RFmap_index.csv", "".join(lines))
 

@@ -120,7 +120,6 @@ struct Model {
     Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
-    std::string rain_file;   // the hourly rainfall series (named with the rain map)
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
     Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall

@@ -2,9 +2,11 @@
 // band, and the flow lines. The grid table fixes the extent of the cell array
 // and the number of records every later per-cell table holds.
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/list_reader.h"
@@ -114,9 +116,15 @@ void read_grid_file(Model& m) {
     say(m, ListLine() << "num j =" << m.num_j);
     say(m, ListLine() << "ncells = " << m.ncells);
 
-    m.cell.allocate(m.num_i, m.num_j);
-    m.cell_listed.allocate(m.num_i, m.num_j);
-    m.cell_ij.allocate(2, m.ncells);
+    // An index typed with extra digits asks for a grid that cannot be held.
+    try {
+        m.cell.allocate(m.num_i, m.num_j);
+        m.cell_listed.allocate(m.num_i, m.num_j);
+        m.cell_ij.allocate(2, m.ncells);
+    } catch (const std::exception&) {  // bad_alloc or length_error
+        throw InputError(r.name() + ": a grid of " + std::to_string(m.num_i) + " by " + std::to_string(m.num_j) +
+                         " cells is too large to hold (check the largest i and j)");
+    }
 
     r.rewind();
     r.skip();

@@ -28,6 +28,11 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
+    // A 6 by 5 grid with two cells unlisted, two rain gauges.
+    EXPECT_THAT(r.out, HasSubstr(" num i =            6\n num j =           5\n ncells =           28\n"
+                                 " Area adjustment file exists - adjusting areas\n"));
+    EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
+
     // 12/25/1999 to 03/05/2000: 7 + 31 + 29 + 5 days, across a year end and a leap day.
     int progress = 0;
     for (const auto& l : lines_of(r.out))

@@ -2,8 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "test_support.h"
 
 namespace tavo {
@@ -59,18 +57,6 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_NE(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));
-}
-
-TEST_P(Programs, BundledExampleReadsItsGrid) {
-    // A copy, so that nothing the run writes lands in the source tree.
-    test::TempDir d;
-    std::filesystem::copy(std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin", d.path(),
-                          std::filesystem::copy_options::recursive);
-    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-    EXPECT_THAT(r.out, HasSubstr(" num i =            6\n num j =           5\n ncells =           28\n"
-                                 " Area adjustment file exists - adjusting areas\n"));
-    EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
-    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("icolrf = 0")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Programs, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

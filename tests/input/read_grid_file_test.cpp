@@ -51,12 +51,7 @@ struct GridFixture : ::testing::Test {
         dir.write("flowlines.csv", f);
     }
     std::string error() {
-        try {
-            read_grid_file(m);
-        } catch (const InputError& e) {
-            return e.what();
-        }
-        return "no error";
+        return test::error_of<InputError>([&] { read_grid_file(m); });
     }
 };
 
@@ -206,6 +201,11 @@ TEST_F(GridFixture, MissingTablesEndTheRunNamingThem) {
     EXPECT_THAT(error(), HasSubstr("flowlines.csv line 2: unexpected end of file"));
 }
 
+TEST_F(GridFixture, GridTooLargeToHoldEndsTheRun) {
+    grid({{1, 1}, {2000000000, 2000000000}});
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: a grid of 2000000000 by 2000000000 cells is too large to hold"));
+}
+
 TEST_F(GridFixture, FlowLinesSetTheDownstreamCell) {
     grid({{1, 1}, {2, 1}, {2, 2}});
     dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,2,2,2,1\n1,1,1,1,0,0\n1,1,2,1,1,1\nextra,line\n");
@@ -245,12 +245,7 @@ TEST_F(GridFixture, IndicesAreCheckedAtStartUp) {
         dir.write("TavoGrid.csv", std::string(kGridHeader) + line({3, 2}) + second + line({3, 1}));
         const std::string flow = k.flow_line ? k.flow_line : "1,1,1,1,0,0";
         dir.write("flowlines.csv", "h\n1,1,3,2,0,0\n" + flow + "\n1,1,3,1,0,0\n");
-        std::string what = "no error";
-        try {
-            read_grid_file(mm);
-        } catch (const InputError& e) {
-            what = e.what();
-        }
+        const std::string what = test::error_of<InputError>([&] { read_grid_file(mm); });
         if (k.message)
             EXPECT_THAT(what, HasSubstr(k.message));
         else

@@ -38,12 +38,7 @@ struct RainMapFixture : ::testing::Test {
         dir.write("RFmap_index.csv", count + "\ni,j,gauge\n" + lines);
     }
     std::string input_error() {
-        try {
-            read_rainmap_file(m);
-        } catch (const InputError& e) {
-            return e.what();
-        }
-        return "no error";
+        return test::error_of<InputError>([&] { read_rainmap_file(m); });
     }
 };
 
