@@ -146,6 +146,7 @@ struct Model {
     ListReader rain_series;   // header; 24 records a day, one value per gauge
     ListReader solar_series;  // header; one record a day (advanced runs)
     ListReader temp_series;   // header; one record a day (advanced runs)
+    std::string rain_file;
     // A series ended before reaching the start date: the run simulates no
     // day and ends with a non-zero status.
     bool series_ended_before_start = false;
