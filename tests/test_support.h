@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavo::test {
 
@@ -41,6 +43,19 @@ std::string error_of(F&& f) {
     }
     return "no error";
 }
+
+// One record of a cell table (CellData_1.csv or CellData_2.csv): the nine
+// leading columns with the cell, its overland slope in percent and its
+// feature text, then the values (value n is values[n - 1], column n + 9).
+std::string cell_record(int i, int j, const std::string& feature, double slope, const std::vector<double>& values);
+// The 238 values of a first-cell-table record that the start-up checks
+// accept: nominal storages, roughness, infiltration ratio and porosity set,
+// everything else 0.
+std::vector<double> usable_cell1_values();
+// Both cell tables, header included, for these cells (i, j) in this order,
+// with usable values, no feature and no irrigation.
+std::string cell1_table(const std::vector<std::pair<int, int>>& cells);
+std::string cell2_table(const std::vector<std::pair<int, int>>& cells);
 
 struct CommandResult {
     int status = -1;

@@ -53,6 +53,8 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
             "h\n'run','d',500,'none','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
     d.write("TavoGrid.csv", "h\nc,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0\n");
     d.write("flowlines.csv", "h\n1,1,1,1,0,0\n");
+    d.write("CellData_1.csv", test::cell1_table({{1, 1}}));
+    d.write("CellData_2.csv", test::cell2_table({{1, 1}}));
     d.write("RFmap_index.csv", "1\nh\n1,1,0\n");
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_NE(r.status, 0);
