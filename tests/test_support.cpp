@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "core/model.h"
+
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -42,6 +44,25 @@ std::string read_file(const std::filesystem::path& p) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+void hand_grid(Model& m, int num_i, int num_j) {
+    m.num_i = num_i;
+    m.num_j = num_j;
+    m.ncells = 0;
+    m.cell.allocate(num_i, num_j);
+    m.cell_listed.allocate(num_i, num_j);
+}
+
+cell_type& list_cell(Model& m, int i, int j) {
+    ++m.ncells;
+    m.cell_listed(i, j) = 1;
+    cell_type& c = m.cell(i, j);
+    c.active = true;
+    c.area = 250000.0f;
+    c.elev = 20.0f;
+    c.flux_code = 100;
+    return c;
 }
 
 std::string cell_record(int i, int j, const std::string& feature, double slope, const std::vector<double>& values) {

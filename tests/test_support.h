@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+namespace tavo {
+struct Model;
+struct cell_type;
+}  // namespace tavo
+
 namespace tavo::test {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -43,6 +48,12 @@ std::string error_of(F&& f) {
     }
     return "no error";
 }
+
+// An empty grid of num_i x num_j cells as the grid reader leaves it, none
+// listed; list_cell then lists cell (i, j) as active, of 250,000 sq ft,
+// elevation 20 ft and land use 100, draining nowhere.
+void hand_grid(Model& m, int num_i, int num_j);
+cell_type& list_cell(Model& m, int i, int j);
 
 // One record of a cell table (CellData_1.csv or CellData_2.csv): the nine
 // leading columns with the cell, its overland slope in percent and its

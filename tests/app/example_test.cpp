@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
+#include "core/model.h"
+#include "core/set_transport_options.h"
+#include "input/input.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -63,6 +67,41 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
+
+// The example's cell tables give the land balance every kind of cell to run
+// on, in both builds.
+TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
+    for (bool beta : {false, true}) {
+        std::ostringstream out;
+        Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
+        m.project_dir = std::string(TAVO_SOURCE_DIR) + "/examples/basin/";
+        read_parameter_record(m);
+        set_transport_options(m);
+        read_grid_file(m);
+        read_cell1_file(m);
+        read_cell2_file(m);
+        std::set<char> features;
+        std::set<int> codes;
+        int irrigated = 0, dry = 0, tables = 0;
+        for (int i = 1; i <= m.num_i; ++i)
+            for (int j = 1; j <= m.num_j; ++j) {
+                const cell_type& c = m.cell(i, j);
+                if (!c.active) continue;
+                features.insert(c.feature);
+                codes.insert(c.flux_code);
+                (c.irrigated ? irrigated : dry) += 1;
+                if (c.ovl_opt == 3) ++tables;
+                if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') {
+                    EXPECT_GT(c.can_qmax, 0.0f) << i << "," << j;
+                }
+            }
+        EXPECT_EQ(features, (std::set<char>{'C', 'F', 'G', 'R', 'S', 'T'})) << beta;
+        EXPECT_GE(codes.size(), 5u) << beta;
+        EXPECT_GE(irrigated, 3) << beta;
+        EXPECT_GE(dry, 3) << beta;
+        EXPECT_EQ(tables, 1) << beta;  // the wetland
+    }
+}
 
 }  // namespace
 }  // namespace tavo
