@@ -10,7 +10,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-
 class Programs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Programs, BannerThenParameterRecord) {
