@@ -16,6 +16,18 @@ struct cell_type;
 
 namespace tavo::test {
 
+// The banner both programs print first.
+inline const char* const kBanner =
+    "\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    " ***    Brenlow                                    ***\n"
+    " ***                Tavo Version 7.0               ***\n"
+    " ***              Build Date 08/15/15              ***\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    "\n\n";
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:

@@ -126,14 +126,6 @@ RUNOFF = {
 # Monthly crop coefficients on the day's evaporation, by land use.
 PET_BASE = {110: 0.75, 221: 0.85, 310: 0.8, 410: 0.95, 520: 1.05, 640: 1.1, 814: 0.5}
 PET_SEASON = [0.8, 0.85, 0.95, 1.0, 1.05, 1.1, 1.1, 1.1, 1.05, 0.95, 0.85, 0.8]
-# The canal's kinetic parameters, by value number (202 to 238).
-CANAL_KINETICS = {
-    202: 0.3, 203: 0.02, 204: 0.0, 205: 2.0, 206: 1.066, 207: 0.0, 208: 250.0, 209: 0.025,
-    210: 0.001, 211: 0.1, 212: 1.08, 213: 0.1, 214: 0.02, 215: 0.176, 216: 0.02, 217: 1.08,
-    218: 0.1, 219: 0.0, 220: 2.0, 221: 0.09, 222: 1.045, 223: 0.1, 224: 0.5, 225: 0.001,
-    226: 0.024, 227: 0.03, 228: 1.08, 229: 1.0, 230: 0.5, 231: 0.001, 232: 2.67, 233: 0.002,
-    234: 0.2, 235: 1.047, 236: 0.5, 237: 0.2, 238: 1.08,
-}
 # Irrigated cells: citrus along the canals, and lawns of three residential
 # cells watered from wells.
 IRRIGATED_LAWNS = {(3, 1), (4, 1), (5, 1)}
@@ -217,8 +209,12 @@ def cell1_values(i, j):
         width = 20.0 if j == 2 else 10.0
         v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, 3.0, 2.0]
         v[196], v[197] = 96.0, 240.0
-        for k, x in CANAL_KINETICS.items():
-            v[k] = x
+        # The reaches' kinetic parameters: a cell row holds them 176
+        # values on from their reaches.csv column (the reaeration rate
+        # would fall beyond the row).
+        for column, x in KINETICS.items():
+            if column + 176 <= 238:
+                v[column + 176] = x
     return v[1:]
 
 
@@ -252,6 +248,73 @@ def write_cells():
         for i, j in grid_cells():
             lines.append(",".join(fmt(x) for x in leading(i, j) + values(i, j)) + "\n")
         write(name, "".join(lines))
+# The channel network. Reach cells lie down column 3 of the grid: reach 1
+# takes rows 1-2, reach 2 rows 3-4, reach 3 rows 5-6. Reach 4 is a short
+# tributary without cells of its own that takes the reservoir's outflow and
+# joins reach 2, so reach 2 is a confluence; reach 3 discharges to the
+# outfall (reach 0).
+REACHES = [
+    # number, length ft, width ft, bottom elevation ft, Manning n
+    (1, 1000.0, 25.0, 14.0, 0.035),
+    (2, 1000.0, 30.0, 13.0, 0.035),
+    (3, 1000.0, 35.0, 12.0, 0.030),
+    (4, 600.0, 12.0, 14.5, 0.045),
+]
+REACH_LINKS = [(1, 2), (4, 2), (2, 3), (3, 0)]
+REACH_CELLS = [(1, 1, 3), (1, 2, 3), (2, 3, 3), (2, 4, 3), (3, 5, 3), (3, 6, 3)]
+
+# Kinetic parameters by reaches.csv column (26-63); a reservoir line holds
+# the same values 11 columns to the left.
+KINETICS = {
+    26: 0.3, 27: 0.02, 28: 0.0, 29: 2.0, 30: 1.066, 31: 0.0, 32: 250.0, 33: 0.025,
+    34: 0.001, 35: 0.1, 36: 1.08, 37: 0.1, 38: 0.02, 39: 0.176, 40: 0.02, 41: 1.08,
+    42: 0.1, 43: 0.0, 44: 2.0, 45: 0.09, 46: 1.045, 47: 0.1, 48: 0.5, 49: 0.001,
+    50: 0.024, 51: 0.03, 52: 1.08, 53: 1.0, 54: 0.5, 55: 0.001, 56: 2.67, 57: 0.002,
+    58: 0.2, 59: 1.047, 60: 0.5, 61: 0.2, 62: 1.08, 63: 0.5,
+}
+
+
+def write_network():
+    header = ",".join("C%d" % c for c in range(1, 64))
+    lines = [header + "\n"]
+    for n, length, width, bottom, manning in REACHES:
+        cols = {
+            1: n, 2: n, 3: length, 4: 0.0, 5: 0.0, 6: 0.0, 7: 0.0, 8: 0, 9: "'R'", 10: "'N'",
+            11: width, 12: bottom, 13: manning, 14: 0.001,
+            15: 96.0, 16: 192.0,          # half-lives of SP and TSS, steps
+            17: 1.99, 18: 1.98, 19: 0.0,  # PP and SN factors x 2
+            20: 2.0,                      # PN conservative
+            21: 0.0, 22: 0.0, 23: 0.0, 24: 0.0, 25: 0.05,
+        }
+        cols.update(KINETICS)
+        lines.append(",".join(str(cols[c]) for c in range(1, 64)) + "\n")
+    write("reaches.csv", "".join(lines))
+    write("reachcon.csv", "FromReach,ToReach\n" + "".join("%d,%d\n" % link for link in REACH_LINKS))
+    write("reachgrid.csv", "Reach,I,J,Weight\n" + "".join("%d,%d,%d,1.0\n" % rc for rc in REACH_CELLS))
+
+
+# One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft.
+# It spills over a weir into the tributary reach 4 and, above a higher
+# level, out of the basin through an emergency outlet.
+def write_reservoir():
+    cols = {
+        1: 1, 2: "'StoragePond'", 3: 15.0, 4: 0.0005, 5: 0.0, 6: 0.0, 7: 11.48, 8: "'pond'",
+        9: 0.05, 10: 0.02, 11: 0.0, 12: 0.0, 13: 0.0, 14: 2.5, 53: 0.0, 54: 0.0,
+    }
+    cols.update({c - 11: v for c, v in KINETICS.items() if c - 11 <= 52})
+    write(
+        "Reservoirs.csv",
+        ",".join("C%d" % c for c in range(1, 55)) + "\n" + ",".join(str(cols[c]) for c in range(1, 55)) + "\n",
+    )
+    write(
+        "connections.csv",
+        "N,Type,Label,ResId,Reach,ToRes,DivFrac,DivQ,LowStage,LowQ,Level,Coef,Width,Exp,Exch\n"
+        # weir outflow to reach 4 above 18.0 ft
+        "1,5,'weir',1,4,0,0,0,0,0,18.0,3.0,10.0,0,0\n"
+        # emergency discharge out of the basin above 19.5 ft
+        "2,3,'spillway',1,0,0,0,0,0,0,19.5,3.1,25.0,0,0\n",
+    )
+    write("resgrid.csv", "ResId,I,J,Weight\n" + "".join("1,%d,%d,0.5\n" % ij for ij in sorted(RESERVOIR_CELLS)))
 
 
 def main():
@@ -281,6 +344,8 @@ def main():
     )
     write_grid()
     write_cells()
+    write_network()
+    write_reservoir()
     write_forcing()
     return 0
 

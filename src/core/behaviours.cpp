@@ -9,6 +9,7 @@ Behaviours beta_behaviours() {
     b.program_name = "tavo-beta";
     b.reach_kinetics_before_canals = true;
     b.solar_temp_step_back_evaporation = true;
+    b.fixed_reach_parameters = true;
     b.cell1_table_switch_ignored = true;
     b.cell1_no_ip_settling = true;
     b.cell1_fixed_by_land_use = true;

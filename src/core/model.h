@@ -160,6 +160,18 @@ struct Model {
     std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
     std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
 
+    // ---- water-body constants and aquifer faces ----------------------------------
+    float grav = 0.0f;             // ft/s2
+    float can_min_depth = 0.0f;    // canals never evaporate below this depth, ft
+    float reach_min_depth = 0.0f;  // reaches, ft
+    float res_min_depth = 0.0f;    // reservoirs (also their starting depth), ft
+    Fixed1<float, 2> decay_floor;    // background floors of basic constituents 4 and 5
+    Fixed1<float, 3> runoff_rating;  // constants of the basic runoff rating
+    // Conductance of the face between cells (i - 1, j) and (i, j), and
+    // between (i, j) and (i, j + 1), ft/day; sized from the grid.
+    Array2<float> kx_face;
+    Array2<float> ky_face;
+
     // ---- output control and budgets ---------------------------------------------------
 };
 

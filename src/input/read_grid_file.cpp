@@ -12,6 +12,7 @@
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -67,9 +68,7 @@ int area_band(int flux_code) {
 }  // namespace
 
 cell_type& listed_cell(Model& m, const ListReader& r, int i, int j) {
-    if (i < 1 || i > m.num_i || j < 1 || j > m.num_j)
-        r.fail("cell " + cell_text(i, j) + " is outside the grid of " + std::to_string(m.num_i) + " by " +
-               std::to_string(m.num_j) + " cells");
+    check_cell(m, r, i, j);
     if (m.cell_listed(i, j) == 0) r.fail("cell " + cell_text(i, j) + " is not listed in TavoGrid.csv");
     return m.cell(i, j);
 }
