@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "input/input.h"
+#include "wq_par_columns.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -88,29 +89,28 @@ std::vector<Case> column_cases(bool advanced) {
         t.push_back({"ovl_tab_x(" + std::to_string(p) + ")", FIELD(ovl_tab_x(p)), V(19 + p), {}});
     }
 
-    // The canal's kinetic parameters by member, and the earlier build's
-    // fixed values.
-    struct Member {
-        int member, value;
-        std::optional<float> beta;
-    };
-    const Member members[] = {
-        {1, 215, {}},     {2, 216, 0.05f},  {3, 217, {}},      {4, 218, 0.05f},  {5, 219, {}},
-        {6, 220, {}},     {7, 221, {}},     {8, 222, {}},      {9, 223, {}},     {10, 224, {}},
-        {13, 225, 0.007f}, {14, 232, {}},   {16, 234, {}},     {17, 235, {}},    {18, 236, {}},
-        {20, 238, {}},    {24, 237, {}},    {27, 233, {}},     {28, 202, 1.0f},  {29, 203, 1.0f},
-        {32, 204, {}},    {33, 205, {}},    {35, 206, 1.03f},  {38, 207, {}},    {39, 208, 240.0f},
-        {40, 209, 0.05f}, {41, 210, {}},    {42, 211, {}},     {43, 212, {}},    {44, 213, {}},
-        {45, 214, {}},    {49, 226, {}},    {50, 227, 0.06f},  {51, 228, {}},    {52, 229, {}},
-        {53, 230, {}},    {56, 231, 0.0f},  {57, 233, 0.0f},
-    };
-    std::vector<bool> read(58, false);
-    for (const Member& w : members) {
-        t.push_back({"wq_par(" + std::to_string(w.member) + ")", FIELD(wq_par(w.member)), V(w.value), w.beta});
-        read[w.member] = true;
+    // The canal's kinetic parameters: a cell row holds each member 185
+    // columns after its reaches.csv column, so the reaeration rate (column
+    // 63) falls beyond the row and stays 0. The earlier build's fixed values
+    // replace some members.
+    std::optional<float> beta_member[58];
+    beta_member[2] = 0.05f;
+    beta_member[4] = 0.05f;
+    beta_member[13] = 0.007f;
+    beta_member[28] = 1.0f;
+    beta_member[29] = 1.0f;
+    beta_member[35] = 1.03f;
+    beta_member[39] = 240.0f;
+    beta_member[40] = 0.05f;
+    beta_member[50] = 0.06f;
+    beta_member[56] = 0.0f;
+    beta_member[57] = 0.0f;
+    for (int k = 1; k <= 57; ++k) {
+        const int column = test::kReachColumnOfMember[k] + 185;
+        const float value = column > 185 && column <= 247 ? V(column - 9) : 0.0f;
+        t.push_back({"wq_par(" + std::to_string(k) + ")", FIELD(wq_par(k)), value, beta_member[k]});
     }
-    for (int k = 1; k <= 57; ++k)
-        if (!read[k]) t.push_back({"wq_par(" + std::to_string(k) + ")", FIELD(wq_par(k)), 0.0f, {}});
+    t.push_back({"ip_settling = cbod_settling", FIELD(wq_par.ip_settling()), V(233), 0.0f});
 
     // The mode's runoff and groundwater quality; the other mode's fields
     // stay 0 (the earlier build's fixed runoff shares apply in both).
