@@ -191,8 +191,16 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
 }
 
 // The land-use band of a code for the fixed land values: 1 for 100 to 199,
-// ..., 8 for 800 to 899, 0 outside. Code 221 is told apart by the caller.
+// ..., 8 for 800 to 899, 0 outside.
 int hundreds_band(int flux_code) { return flux_code >= 100 && flux_code <= 899 ? flux_code / 100 : 0; }
+
+// The soil values that the rangeland, wetland and barren bands fix.
+void fix_soil(cell_type& c, float icept_cap, float uz_nominal, float lz_et_par, float lz_nominal) {
+    c.icept_cap = icept_cap;
+    c.uz_nominal = uz_nominal;
+    c.lz_et_par = lz_et_par;
+    c.lz_nominal = lz_nominal;
+}
 
 }  // namespace
 
@@ -211,63 +219,32 @@ void cell1_hardwires(Model& m) {
             c.ifw_index = 2.0f;
             c.ifw_recess = 0.1f;
             c.infil_index = 0.01f;
-            switch (hundreds_band(c.flux_code)) {
-                case 1:
-                    c.can_qmax = 0.44f;
-                    break;
-                case 2:
-                    c.can_qmax = 0.43f;
-                    if (c.flux_code == 221) {
-                        c.ifw_index = 1.0f;
-                        c.ifw_recess = 0.2f;
-                        c.infil_index = 0.03f;
-                    }
-                    break;
-                case 3:
-                    c.can_qmax = 0.33f;
-                    c.icept_cap = 0.1f;
-                    c.uz_nominal = 0.23f;
-                    c.lz_et_par = 0.76f;
-                    c.lz_nominal = 1.9f;
-                    break;
-                case 4:
-                    c.can_qmax = 0.29f;
-                    break;
-                case 5:
-                    c.can_qmax = 0.22f;
-                    break;
-                case 6: {
-                    // Wetlands drain through the storage-to-outflow table.
-                    static const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f};
-                    static const float y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
-                    c.can_qmax = 0.22f;
-                    c.icept_cap = 0.1f;
-                    c.uz_nominal = 0.23f;
-                    c.ifw_index = 0.0f;
-                    c.lz_et_par = 0.0f;
-                    c.lz_nominal = 3.0f;
-                    c.infil_index = 0.001f;
-                    c.ovl_opt = 0;
-                    c.ovl_tab_on = 1;
-                    c.ovl_tab_n = 5;
-                    for (int p = 1; p <= 5; ++p) {
-                        c.ovl_tab_x(p) = x[p - 1];
-                        c.ovl_tab_y(p) = y[p - 1];
-                    }
-                    break;
+            // Outlet capacity, inches a day, of the bands 100 to 899.
+            static const float band_qmax[9] = {0.0f, 0.44f, 0.43f, 0.33f, 0.29f, 0.22f, 0.22f, 0.22f, 0.38f};
+            const int band = hundreds_band(c.flux_code);
+            if (band > 0) c.can_qmax = band_qmax[band];
+            if (c.flux_code == 221) {
+                c.ifw_index = 1.0f;
+                c.ifw_recess = 0.2f;
+                c.infil_index = 0.03f;
+            } else if (band == 3) {
+                fix_soil(c, 0.1f, 0.23f, 0.76f, 1.9f);
+            } else if (band == 6) {
+                // Wetlands drain through the storage-to-outflow table.
+                static const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f};
+                static const float y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
+                fix_soil(c, 0.1f, 0.23f, 0.0f, 3.0f);
+                c.ifw_index = 0.0f;
+                c.infil_index = 0.001f;
+                c.ovl_opt = 0;
+                c.ovl_tab_on = 1;
+                c.ovl_tab_n = 5;
+                for (int p = 1; p <= 5; ++p) {
+                    c.ovl_tab_x(p) = x[p - 1];
+                    c.ovl_tab_y(p) = y[p - 1];
                 }
-                case 7:
-                    c.can_qmax = 0.22f;
-                    c.icept_cap = 0.1f;
-                    c.uz_nominal = 0.14f;
-                    c.lz_et_par = 0.48f;
-                    c.lz_nominal = 1.2f;
-                    break;
-                case 8:
-                    c.can_qmax = 0.38f;
-                    break;
-                default:
-                    break;
+            } else if (band == 7) {
+                fix_soil(c, 0.1f, 0.14f, 0.48f, 1.2f);
             }
             c.can_qmax = c.can_qmax * 0.75f;
             for (int mo = 1; mo <= 12; ++mo) {

@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "input/input.h"
 #include "wq_par_columns.h"
+#include "cell_table_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -19,17 +20,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const char* kHeader = "I,J,Id,Zone,Name,Slope,Length,Feature,Flag,Values\n";
+const char* kHeader = test::kCellTableHeader;
 
-// The column fixture: every value column c holds 10 c, so value n holds
-// 10 (n + 9).
-float V(int n) { return 10.0f * static_cast<float>(n + 9); }
-
-std::vector<double> column_values() {
-    std::vector<double> v;
-    for (int n = 1; n <= 238; ++n) v.push_back(V(n));
-    return v;
-}
+float V(int n) { return test::column_value(n); }
+std::vector<double> column_values() { return test::column_values(238); }
 
 struct Case {
     std::string field;
@@ -151,14 +145,9 @@ std::vector<Case> column_cases(bool advanced) {
 
 #undef FIELD
 
-class Cell1Build : public ::testing::TestWithParam<bool> {
+class Cell1Build : public test::CellTableBuild {
 protected:
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{GetParam() ? beta_behaviours() : tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
-    bool beta() const { return GetParam(); }
-    void table(const std::string& records) { dir.write("CellData_1.csv", kHeader + records); }
+    void table(const std::string& records) const { write_table("CellData_1.csv", records); }
 };
 
 TEST_P(Cell1Build, EachFieldTakesItsColumnInBothModes) {

@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/random.h"
 #include "input/input.h"
+#include "cell_table_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -17,17 +18,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const char* kHeader = "I,J,Id,Zone,Name,Slope,Length,Feature,Flag,Values\n";
+const char* kHeader = test::kCellTableHeader;
 
-// The column fixture: every value column c holds 10 c, so value n holds
-// 10 (n + 9).
-float W(int n) { return 10.0f * static_cast<float>(n + 9); }
-
-std::vector<double> column_values() {
-    std::vector<double> v;
-    for (int n = 1; n <= 106; ++n) v.push_back(W(n));
-    return v;
-}
+float W(int n) { return test::column_value(n); }
+std::vector<double> column_values() { return test::column_values(106); }
 
 // Values of an irrigated record: rate 0.1, factor 1, threshold 100 percent,
 // so that irr_factor and irr_thresh_frac are the record's two factors.
@@ -47,14 +41,9 @@ std::vector<float> factors(int n) {
     return f;
 }
 
-class Cell2Build : public ::testing::TestWithParam<bool> {
+class Cell2Build : public test::CellTableBuild {
 protected:
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{GetParam() ? beta_behaviours() : tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
-    bool beta() const { return GetParam(); }
-    void table(const std::string& records) { dir.write("CellData_2.csv", kHeader + records); }
+    void table(const std::string& records) const { write_table("CellData_2.csv", records); }
 };
 
 TEST_P(Cell2Build, EachFieldTakesItsColumn) {
@@ -193,21 +182,20 @@ TEST_F(Cell2Fixture, RandomFactorsAreTheFirstDrawsInRecordOrder) {
 
     // The same table gives the same factors in another run; swapping two
     // records swaps the factors of their cells.
+    auto read_anew = [&](Model& x) {
+        x.project_dir = dir.dir();
+        test::hand_grid(x, 4, 1);
+        for (int i = 1; i <= 4; ++i) test::list_cell(x, i, 1);
+        read_cell2_file(x);
+    };
     Model again{tavo_behaviours(), out};
-    again.project_dir = dir.dir();
-    test::hand_grid(again, 4, 1);
-    for (int i = 1; i <= 4; ++i) test::list_cell(again, i, 1);
-    read_cell2_file(again);
+    read_anew(again);
     EXPECT_EQ(again.cell(1, 1).irr_factor, m.cell(1, 1).irr_factor);
-    table(test::cell_record(1, 1, "No Features", 0.1, factor_values()) +
-          test::cell_record(2, 1, "No Features", 0.1, factor_values()) +
-          test::cell_record(3, 1, "No Features", 0.1, factor_values()) +
-          test::cell_record(4, 1, "No Features", 0.1, factor_values()));
+    records.clear();
+    for (int i = 1; i <= 4; ++i) records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
+    table(records);
     Model swapped{tavo_behaviours(), out};
-    swapped.project_dir = dir.dir();
-    test::hand_grid(swapped, 4, 1);
-    for (int i = 1; i <= 4; ++i) test::list_cell(swapped, i, 1);
-    read_cell2_file(swapped);
+    read_anew(swapped);
     EXPECT_EQ(swapped.cell(1, 1).irr_factor, m.cell(2, 1).irr_factor);
     EXPECT_EQ(swapped.cell(2, 1).irr_thresh_frac, m.cell(1, 1).irr_thresh_frac);
 }
