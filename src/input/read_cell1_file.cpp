@@ -71,8 +71,7 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, cell_ty
         // dropped.
         const double on = v(13);
         if (!(on > -2147483649.0 && on < 2147483648.0))
-            r.fail("column 22 (overland table switch) must be a whole number of integer size, found " +
-                   shortest(v(13)));
+            r.fail("column 22 (overland table switch) must lie within the integer range, found " + shortest(v(13)));
         c.ovl_tab_on = static_cast<int>(v(13));
     }
     c.ovl_n_imp = v(14);

@@ -318,6 +318,12 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
     table(test::cell_record(2, 1, "No Features", 0.1, test::usable_cell1_values()));
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: cell (2, 1) is not listed in TavoGrid.csv"));
 
+    std::vector<double> huge = test::usable_cell1_values();
+    huge[13 - 1] = 3e9;
+    table(test::cell_record(1, 1, "No Features", 0.1, huge));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: column 22 (overland table switch) must lie within "
+                                         "the integer range, found 3e+09"));
+
     // A flow line that names row 2 but column 0.
     m.cell(1, 1).to_row = 2;
     table(ok);
