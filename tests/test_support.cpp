@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "core/model.h"
+
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -49,6 +51,56 @@ std::vector<std::string> lines_of(const std::string& s) {
     std::istringstream in(s);
     for (std::string l; std::getline(in, l);) v.push_back(l);
     return v;
+}
+
+void hand_grid(Model& m, int num_i, int num_j) {
+    m.num_i = num_i;
+    m.num_j = num_j;
+    m.ncells = 0;
+    m.cell.allocate(num_i, num_j);
+    m.cell_listed.allocate(num_i, num_j);
+}
+
+cell_type& list_cell(Model& m, int i, int j) {
+    ++m.ncells;
+    m.cell_listed(i, j) = 1;
+    cell_type& c = m.cell(i, j);
+    c.active = true;
+    c.area = 250000.0f;
+    c.elev = 20.0f;
+    c.flux_code = 100;
+    return c;
+}
+
+std::string cell_record(int i, int j, const std::string& feature, double slope, const std::vector<double>& values) {
+    std::ostringstream s;
+    s.precision(9);
+    s << i << ',' << j << ",0,'Z1','cell " << i << ' ' << j << "'," << slope << ",500,'" << feature << "','N'";
+    for (double v : values) s << ',' << v;
+    s << '\n';
+    return s.str();
+}
+
+std::vector<double> usable_cell1_values() {
+    std::vector<double> v(238, 0.0);
+    v[2 - 1] = 1.0;    // upper-zone nominal storage
+    v[3 - 1] = 0.2;    // overland roughness
+    v[7 - 1] = 5.0;    // lower-zone nominal storage
+    v[9 - 1] = 2.0;    // infiltration ratio
+    v[108 - 1] = 0.2;  // porosity
+    return v;
+}
+
+std::string cell1_table(const std::vector<std::pair<int, int>>& cells) {
+    std::string s = "I,J,Id,Zone,Name,Slope,Length,Feature,Flag,Values\n";
+    for (const auto& [i, j] : cells) s += cell_record(i, j, "No Features", 0.1, usable_cell1_values());
+    return s;
+}
+
+std::string cell2_table(const std::vector<std::pair<int, int>>& cells) {
+    std::string s = "I,J,Id,Zone,Name,Slope,Length,Feature,Flag,Values\n";
+    for (const auto& [i, j] : cells) s += cell_record(i, j, "No Features", 0.1, std::vector<double>(106, 0.0));
+    return s;
 }
 
 CommandResult run_command(const std::string& command, const std::filesystem::path& cwd) {

@@ -6,9 +6,27 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+namespace tavo {
+struct Model;
+struct cell_type;
+}  // namespace tavo
+
 namespace tavo::test {
+
+// The banner both programs print first.
+inline const char* const kBanner =
+    "\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    " ***    Brenlow                                    ***\n"
+    " ***                Tavo Version 7.0               ***\n"
+    " ***              Build Date 08/15/15              ***\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    "\n\n";
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
@@ -44,6 +62,25 @@ std::string error_of(F&& f) {
     }
     return "no error";
 }
+
+// An empty grid of num_i x num_j cells as the grid reader leaves it, none
+// listed; list_cell then lists cell (i, j) as active, of 250,000 sq ft,
+// elevation 20 ft and land use 100, draining nowhere.
+void hand_grid(Model& m, int num_i, int num_j);
+cell_type& list_cell(Model& m, int i, int j);
+
+// One record of a cell table (CellData_1.csv or CellData_2.csv): the nine
+// leading columns with the cell, its overland slope in percent and its
+// feature text, then the values (value n is values[n - 1], column n + 9).
+std::string cell_record(int i, int j, const std::string& feature, double slope, const std::vector<double>& values);
+// The 238 values of a first-cell-table record that the start-up checks
+// accept: nominal storages, roughness, infiltration ratio and porosity set,
+// everything else 0.
+std::vector<double> usable_cell1_values();
+// Both cell tables, header included, for these cells (i, j) in this order,
+// with usable values, no feature and no irrigation.
+std::string cell1_table(const std::vector<std::pair<int, int>>& cells);
+std::string cell2_table(const std::vector<std::pair<int, int>>& cells);
 
 struct CommandResult {
     int status = -1;

@@ -5,6 +5,7 @@ A small made-up basin that exercises every table and series the program
 reads. Run it from anywhere; it rewrites the folder in place. The daily
 series are produced by a fixed formula, so the files are the same every time.
 """
+import math
 import os
 import sys
 
@@ -29,6 +30,21 @@ UNLISTED = {(1, 1), (6, 5)}
 EXCLUDED = {(1, 5)}
 RESERVOIR_CELLS = {(5, 4), (6, 4)}
 LAND_USE = {1: 110, 2: 221, 3: 410, 4: 310, 5: 520}  # by column
+# Cells whose land use differs from their column's: a wetland that drains
+# through its storage-to-outflow table, and a road.
+LAND_USE_CELLS = {(6, 1): 640, (3, 5): 814}
+# Besides the canals of column 2, a reach cell and a reservoir cell hold a
+# canal.
+REACH_CANAL_CELLS = {(4, 3)}
+CANAL_RES_CELLS = {(6, 4)}
+
+
+def land_use(i, j):
+    return LAND_USE_CELLS.get((i, j), LAND_USE[j])
+
+
+def has_canal(i, j):
+    return j == 2 or (i, j) in REACH_CANAL_CELLS or (i, j) in CANAL_RES_CELLS
 
 
 def grid_cells():
@@ -49,14 +65,14 @@ def write_grid():
              "Xc,Yc,Row,Col,Elev,Depth,Label,Remark,Area,Flag\n"]
     for i, j in grid_cells():
         reach = "Y" if j == 3 else "N"
-        canal = "Y" if j == 2 else "N"
+        canal = "Y" if has_canal(i, j) else "N"
         res = "Y" if (i, j) in RESERVOIR_CELLS else "N"
         excl = "Y" if (i, j) in EXCLUDED else "N"
-        elev = 20.0 - 0.5 * i + 1.5 * abs(j - 3)
+        elev = elevation(i, j)
         area = 240000.0 if (i, j) == (3, 1) else 250000.0
         lines.append(
             f"'C{i:02d}{j:02d}',{i},{j},A,{reach},{canal},{res},{excl},0.5,{area:.1f},1,1,"
-            f"{LAND_USE[j]},'B1',{500 * j - 250},{500 * i - 250},{i},{j},{elev:.2f},2.0,"
+            f"{land_use(i, j)},'B1',{500 * j - 250},{500 * i - 250},{i},{j},{elev:.2f},2.0,"
             f"'cell {i} {j}','example basin',{area:.1f},0\n"
         )
     write("TavoGrid.csv", "".join(lines))
@@ -82,11 +98,10 @@ def write_grid():
 
 
 def write_output_control():
-    """Cells with daily output files, one of each kind of cell: an upland
-    cell, a canal cell of the irrigated urban land use (code 221), a reach
-    cell and a cell of the reservoir. Each gets a cell and a groundwater
-    file; the canal and irrigation files follow from what the cell tables
-    make of the cell."""
+    """Cells with daily output files, so that every kind of file is written:
+    an upland cell (cell and groundwater files), a canal cell of irrigated
+    citrus (also a canal and an irrigation file), a reach cell with a canal
+    (also a canal file) and a cell of the pond."""
     write(
         "outputcontrol_grid.csv",
         "I,J,Label,Id\n"
@@ -97,6 +112,157 @@ def write_output_control():
     )
 
 
+# The two cell tables. Land parameters follow the land use; the values are
+# of a flat, sandy, subtropical basin: inches for soil storages, Manning n
+# for overland roughness, mg/l for concentrations, ft for canal geometry.
+LAND = {
+    # code: interception, upper zone, overland n, interflow index, interflow
+    # recession, lower-zone ET, lower zone, infiltration, infiltration ratio,
+    # impervious share, retention
+    110: (0.08, 0.6, 0.20, 1.5, 0.5, 0.40, 4.0, 0.12, 2.0, 0.25, 0.08),  # residential
+    221: (0.12, 0.8, 0.25, 2.0, 0.6, 0.60, 5.0, 0.15, 2.0, 0.00, 0.05),  # citrus
+    310: (0.10, 0.7, 0.30, 2.0, 0.6, 0.50, 5.0, 0.15, 2.0, 0.00, 0.05),  # rangeland
+    410: (0.20, 1.0, 0.35, 2.5, 0.7, 0.70, 6.0, 0.20, 2.0, 0.00, 0.05),  # upland forest
+    520: (0.05, 1.5, 0.40, 1.0, 0.5, 0.80, 8.0, 0.10, 1.5, 0.00, 0.05),  # lake shore
+    640: (0.10, 1.2, 0.45, 1.0, 0.5, 0.80, 6.0, 0.05, 1.5, 0.00, 0.05),  # wetland
+    814: (0.02, 0.3, 0.15, 1.0, 0.5, 0.20, 2.5, 0.08, 2.0, 0.45, 0.06),  # road
+}
+# Runoff event-mean concentrations, mg/l: nitrogen, phosphorus, suspended
+# solids (basic runs) and CBOD (advanced runs).
+RUNOFF = {
+    110: (2.0, 0.35, 40.0, 8.0),
+    221: (2.5, 0.40, 25.0, 4.0),
+    310: (1.5, 0.10, 15.0, 3.0),
+    410: (1.1, 0.05, 8.0, 2.0),
+    520: (1.2, 0.07, 5.0, 2.5),
+    640: (1.4, 0.09, 6.0, 5.0),
+    814: (2.2, 0.30, 80.0, 10.0),
+}
+# Monthly crop coefficients on the day's evaporation, by land use.
+PET_BASE = {110: 0.75, 221: 0.85, 310: 0.8, 410: 0.95, 520: 1.05, 640: 1.1, 814: 0.5}
+PET_SEASON = [0.8, 0.85, 0.95, 1.0, 1.05, 1.1, 1.1, 1.1, 1.05, 0.95, 0.85, 0.8]
+# Irrigated cells: citrus along the canals, and lawns of three residential
+# cells watered from wells.
+IRRIGATED_LAWNS = {(3, 1), (4, 1), (5, 1)}
+
+
+def feature(i, j):
+    if (i, j) in REACH_CANAL_CELLS:
+        return "Reach-Canal"
+    if (i, j) in CANAL_RES_CELLS:
+        return "Can-Res"
+    if (i, j) in RESERVOIR_CELLS:
+        return "Reservoir"
+    if j == 3:
+        return "Reach"
+    if j == 2:
+        return "Canal"
+    return "No Features"
+
+
+def elevation(i, j):
+    return 20.0 - 0.5 * i + 1.5 * abs(j - 3)
+
+
+def fmt(v):
+    return ("%.6g" % v) if isinstance(v, float) else str(v)
+
+
+def leading(i, j):
+    """The nine leading columns of both cell tables."""
+    slope = 0.05 if land_use(i, j) == 640 else 0.2 + 0.05 * ((i + j) % 3)  # percent
+    return [i, j, 100 * i + j, "'A'", f"'cell {i} {j}'", slope, 500.0, f"'{feature(i, j)}'", "'N'"]
+
+
+def cell1_values(i, j):
+    code = land_use(i, j)
+    n, p, tss, cbod = RUNOFF[code]
+    v = [0.0] * 239  # v[n] is value n
+    v[1:10] = LAND[code][:9]
+    v[11], v[12] = LAND[code][9], LAND[code][10]
+    v[14] = 0.1  # impervious roughness
+    if code == 640:
+        # Ponded wetland: no outflow until the surface storage passes 2 in.
+        v[13] = 1.0
+        v[15:20] = [0.0, 0.0, 0.02, 0.08, 0.3]  # outflow, in per step
+        v[20:25] = [0.0, 2.0, 4.0, 6.0, 12.0]  # storage, in
+    v[25], v[26] = 0.01, 0.3  # runoff rating curve
+    season = [1.0 + 0.15 * math.sin(2.0 * math.pi * (m - 4) / 12.0) for m in range(1, 13)]
+    # Basic runs: nitrogen, its soluble share, phosphorus, its share, solids.
+    v[27:39] = [round(n * s, 3) for s in season]
+    v[39] = 0.6
+    v[40:52] = [round(p * s, 3) for s in season]
+    v[52] = 0.4
+    v[53:65] = [round(tss * s, 2) for s in season]
+    # Advanced runs: nitrogen and its ammonia and nitrate shares, phosphorus
+    # and its inorganic share, CBOD, phytoplankton carbon.
+    v[65:77] = v[27:39]
+    v[77], v[78] = 0.1, 0.35
+    v[79:91] = v[40:52]
+    v[91] = 0.4
+    v[92:104] = [round(cbod * s, 2) for s in season]
+    v[104] = 1.0
+    # Aquifer: conductivity ft/day, bottom elevation, porosity, drain.
+    v[105], v[106], v[108], v[109], v[110] = 25.0, round(elevation(i, j) - 50.0, 2), 0.2, 8.0, 0.0
+    gw_n = 1.5 if code == 221 else 0.5  # fertilised groves
+    v[111:123] = [gw_n] * 12
+    v[123] = 0.95
+    v[124:136] = [0.04] * 12
+    v[136] = 0.95
+    # Advanced groundwater: ratios to runoff (ON-N, NH3-N, Nitr-N, OP-P,
+    # IORG-P, DissOx, CBOD, Phyt-C), monthly N, P, CBOD and their shares.
+    v[138:146] = [0.3, 0.5, 1.5, 0.2, 0.8, 0.3, 0.2, 0.0]
+    v[146:158] = [gw_n + 0.1] * 12
+    v[158], v[159] = 0.15, 0.7
+    v[160:172] = [0.05] * 12
+    v[172] = 0.8
+    v[173:185] = [1.5] * 12
+    if has_canal(i, j):
+        # Length, depth below land, width, bed leakance, outlet capacity
+        # (in/day over the land it drains), outlet open and close depths,
+        # half-lives (sub-steps) of soluble phosphorus and solids.
+        width = 20.0 if j == 2 else 10.0
+        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, 3.0, 2.0]
+        v[196], v[197] = 96.0, 240.0
+        # The reaches' kinetic parameters: a cell row holds them 176
+        # values on from their reaches.csv column (the reaeration rate
+        # would fall beyond the row).
+        for column, x in KINETICS.items():
+            if column + 176 <= 238:
+                v[column + 176] = x
+    return v[1:]
+
+
+def cell2_values(i, j):
+    code = land_use(i, j)
+    w = [0.0] * 107  # w[n] is value n
+    w[9:21] = [round(PET_BASE[code] * s, 3) for s in PET_SEASON]
+    if code == 221 and has_canal(i, j):
+        # Micro-jets under the canopy; 70 percent canal water, the rest
+        # from wells.
+        w[21], w[22], w[23], w[25], w[26] = 0.03, 1.1, 12.0, 70.0, 30.0
+        w[28:33] = [0.0, 30.0, 70.0, 0.0, 0.0]
+    elif (i, j) in IRRIGATED_LAWNS:
+        # Sprinklers over the lawn, all from wells.
+        w[21], w[22], w[23], w[25], w[26] = 0.02, 1.0, 12.0, 0.0, 100.0
+        w[28:33] = [100.0, 0.0, 0.0, 0.0, 0.0]
+    w[34] = 0.35  # lower-zone porosity
+    w[35:47] = [0.5] * 12  # impervious build-up and rates (not used by a run)
+    w[47:59] = [20.0] * 12
+    w[59:71] = [0.1] * 12
+    w[71:83] = [4.0] * 12
+    w[83:95] = [10.0] * 12
+    w[95:107] = [200.0] * 12
+    return w[1:]
+
+
+def write_cells():
+    header = ",".join(["I", "J", "Id", "Zone", "Name", "Slope", "Length", "Feature", "Flag"])
+    for name, values, count in (("CellData_1.csv", cell1_values, 238), ("CellData_2.csv", cell2_values, 106)):
+        lines = [header + "," + ",".join("V%d" % n for n in range(1, count + 1)) + "\n"]
+        for i, j in grid_cells():
+            lines.append(",".join(fmt(x) for x in leading(i, j) + values(i, j)) + "\n")
+        write(name, "".join(lines))
 # The channel network. Reach cells lie down column 3 of the grid: reach 1
 # takes rows 1-2, reach 2 rows 3-4, reach 3 rows 5-6. Reach 4 is a short
 # tributary without cells of its own that takes the reservoir's outflow and
@@ -193,6 +359,7 @@ def main():
     )
     write_grid()
     write_output_control()
+    write_cells()
     write_network()
     write_reservoir()
     write_forcing()

@@ -20,6 +20,27 @@ struct Behaviours {
     // reaches.csv: bed leakance and twelve kinetic parameters of every reach
     // take fixed values instead of their columns.
     bool fixed_reach_parameters = false;
+    // The first cell table's overland-table switch (its value 13) is read
+    // and not used.
+    bool cell1_table_switch_ignored = false;
+    // The canal's inorganic-phosphorus settling takes no value from the
+    // first cell table: it is 0.
+    bool cell1_no_ip_settling = false;
+    // After the first cell table's records, fixed land, canal and runoff
+    // values by land-use code overwrite the table's (cell1_hardwires).
+    bool cell1_fixed_by_land_use = false;
+    // Those fixed values hold canal on_settling 0.007 and op_settling 0
+    // instead of 0.014 and 0.014.
+    bool cell1_fixed_settling_lowered = false;
+    // The second cell table's monthly evapotranspiration coefficients are
+    // read and not used.
+    bool cell2_pet_coef_ignored = false;
+    // Cells of land-use code 221 take fixed irrigation values instead of the
+    // second cell table's.
+    bool cell2_fixed_irrigation_221 = false;
+    // After the second cell table's records, the monthly coefficients are
+    // fixed by land-use code (cell2_hardwires).
+    bool cell2_fixed_pet_by_land_use = false;
 
     // ---- water movement ----
 

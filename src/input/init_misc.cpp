@@ -170,6 +170,20 @@ void write_step(std::ofstream& f, const Model& m, int i, int j, int ni, int nj) 
     f << (ListLine() << i << j << "->" << ni << nj << " " << feature_at(m, ni, nj)).str() << '\n';
 }
 
+// Cells of the given kind that drain to a reach or reservoir point at no
+// downstream cell.
+void clear_resolved_pointers(Model& m, char feature) {
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (c.feature == feature && (c.to_res > 0 || c.to_reach > 0)) {
+                c.to_row = 0;
+                c.to_col = 0;
+            }
+        }
+    }
+}
+
 void write_processing(std::ofstream& f, const cell_type& c, int i, int j) {
     f << '\n' << (ListLine() << "processing: " << i << j << " " << feature_char(c.feature)).str() << '\n';
 }
@@ -252,21 +266,12 @@ void init_cellset2(Model& m) {
                 }
                 write_step(f, m, ni, nj, n.to_row, n.to_col);
                 if (points_nowhere(n.to_row, n.to_col)) break;  // no receiver
-                const int ti = n.to_row, tj = n.to_col;
-                ni = ti;
-                nj = tj;
+                ni = n.to_row;  // n stays the cell just left
+                nj = n.to_col;
             }
         }
     }
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.feature == 'C' && (c.to_res > 0 || c.to_reach > 0)) {
-                c.to_row = 0;
-                c.to_col = 0;
-            }
-        }
-    }
+    clear_resolved_pointers(m, 'C');
     f.close();
 
     // Cells without a feature drain to the first canal cell on their path,
@@ -316,25 +321,12 @@ void init_cellset2(Model& m) {
                     report_error(f, i, j);
                     break;
                 }
-                const int ti = n.to_row, tj = n.to_col;
-                ni = ti;
-                nj = tj;
+                ni = n.to_row;  // n stays the cell just left
+                nj = n.to_col;
             }
         }
     }
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.feature == 'F' && c.to_res > 0) {
-                c.to_row = 0;
-                c.to_col = 0;
-            }
-            if (c.feature == 'F' && c.to_reach > 0) {
-                c.to_row = 0;
-                c.to_col = 0;
-            }
-        }
-    }
+    clear_resolved_pointers(m, 'F');
     f.close();
 
     say(m, "Finished flow path check");

@@ -29,8 +29,18 @@ void area_adjustment(Model& m);
 // grid, or inside it but not listed in the grid table, ends the run with a
 // message naming the file, the line and the cell.
 cell_type& listed_cell(Model& m, const ListReader& r, int i, int j);
+// The first cell table, then every cell's overland flow method and canal
+// outlet capacity; ends the run on values of active cells that the land
+// balance or the aquifer cannot use.
 void read_cell1_file(Model& m);
+// Fixed land, canal and runoff values by land-use code over the whole grid
+// (the earlier build runs it after the first cell table's records).
+void cell1_hardwires(Model& m);
+// The second cell table; takes the run's first two random draws per record.
 void read_cell2_file(Model& m);
+// Fixed monthly evapotranspiration coefficients by land-use code over the
+// whole grid (the earlier build runs it after the second cell table).
+void cell2_hardwires(Model& m);
 void read_reach_file(Model& m);
 // Every reach takes the rain gauge of its last reach-cell line (gauge 1
 // without one); needs the cells' gauges of the rain map, so it runs with

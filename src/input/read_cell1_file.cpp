@@ -1,7 +1,319 @@
+// The first cell table, CellData_1.csv: per cell the feature, the pervious
+// and impervious land parameters, the runoff and groundwater quality of the
+// run's mode, the aquifer, the canal and its kinetic parameters. Then every
+// cell's overland flow method and its canal outlet capacity as a flow.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "core/wq_par.h"
+#include "input/cell_record.h"
 #include "input/input.h"
 
 namespace tavo {
 
-void read_cell1_file(Model&) {}
+namespace {
+
+using Cell1Record = CellRecord<238>;
+
+// Overland slope below this (0.2 degrees) is taken as this: flat cells still
+// drain.
+constexpr float kMinOverlandSlope = 0.00349067f;
+
+std::string cell_text(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
+
+// The feature code a feature text sets; any other text keeps `current`.
+char feature_code(const std::string& text, char current) {
+    if (text == "No Features") return 'F';
+    if (text == "Canal") return 'C';
+    if (text == "Reach-Canal") return 'R';
+    if (text == "Reach") return 'G';
+    if (text == "Reservoir") return 'T';
+    if (text == "Can-Res") return 'S';
+    return current;
+}
+
+// Decay factor per sub-step of a canal variable from its half-life counted
+// in sub-steps; none without a half-life.
+float decay_from_half_life(float half_life) {
+    return half_life > 0.0f ? std::exp(-0.6931472f / half_life) : 1.0f;
+}
+
+// Concentrations are kept in mass per cubic ft: 28.3 times mg/l.
+constexpr float kMgPerLitre = 28.3f;
+
+// The record's values into the cell (i, j) it names, active or not.
+void store_record(Model& m, const ListReader& r, const Cell1Record& rec, cell_type& c) {
+    const auto& v = rec.v;
+    c.feature = feature_code(rec.feature, c.feature);
+
+    // Pervious land.
+    c.icept_cap = v(1);
+    c.uz_nominal = v(2);
+    c.ovl_n = v(3);
+    c.ifw_index = v(4);
+    c.ifw_recess = v(5);
+    c.lz_et_par = v(6);
+    c.lz_nominal = v(7);
+    c.infil_index = v(8);
+    c.infil_ratio = v(9);
+    // Impervious part and the overland table.
+    c.fimp = v(11);
+    c.ret_cap = v(12);
+    if (!m.behaviours.cell1_table_switch_ignored) {
+        // The switch is a whole number written as a real: its fraction is
+        // dropped.
+        const double on = v(13);
+        if (!(on > -2147483649.0 && on < 2147483648.0))
+            r.fail("column 22 (overland table switch) must lie within the integer range, found " + shortest(v(13)));
+        c.ovl_tab_on = static_cast<int>(v(13));
+    }
+    c.ovl_n_imp = v(14);
+    for (int p = 1; p <= 5; ++p) {
+        c.ovl_tab_y(p) = v(14 + p);
+        c.ovl_tab_x(p) = v(19 + p);
+    }
+    c.rating_div = v(25);
+    c.rating_exp = v(26);
+
+    // Runoff and groundwater quality of the run's mode; the other mode's
+    // columns are read and not used.
+    if (!m.advanced_wq) {
+        for (int mo = 1; mo <= 12; ++mo) {
+            c.emc(1, mo) = kMgPerLitre * v(26 + mo);  // nitrogen
+            c.emc(2, mo) = kMgPerLitre * v(39 + mo);  // phosphorus
+            c.emc(3, mo) = kMgPerLitre * v(52 + mo);  // suspended solids
+            c.gw_n_monthly(mo) = kMgPerLitre * v(110 + mo);
+            c.gw_p_monthly(mo) = kMgPerLitre * v(123 + mo);
+        }
+        c.sol_frac(1) = v(39);
+        c.sol_frac(2) = v(52);
+        c.gw_sol_frac(1) = v(123);
+        c.gw_sol_frac(2) = v(136);
+    } else {
+        for (int mo = 1; mo <= 12; ++mo) {
+            c.emc(1, mo) = kMgPerLitre * v(64 + mo);  // nitrogen
+            c.emc(2, mo) = kMgPerLitre * v(78 + mo);  // phosphorus
+            c.emc(3, mo) = kMgPerLitre * v(91 + mo);  // CBOD
+            c.gw_n_monthly(mo) = kMgPerLitre * v(145 + mo);
+            c.gw_p_monthly(mo) = kMgPerLitre * v(159 + mo);
+            c.gw_cbod_monthly(mo) = kMgPerLitre * v(172 + mo);
+        }
+        c.frac_nh3 = v(77);
+        c.frac_no3 = v(78);
+        c.frac_ip = v(91);
+        c.runoff_phyt = v(104);
+        // Ratios of groundwater to runoff concentration, in the column order
+        // ON-N, NH3-N, Nitr-N, OP-P, IORG-P, DissOx, CBOD, Phyt-C.
+        static const int ratio_variable[8] = {7, 1, 2, 8, 3, 6, 5, 4};
+        for (int n = 0; n < 8; ++n) c.gw_ratio(ratio_variable[n]) = v(138 + n);
+        c.gw_frac(1) = v(158);
+        c.gw_frac(2) = v(159);
+        c.gw_frac(3) = v(172);
+    }
+
+    // Aquifer.
+    c.kh = v(105);
+    c.aq_bot = v(106);
+    c.porosity = v(108);
+    c.drain_depth = v(109);
+    c.drain_coef = v(110);
+
+    // Canal. The outlet capacity stays in inches a day until the upstream
+    // areas are known.
+    c.can_len = std::max(500.0f, v(185));
+    c.Bot_elev = c.elev - v(186);
+    c.can_wid = v(187);
+    c.can_leak = v(188);
+    c.can_qmax = v(190);
+    c.can_open_depth = v(191);
+    c.can_close_depth = v(192);
+    c.decay_factor(4) = decay_from_half_life(v(196));
+    c.decay_factor(5) = decay_from_half_life(v(197));
+
+    c.ovl_slope = std::max(rec.slope / 100.0f, kMinOverlandSlope);
+    c.recess_const = 0.0f;
+    c.infil_exp = 2.0f;
+    c.ovl_tab_n = 5;
+
+    // The canal's kinetic parameters take the reach table's layout 185
+    // columns further on; a member whose column would lie beyond the
+    // table (the reaeration rate) stays 0.
+    for (const WqParColumn& p : kWqParColumns) {
+        const int column = p.column + 185;
+        c.wq_par(p.member) = column - 9 <= 238 ? v(column - 9) : 0.0f;
+    }
+    c.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : c.wq_par.cbod_settling();
+}
+
+// Values of active cells that the land balance or the aquifer would divide
+// by, or that would make water out of nothing, end the run here. `line`
+// holds the line of each cell's record (0 when no record names the cell).
+void check_cell_values(const Model& m, const std::string& table, const Array2<long>& line) {
+    const std::string grid = project_file(m, "TavoGrid.csv");
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            auto fail = [&](int column, const char* what, float value, const char* rule) {
+                const std::string where = line(i, j) > 0 ? " line " + std::to_string(line(i, j)) : std::string();
+                throw InputError(table + where + ": cell " + cell_text(i, j) +
+                                 (line(i, j) > 0 ? "" : " (named by no record)") + ": column " +
+                                 std::to_string(column) + " (" + what + ") " + rule + ", found " + shortest(value));
+            };
+            if (!(c.area > 0.0f))
+                throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
+                                 "must be greater than 0, found " + shortest(c.area));
+            if (!(c.uz_nominal > 0.0f))
+                fail(11, "upper-zone nominal storage uz_nominal", c.uz_nominal, "must be greater than 0");
+            if (!(c.lz_nominal > 0.0f))
+                fail(16, "lower-zone nominal storage lz_nominal", c.lz_nominal, "must be greater than 0");
+            if (c.ovl_opt == 0 && !(c.ovl_n > 0.0f))
+                fail(12, "overland roughness ovl_n", c.ovl_n,
+                     "must be greater than 0 where the overland-flow equation is used");
+            if (c.fimp > 0.0f && !(c.ovl_n_imp > 0.0f))
+                fail(23, "impervious overland roughness ovl_n_imp", c.ovl_n_imp,
+                     "must be greater than 0 where the cell has an impervious share");
+            if (!(c.lz_et_par < 1.0f))
+                fail(15, "lower-zone evapotranspiration parameter lz_et_par", c.lz_et_par, "must be below 1");
+            if (!(c.infil_ratio <= 2.0f))
+                fail(18, "infiltration ratio infil_ratio", c.infil_ratio, "must not exceed 2");
+            if (!(c.porosity > 0.0f))
+                fail(117, "aquifer porosity", c.porosity, "must be greater than 0");
+        }
+}
+
+// The land-use band of a code for the fixed land values: 1 for 100 to 199,
+// ..., 8 for 800 to 899, 0 outside.
+int hundreds_band(int flux_code) { return flux_code >= 100 && flux_code <= 899 ? flux_code / 100 : 0; }
+
+// The soil values that the rangeland, wetland and barren bands fix.
+void fix_soil(cell_type& c, float icept_cap, float uz_nominal, float lz_et_par, float lz_nominal) {
+    c.icept_cap = icept_cap;
+    c.uz_nominal = uz_nominal;
+    c.lz_et_par = lz_et_par;
+    c.lz_nominal = lz_nominal;
+}
+
+}  // namespace
+
+void cell1_hardwires(Model& m) {
+    const bool lowered = m.behaviours.cell1_fixed_settling_lowered;
+    // Nitrogen event-mean values are scaled by one factor, formed first.
+    const float n_factor = 1.5f * 0.83f;
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            c.drain_depth = 8.0f;
+            c.drain_coef = 0.0f;
+            c.ovl_len = 5000.0f;
+            c.kh = 25.0f;
+            c.can_leak = 0.05f;
+            c.ifw_index = 2.0f;
+            c.ifw_recess = 0.1f;
+            c.infil_index = 0.01f;
+            // Outlet capacity, inches a day, of the bands 100 to 899.
+            static const float band_qmax[9] = {0.0f, 0.44f, 0.43f, 0.33f, 0.29f, 0.22f, 0.22f, 0.22f, 0.38f};
+            const int band = hundreds_band(c.flux_code);
+            if (band > 0) c.can_qmax = band_qmax[band];
+            if (c.flux_code == 221) {
+                c.ifw_index = 1.0f;
+                c.ifw_recess = 0.2f;
+                c.infil_index = 0.03f;
+            } else if (band == 3) {
+                fix_soil(c, 0.1f, 0.23f, 0.76f, 1.9f);
+            } else if (band == 6) {
+                // Wetlands drain through the storage-to-outflow table.
+                static const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f};
+                static const float y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
+                fix_soil(c, 0.1f, 0.23f, 0.0f, 3.0f);
+                c.ifw_index = 0.0f;
+                c.infil_index = 0.001f;
+                c.ovl_opt = 0;
+                c.ovl_tab_on = 1;
+                c.ovl_tab_n = 5;
+                for (int p = 1; p <= 5; ++p) {
+                    c.ovl_tab_x(p) = x[p - 1];
+                    c.ovl_tab_y(p) = y[p - 1];
+                }
+            } else if (band == 7) {
+                fix_soil(c, 0.1f, 0.14f, 0.48f, 1.2f);
+            }
+            c.can_qmax = c.can_qmax * 0.75f;
+            for (int mo = 1; mo <= 12; ++mo) {
+                c.emc(1, mo) = c.emc(1, mo) * n_factor;
+                c.emc(2, mo) = c.emc(2, mo) * 1.1f;
+                c.emc(3, mo) = c.emc(3, mo) * 0.5f;
+            }
+            c.frac_nh3 = 0.075f;
+            c.frac_no3 = 0.05f;
+            c.frac_ip = 0.35f;
+            c.runoff_phyt = 1.0f;
+            wq_par_type& w = c.wq_par;
+            w.on_mineral_rate() = 0.05f;
+            w.nitrif_rate() = 0.05f;
+            w.on_settling() = lowered ? 0.007f : 0.014f;
+            w.ke_background() = 1.0f;
+            w.ke_phyt() = 1.0f;
+            w.phyt_growth_theta() = 1.03f;
+            w.light_half_sat() = 240.0f;
+            w.n_half_sat() = 0.05f;
+            w.op_mineral_rate() = 0.06f;
+            w.op_settling() = lowered ? 0.0f : 0.014f;
+            w.ip_settling() = 0.0f;
+        }
+}
+
+void read_cell1_file(Model& m) {
+    ListReader r = ListReader::open(project_file(m, "CellData_1.csv"));
+    r.skip();
+
+    Array2<long> line(m.num_i, m.num_j);
+    Cell1Record rec;
+    const std::vector<Field> fields = rec.fields();
+    for (int k = 1; k <= m.ncells; ++k) {
+        r.read(fields);
+        cell_type& c = listed_cell(m, r, rec.i, rec.j);
+        line(rec.i, rec.j) = r.line_number();
+        store_record(m, r, rec, c);
+    }
+
+    if (m.behaviours.cell1_fixed_by_land_use) cell1_hardwires(m);
+
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            c.ovl_len = 5000.0f;
+            if (c.ovl_tab_on == 1) c.ovl_opt = 3;
+        }
+
+    // Area draining into each cell over land: the cells without a feature
+    // and the reach cells that point to a downstream cell.
+    Array2<float> up(m.num_i, m.num_j);
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_type& c = m.cell(i, j);
+            if (!c.active || (c.feature != 'F' && c.feature != 'G') || c.to_row <= 0) continue;
+            if (c.to_col < 1)
+                throw InputError(project_file(m, "flowlines.csv") + ": cell " + cell_text(i, j) +
+                                 " drains to cell " + cell_text(c.to_row, c.to_col) + ", which is outside the grid");
+            up(c.to_row, c.to_col) = up(c.to_row, c.to_col) + c.area;
+        }
+    // The canal outlet capacity, inches a day over the cell and the land
+    // draining into it, as cubic ft per second.
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (c.active) c.can_qmax = c.can_qmax / 12.0f * (up(i, j) + c.area) / 86400.0f;
+        }
+
+    check_cell_values(m, r.name(), line);
+}
 
 }  // namespace tavo

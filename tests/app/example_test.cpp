@@ -2,9 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
+#include "core/model.h"
+#include "core/set_transport_options.h"
+#include "input/input.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -56,20 +61,16 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_EQ(irr[0], " Date, BasinQ, IrrDem, IrrTCan, IrrGw, IrrExt");
     for (std::size_t k = 1; k < irr.size(); ++k) EXPECT_EQ(irr[k].size(), 11u + 5u * 16u);
 
-    // Four output cells, each with a cell and a groundwater file; canal and
-    // irrigation files where the cell tables give the cell a canal or
-    // irrigation. A header, the start state dated the day before the start
-    // (not in irrigation files), then one line a day.
+    // Four output cells: an upland cell, a canal cell of irrigated citrus, a
+    // reach cell with a canal and a pond cell. Each file has a header, the
+    // start state dated the day before the start (not in irrigation files),
+    // then one line a day.
     EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            4\n"));
-    for (const char* label : {"upland", "canal", "reach", "pond"}) {
-        EXPECT_TRUE(d.exists(std::string("output/cell_") + label + ".csv")) << label;
-        EXPECT_TRUE(d.exists(std::string("output/cell_") + label + "_gw.csv")) << label;
-    }
-    int files = 0;
+    std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_")) continue;
-        ++files;
+        files.push_back(name);
         const auto lines = lines_of(test::read_file(e.path()));
         const bool irrigation = name.ends_with("_irrigation.csv");
         ASSERT_EQ(lines.size(), irrigation ? 73u : 74u) << name;
@@ -79,10 +80,49 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         EXPECT_EQ(lines[irrigation ? 1 : 2].substr(0, 12), "12/25/1999 ,") << name;
         EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
     }
-    EXPECT_GE(files, 8);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
+                                               "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
+                                               "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
+                                               "cell_upland.csv", "cell_upland_gw.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
+
+// The example's cell tables give the land balance every kind of cell to run
+// on, in both builds.
+TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
+    for (bool beta : {false, true}) {
+        std::ostringstream out;
+        Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
+        m.project_dir = std::string(TAVO_SOURCE_DIR) + "/examples/basin/";
+        read_parameter_record(m);
+        set_transport_options(m);
+        read_grid_file(m);
+        read_cell1_file(m);
+        read_cell2_file(m);
+        std::set<char> features;
+        std::set<int> codes;
+        int irrigated = 0, dry = 0, tables = 0;
+        for (int i = 1; i <= m.num_i; ++i)
+            for (int j = 1; j <= m.num_j; ++j) {
+                const cell_type& c = m.cell(i, j);
+                if (!c.active) continue;
+                features.insert(c.feature);
+                codes.insert(c.flux_code);
+                (c.irrigated ? irrigated : dry) += 1;
+                if (c.ovl_opt == 3) ++tables;
+                if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') {
+                    EXPECT_GT(c.can_qmax, 0.0f) << i << "," << j;
+                }
+            }
+        EXPECT_EQ(features, (std::set<char>{'C', 'F', 'G', 'R', 'S', 'T'})) << beta;
+        EXPECT_GE(codes.size(), 5u) << beta;
+        EXPECT_GE(irrigated, 3) << beta;
+        EXPECT_GE(dry, 3) << beta;
+        EXPECT_EQ(tables, 1) << beta;  // the wetland
+    }
+}
 
 }  // namespace
 }  // namespace tavo

@@ -92,16 +92,9 @@ void set_cell(cell_type& c) {
 
 // A 3 x 2 grid of listed cells, none of them holding a canal.
 void small_grid(Model& m) {
-    m.num_i = 3;
-    m.num_j = 2;
-    m.cell.allocate(m.num_i, m.num_j);
-    m.cell_listed.allocate(m.num_i, m.num_j);
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            m.cell(i, j).feature = 'F';
-            m.cell_listed(i, j) = 1;
-        }
-    }
+    test::hand_grid(m, 3, 2);
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) test::list_cell(m, i, j).feature = 'F';
 }
 
 // The grid in a scratch project with its output folder.
@@ -322,8 +315,6 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
 TEST_F(CellOutput, ConsoleFileNamesAndUnits) {
     canal_cell(1, 1);
     m.cell(1, 2).feature = 'G';
-    m.cell(1, 2).porosity = 0.2f;
-    m.cell(1, 2).area = 1.0f;
     table("1,1,'canal',5\n1,2,'plain',6\n");
     m.unit_counter = 20;
     init_cell_output(m);
@@ -368,8 +359,6 @@ TEST_F(CellOutput, CanalFileForCellsHoldingACanal) {
         ++n;
         const int i = (n - 1) % 3 + 1, j = (n - 1) / 3 + 1;
         m.cell(i, j).feature = c.feature;
-        m.cell(i, j).porosity = 1.0f;
-        m.cell(i, j).area = 1.0f;
         rows += std::to_string(i) + "," + std::to_string(j) + ",'" + c.feature + "',0\n";
     }
     table(rows);
@@ -457,8 +446,6 @@ TEST_F(CellOutput, NoOutputCells) {
 // the project directory and label.
 TEST_F(CellOutput, LongLabelKeepsItsWholeName) {
     m.advanced_wq = true;
-    m.cell(1, 1).porosity = 1.0f;
-    m.cell(1, 1).area = 1.0f;
     const std::string label(110, 'q');
     table("1,1," + label + ",0\n");
     init_cell_output(m);

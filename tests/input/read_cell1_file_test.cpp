@@ -1,0 +1,483 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "input/input.h"
+#include "wq_par_columns.h"
+#include "cell_table_test.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* kHeader = test::kCellTableHeader;
+
+float V(int n) { return test::column_value(n); }
+std::vector<double> column_values() { return test::column_values(238); }
+
+struct Case {
+    std::string field;
+    std::function<float(const cell_type&)> get;
+    float tavo;                 // what the current build stores
+    std::optional<float> beta;  // what the earlier build's fixed values give instead
+};
+
+#define FIELD(expr) [=](const cell_type& c) { return static_cast<float>(c.expr); }
+
+// Every field of the first cell table with the value it takes from the
+// column fixture, for a cell of land-use code 50 (outside every band of the
+// earlier build's fixed values) and elevation 1000 ft that is inactive, so
+// that its outlet capacity is kept as read.
+std::vector<Case> column_cases(bool advanced) {
+    const float mg = 28.3f;
+    std::vector<Case> t = {
+        {"icept_cap", FIELD(icept_cap), V(1), {}},
+        {"uz_nominal", FIELD(uz_nominal), V(2), {}},
+        {"ovl_n", FIELD(ovl_n), V(3), {}},
+        {"ifw_index", FIELD(ifw_index), V(4), 2.0f},
+        {"ifw_recess", FIELD(ifw_recess), V(5), 0.1f},
+        {"lz_et_par", FIELD(lz_et_par), V(6), {}},
+        {"lz_nominal", FIELD(lz_nominal), V(7), {}},
+        {"infil_index", FIELD(infil_index), V(8), 0.01f},
+        {"infil_ratio", FIELD(infil_ratio), V(9), {}},
+        {"fimp", FIELD(fimp), V(11), {}},
+        {"ret_cap", FIELD(ret_cap), V(12), {}},
+        {"ovl_tab_on", FIELD(ovl_tab_on), V(13), 0.0f},
+        {"ovl_opt", FIELD(ovl_opt), 0.0f, {}},
+        {"ovl_n_imp", FIELD(ovl_n_imp), V(14), {}},
+        {"ovl_tab_n", FIELD(ovl_tab_n), 5.0f, {}},
+        {"rating_div", FIELD(rating_div), V(25), {}},
+        {"rating_exp", FIELD(rating_exp), V(26), {}},
+        {"kh", FIELD(kh), V(105), 25.0f},
+        {"aq_bot", FIELD(aq_bot), V(106), {}},
+        {"porosity", FIELD(porosity), V(108), {}},
+        {"drain_depth", FIELD(drain_depth), V(109), 8.0f},
+        {"drain_coef", FIELD(drain_coef), V(110), 0.0f},
+        {"can_len", FIELD(can_len), V(185), {}},
+        {"Bot_elev", FIELD(Bot_elev), 1000.0f - V(186), {}},
+        {"can_wid", FIELD(can_wid), V(187), {}},
+        {"can_leak", FIELD(can_leak), V(188), 0.05f},
+        {"can_qmax", FIELD(can_qmax), V(190), V(190) * 0.75f},
+        {"can_open_depth", FIELD(can_open_depth), V(191), {}},
+        {"can_close_depth", FIELD(can_close_depth), V(192), {}},
+        {"decay_factor(4)", FIELD(decay_factor(4)), std::exp(-0.6931472f / V(196)), {}},
+        {"decay_factor(5)", FIELD(decay_factor(5)), std::exp(-0.6931472f / V(197)), {}},
+        {"ovl_slope", FIELD(ovl_slope), 0.6f, {}},  // column 6 in percent
+        {"ovl_len", FIELD(ovl_len), 5000.0f, {}},
+        {"recess_const", FIELD(recess_const), 0.0f, {}},
+        {"infil_exp", FIELD(infil_exp), 2.0f, {}},
+    };
+    for (int k = 1; k <= 3; ++k) t.push_back({"decay_factor(" + std::to_string(k) + ")", FIELD(decay_factor(k)), 0, {}});
+    for (int p = 1; p <= 5; ++p) {
+        t.push_back({"ovl_tab_y(" + std::to_string(p) + ")", FIELD(ovl_tab_y(p)), V(14 + p), {}});
+        t.push_back({"ovl_tab_x(" + std::to_string(p) + ")", FIELD(ovl_tab_x(p)), V(19 + p), {}});
+    }
+
+    // The canal's kinetic parameters: a cell row holds each member 185
+    // columns after its reaches.csv column, so the reaeration rate (column
+    // 63) falls beyond the row and stays 0. The earlier build's fixed values
+    // replace some members.
+    std::optional<float> beta_member[58];
+    beta_member[2] = 0.05f;
+    beta_member[4] = 0.05f;
+    beta_member[13] = 0.007f;
+    beta_member[28] = 1.0f;
+    beta_member[29] = 1.0f;
+    beta_member[35] = 1.03f;
+    beta_member[39] = 240.0f;
+    beta_member[40] = 0.05f;
+    beta_member[50] = 0.06f;
+    beta_member[56] = 0.0f;
+    beta_member[57] = 0.0f;
+    for (int k = 1; k <= 57; ++k) {
+        const int column = test::kReachColumnOfMember[k] + 185;
+        const float value = column > 185 && column <= 247 ? V(column - 9) : 0.0f;
+        t.push_back({"wq_par(" + std::to_string(k) + ")", FIELD(wq_par(k)), value, beta_member[k]});
+    }
+    t.push_back({"ip_settling = cbod_settling", FIELD(wq_par.ip_settling()), V(233), 0.0f});
+
+    // The mode's runoff and groundwater quality; the other mode's fields
+    // stay 0 (the earlier build's fixed runoff shares apply in both).
+    const float n_factor = 1.5f * 0.83f;
+    const int emc_base[3] = {advanced ? 64 : 26, advanced ? 78 : 39, advanced ? 91 : 52};
+    const float beta_factor[3] = {n_factor, 1.1f, 0.5f};
+    for (int e = 1; e <= 3; ++e)
+        for (int mo = 1; mo <= 12; ++mo) {
+            const float x = mg * V(emc_base[e - 1] + mo);
+            t.push_back({"emc(" + std::to_string(e) + "," + std::to_string(mo) + ")", FIELD(emc(e, mo)), x,
+                         x * beta_factor[e - 1]});
+        }
+    for (int mo = 1; mo <= 12; ++mo) {
+        const std::string m = "(" + std::to_string(mo) + ")";
+        t.push_back({"gw_n_monthly" + m, FIELD(gw_n_monthly(mo)), mg * V((advanced ? 145 : 110) + mo), {}});
+        t.push_back({"gw_p_monthly" + m, FIELD(gw_p_monthly(mo)), mg * V((advanced ? 159 : 123) + mo), {}});
+        t.push_back({"gw_cbod_monthly" + m, FIELD(gw_cbod_monthly(mo)), advanced ? mg * V(172 + mo) : 0.0f, {}});
+    }
+    auto mode = [&](float basic_value, float advanced_value) { return advanced ? advanced_value : basic_value; };
+    t.push_back({"sol_frac(1)", FIELD(sol_frac(1)), mode(V(39), 0), {}});
+    t.push_back({"sol_frac(2)", FIELD(sol_frac(2)), mode(V(52), 0), {}});
+    t.push_back({"gw_sol_frac(1)", FIELD(gw_sol_frac(1)), mode(V(123), 0), {}});
+    t.push_back({"gw_sol_frac(2)", FIELD(gw_sol_frac(2)), mode(V(136), 0), {}});
+    t.push_back({"frac_nh3", FIELD(frac_nh3), mode(0, V(77)), 0.075f});
+    t.push_back({"frac_no3", FIELD(frac_no3), mode(0, V(78)), 0.05f});
+    t.push_back({"frac_ip", FIELD(frac_ip), mode(0, V(91)), 0.35f});
+    t.push_back({"runoff_phyt", FIELD(runoff_phyt), mode(0, V(104)), 1.0f});
+    t.push_back({"gw_frac(1)", FIELD(gw_frac(1)), mode(0, V(158)), {}});
+    t.push_back({"gw_frac(2)", FIELD(gw_frac(2)), mode(0, V(159)), {}});
+    t.push_back({"gw_frac(3)", FIELD(gw_frac(3)), mode(0, V(172)), {}});
+    // Ratios in the column order ON-N, NH3-N, Nitr-N, OP-P, IORG-P, DissOx,
+    // CBOD, Phyt-C.
+    const int ratio_value[9] = {0, 139, 140, 142, 145, 144, 143, 138, 141};  // by variable 1..8
+    for (int k = 1; k <= 8; ++k)
+        t.push_back({"gw_ratio(" + std::to_string(k) + ")", FIELD(gw_ratio(k)), mode(0, V(ratio_value[k])), {}});
+    return t;
+}
+
+#undef FIELD
+
+class Cell1Build : public test::CellTableBuild {
+protected:
+    void table(const std::string& records) const { write_table("CellData_1.csv", records); }
+};
+
+TEST_P(Cell1Build, EachFieldTakesItsColumnInBothModes) {
+    for (bool advanced : {false, true}) {
+        Model mm{beta() ? beta_behaviours() : tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        mm.advanced_wq = advanced;
+        test::hand_grid(mm, 2, 1);
+        test::list_cell(mm, 1, 1).active = false;
+        mm.cell(1, 1).flux_code = 50;
+        mm.cell(1, 1).elev = 1000.0f;
+        table(test::cell_record(1, 1, "Reach", 60.0, column_values()));  // slope: column 6
+        read_cell1_file(mm);
+        const cell_type& c = mm.cell(1, 1);
+        EXPECT_EQ(c.feature, 'G');
+        for (const Case& k : column_cases(advanced))
+            EXPECT_EQ(k.get(c), beta() && k.beta ? *k.beta : k.tavo)
+                << k.field << (advanced ? ", advanced" : ", basic") << (beta() ? ", earlier build" : "");
+        // The unlisted cell gets only what every element gets.
+        const cell_type& other = mm.cell(2, 1);
+        EXPECT_EQ(other.ovl_len, 5000.0f);
+        EXPECT_EQ(other.kh, beta() ? 25.0f : 0.0f);
+    }
+}
+
+TEST_P(Cell1Build, SlopeFloorTableSwitchHalfLivesAndCanalLength) {
+    struct Row {
+        double slope, v13, v185, v196;
+        float ovl_slope;
+        int ovl_tab_on, ovl_opt;
+        float can_len, decay;
+    };
+    const float floor = 0.00349067f;
+    const Row rows[] = {
+        {-1.0, 1.9, 0.0, 0.0, floor, 1, 3, 500.0f, 1.0f},
+        {0.0, 0.9, 499.0, -5.0, floor, 0, 0, 500.0f, 1.0f},
+        {0.3, 2.0, 500.0, 96.0, floor, 2, 0, 500.0f, std::exp(-0.6931472f / 96.0f)},
+        {0.5, -0.5, 800.0, 1.0, 0.005f, 0, 0, 800.0f, std::exp(-0.6931472f)},
+        {2.5, 1.0, 1200.5, 0.5, 0.025f, 1, 3, 1200.5f, std::exp(-0.6931472f / 0.5f)},
+    };
+    test::hand_grid(m, 5, 1);
+    std::string records;
+    int i = 0;
+    for (const Row& r : rows) {
+        test::list_cell(m, ++i, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        v[13 - 1] = r.v13;
+        v[185 - 1] = r.v185;
+        v[196 - 1] = r.v196;
+        records += test::cell_record(i, 1, "Canal", r.slope, v);
+    }
+    table(records);
+    read_cell1_file(m);
+    i = 0;
+    for (const Row& r : rows) {
+        const cell_type& c = m.cell(++i, 1);
+        EXPECT_EQ(c.ovl_slope, r.ovl_slope) << i;
+        // The earlier build does not read the switch.
+        EXPECT_EQ(c.ovl_tab_on, beta() ? 0 : r.ovl_tab_on) << i;
+        EXPECT_EQ(c.ovl_opt, beta() ? 0 : r.ovl_opt) << i;
+        EXPECT_EQ(c.can_len, r.can_len) << i;
+        EXPECT_EQ(c.decay_factor(4), r.decay) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Cell1Build, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "beta" : "tavo"; });
+
+struct Cell1Fixture : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    void SetUp() override { m.project_dir = dir.dir(); }
+    void table(const std::string& records) { dir.write("CellData_1.csv", kHeader + records); }
+    std::string input_error() {
+        return test::error_of<InputError>([&] { read_cell1_file(m); });
+    }
+};
+
+TEST_F(Cell1Fixture, FeatureTextsSetTheirCodesAndOtherTextsKeepTheCode) {
+    const std::string long_reach = "Reach" + std::string(45, ' ') + "x";  // 51 characters, cut to 50
+    const struct {
+        const char* text;
+        char code;
+    } cases[] = {{"No Features", 'F'}, {"Canal", 'C'},          {"Reach-Canal", 'R'}, {"Reach", 'G'},
+                 {"Reservoir", 'T'},   {"Can-Res", 'S'},        {"reach", '\0'},      {"Reachx", '\0'},
+                 {"Reach ", 'G'},      {long_reach.c_str(), 'G'}, {"", '\0'}};
+    const int n = static_cast<int>(std::size(cases));
+    test::hand_grid(m, n + 1, 1);
+    std::string records;
+    for (int i = 1; i <= n; ++i) {
+        test::list_cell(m, i, 1);
+        records += test::cell_record(i, 1, cases[i - 1].text, 0.1, test::usable_cell1_values());
+    }
+    // A cell named twice: an unknown text in the second record keeps the
+    // code of the first.
+    test::list_cell(m, n + 1, 1);
+    ++m.ncells;
+    records += test::cell_record(n + 1, 1, "Canal", 0.1, test::usable_cell1_values());
+    records += test::cell_record(n + 1, 1, "Lake", 0.1, test::usable_cell1_values());
+    table(records);
+    read_cell1_file(m);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(m.cell(i, 1).feature, cases[i - 1].code) << "'" << cases[i - 1].text << "'";
+    EXPECT_EQ(m.cell(n + 1, 1).feature, 'C');
+}
+
+TEST_F(Cell1Fixture, OutletCapacityOverTheCellAndTheLandDrainingIntoIt) {
+    // A canal cell (2, 2) of 200,000 sq ft receives two active cells without
+    // a feature and a reach cell; an excluded cell, a canal cell, a
+    // reservoir cell and a cell draining nowhere add nothing. The upstream
+    // area counts direct neighbours only: (3, 1) drains to (1, 1).
+    test::hand_grid(m, 3, 3);
+    struct Cell {
+        int i, j;
+        const char* feature;
+        float area;
+        bool active;
+        int to_row, to_col;
+    };
+    const Cell cells[] = {{2, 2, "Canal", 200000.0f, true, 0, 0},
+                          {1, 2, "No Features", 250000.0f, true, 2, 2},
+                          {3, 2, "No Features", 250000.0f, true, 2, 2},
+                          {1, 1, "Reach", 100000.0f, true, 2, 2},
+                          {2, 1, "No Features", 250000.0f, false, 2, 2},
+                          {2, 3, "Canal", 250000.0f, true, 2, 2},
+                          {1, 3, "Reservoir", 250000.0f, true, 2, 2},
+                          {3, 3, "No Features", 250000.0f, true, 0, 0},
+                          {3, 1, "No Features", 50000.0f, true, 1, 1}};
+    std::string records;
+    for (const Cell& k : cells) {
+        cell_type& c = test::list_cell(m, k.i, k.j);
+        c.area = k.area;
+        c.active = k.active;
+        c.to_row = k.to_row;
+        c.to_col = k.to_col;
+        std::vector<double> v = test::usable_cell1_values();
+        v[190 - 1] = 0.5;  // inches a day
+        records += test::cell_record(k.i, k.j, k.feature, 0.1, v);
+    }
+    table(records);
+    read_cell1_file(m);
+    // V190 (2A + B + reach) / (12 x 86400), in single precision.
+    EXPECT_EQ(m.cell(2, 2).can_qmax, 0.5f / 12.0f * (600000.0f + 200000.0f) / 86400.0f);
+    EXPECT_EQ(m.cell(1, 1).can_qmax, 0.5f / 12.0f * (50000.0f + 100000.0f) / 86400.0f);
+    EXPECT_EQ(m.cell(3, 3).can_qmax, 0.5f / 12.0f * 250000.0f / 86400.0f);
+    EXPECT_FLOAT_EQ(m.cell(2, 2).can_qmax, 0.5f * 800000.0f / (12.0f * 86400.0f));
+    EXPECT_EQ(m.cell(2, 1).can_qmax, 0.5f);  // inactive: kept as read
+}
+
+TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
+    test::hand_grid(m, 2, 1);
+    test::list_cell(m, 1, 1);
+    const std::string ok = test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values());
+
+    EXPECT_THAT(input_error(), HasSubstr(dir.dir() + "CellData_1.csv: file not found"));
+    dir.write("CellData_1.csv", "");
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: the file is empty"));
+    table("");
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 1: unexpected end of file; a record of 247 values was "
+                                         "expected, 0 found"));
+    table(ok.substr(0, ok.size() / 2) + "\n");
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: unexpected end of file"));
+
+    table(test::cell_record(3, 1, "No Features", 0.1, test::usable_cell1_values()));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: cell (3, 1) is outside the grid of 2 by 1 cells"));
+    table(test::cell_record(0, 1, "No Features", 0.1, test::usable_cell1_values()));
+    EXPECT_THAT(input_error(), HasSubstr("cell (0, 1) is outside the grid"));
+    table(test::cell_record(2, 1, "No Features", 0.1, test::usable_cell1_values()));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: cell (2, 1) is not listed in TavoGrid.csv"));
+
+    std::vector<double> huge = test::usable_cell1_values();
+    huge[13 - 1] = 3e9;
+    table(test::cell_record(1, 1, "No Features", 0.1, huge));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: column 22 (overland table switch) must lie within "
+                                         "the integer range, found 3e+09"));
+
+    // A flow line that names row 2 but column 0.
+    m.cell(1, 1).to_row = 2;
+    table(ok);
+    EXPECT_THAT(input_error(), HasSubstr("flowlines.csv: cell (1, 1) drains to cell (2, 0), which is outside the grid"));
+    m.cell(1, 1).to_row = 0;
+    EXPECT_EQ(input_error(), "no error");
+
+    table("1,1,0,'Z','n',flat,0,'Canal','N'\n");
+    EXPECT_THAT(input_error(),
+                HasSubstr("CellData_1.csv line 2: value 6 (overland slope) must be a number, found 'flat'"));
+}
+
+// Values of active cells that would give infinities or make water: each
+// case changes one value of cell (2, 1), whose record is on line 3.
+TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
+    struct Check {
+        const char* what;
+        std::function<void(std::vector<double>&, cell_type&)> change;
+        std::string message;  // empty when the value is accepted
+    };
+    const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
+    const std::string grid = "TavoGrid.csv: cell (2, 1): the area (after any area adjustment) must be greater than 0";
+    const Check checks[] = {
+        {"zero upper zone", [](auto& v, auto&) { v[1] = 0; },
+         at + "column 11 (upper-zone nominal storage uz_nominal) must be greater than 0, found 0.0"},
+        {"negative lower zone", [](auto& v, auto&) { v[6] = -2; },
+         at + "column 16 (lower-zone nominal storage lz_nominal) must be greater than 0, found -2.0"},
+        {"zero roughness", [](auto& v, auto&) { v[2] = 0; },
+         at + "column 12 (overland roughness ovl_n) must be greater than 0 where the overland-flow equation is "
+              "used, found 0.0"},
+        {"zero roughness, table", [](auto& v, auto&) { v[2] = 0; v[12] = 1; }, ""},
+        {"impervious, no roughness", [](auto& v, auto&) { v[10] = 0.1; v[13] = 0; },
+         at + "column 23 (impervious overland roughness ovl_n_imp) must be greater than 0 where the cell has an "
+              "impervious share, found 0.0"},
+        {"no impervious share", [](auto& v, auto&) { v[10] = 0; v[13] = 0; }, ""},
+        {"lower-zone ET 1", [](auto& v, auto&) { v[5] = 1; },
+         at + "column 15 (lower-zone evapotranspiration parameter lz_et_par) must be below 1, found 1.0"},
+        {"lower-zone ET 0.99", [](auto& v, auto&) { v[5] = 0.99; }, ""},
+        {"infiltration ratio 2.01", [](auto& v, auto&) { v[8] = 2.01; },
+         at + "column 18 (infiltration ratio infil_ratio) must not exceed 2, found 2.01"},
+        {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
+        {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
+         at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
+        {"zero area", [](auto&, cell_type& c) { c.area = 0; }, grid + ", found 0.0"},
+        {"negative area", [](auto&, cell_type& c) { c.area = -5; }, grid + ", found -5.0"},
+        {"inactive cell", [](auto& v, cell_type& c) { v.assign(238, 0.0); c.area = 0; c.active = false; }, ""},
+    };
+    for (const Check& k : checks) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        test::hand_grid(mm, 2, 1);
+        test::list_cell(mm, 1, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        k.change(v, test::list_cell(mm, 2, 1));
+        table(test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
+              test::cell_record(2, 1, "No Features", 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message) << k.what;
+    }
+
+    // A listed cell that no record names keeps zeros, and is reported as such.
+    test::hand_grid(m, 2, 1);
+    test::list_cell(m, 1, 1);
+    test::list_cell(m, 2, 1);
+    const std::string ok = test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values());
+    table(ok + ok);
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: cell (2, 1) (named by no record): column 11"));
+}
+
+// The earlier build overwrites the table's values by land-use code after
+// the records, and only then sets the overland method and converts the
+// outlet capacity.
+TEST(Cell1FixedValues, EarlierBuildByLandUseBand) {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{beta_behaviours(), out};
+    m.project_dir = dir.dir();
+    struct Band {
+        int code;
+        float qmax;  // in a day, before the factor 0.75
+        float ifw_index, ifw_recess, infil_index, icept_cap, uz_nominal, lz_et_par, lz_nominal;
+        int ovl_opt;
+    };
+    // Table values: icept_cap 0.3, uz_nominal 1, lz_et_par 0.2, lz_nominal 5, V190 0.4.
+    const Band bands[] = {
+        {50, 0.4f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {150, 0.44f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {221, 0.43f, 1.0f, 0.2f, 0.03f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {250, 0.43f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {350, 0.33f, 2.0f, 0.1f, 0.01f, 0.1f, 0.23f, 0.76f, 1.9f, 0},
+        {450, 0.29f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {550, 0.22f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {650, 0.22f, 0.0f, 0.1f, 0.001f, 0.1f, 0.23f, 0.0f, 3.0f, 3},
+        {750, 0.22f, 2.0f, 0.1f, 0.01f, 0.1f, 0.14f, 0.48f, 1.2f, 0},
+        {850, 0.38f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+        {950, 0.4f, 2.0f, 0.1f, 0.01f, 0.3f, 1.0f, 0.2f, 5.0f, 0},
+    };
+    const int n = static_cast<int>(std::size(bands));
+    test::hand_grid(m, n + 1, 1);
+    std::string records;
+    for (int i = 1; i <= n; ++i) {
+        test::list_cell(m, i, 1).flux_code = bands[i - 1].code;
+        std::vector<double> v = test::usable_cell1_values();
+        v[0] = 0.3;
+        v[5] = 0.2;
+        v[12] = 1.0;  // table switch, read and not used
+        v[109 - 1] = 3.0;
+        v[190 - 1] = 0.4;
+        v[225 - 1] = 0.5;  // on_settling
+        v[231 - 1] = 0.5;  // op_settling
+        v[233 - 1] = 0.5;  // cbod_settling, and ip_settling in the current build
+        records += test::cell_record(i, 1, "No Features", 0.1, v);
+    }
+    dir.write("CellData_1.csv", kHeader + records);
+    read_cell1_file(m);
+    for (int i = 1; i <= n; ++i) {
+        const Band& b = bands[i - 1];
+        const cell_type& c = m.cell(i, 1);
+        EXPECT_EQ(c.can_qmax, b.qmax * 0.75f / 12.0f * 250000.0f / 86400.0f) << b.code;
+        EXPECT_EQ(c.ifw_index, b.ifw_index) << b.code;
+        EXPECT_EQ(c.ifw_recess, b.ifw_recess) << b.code;
+        EXPECT_EQ(c.infil_index, b.infil_index) << b.code;
+        EXPECT_EQ(c.icept_cap, b.icept_cap) << b.code;
+        EXPECT_EQ(c.uz_nominal, b.uz_nominal) << b.code;
+        EXPECT_EQ(c.lz_et_par, b.lz_et_par) << b.code;
+        EXPECT_EQ(c.lz_nominal, b.lz_nominal) << b.code;
+        EXPECT_EQ(c.ovl_opt, b.ovl_opt) << b.code;
+        EXPECT_EQ(c.ovl_tab_on, b.ovl_opt == 3 ? 1 : 0) << b.code;
+        EXPECT_EQ(c.drain_depth, 8.0f) << b.code;
+        EXPECT_EQ(c.wq_par.on_settling(), 0.007f) << b.code;
+        EXPECT_EQ(c.wq_par.op_settling(), 0.0f) << b.code;
+        EXPECT_EQ(c.wq_par.cbod_settling(), 0.5f) << b.code;
+        EXPECT_EQ(c.wq_par.ip_settling(), 0.0f) << b.code;
+    }
+    const cell_type& wetland = m.cell(8, 1);
+    const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f}, y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(wetland.ovl_tab_x(p), x[p - 1]);
+        EXPECT_EQ(wetland.ovl_tab_y(p), y[p - 1]);
+    }
+    EXPECT_EQ(wetland.ovl_tab_n, 5);
+    // Every element of the grid, listed or not.
+    EXPECT_EQ(m.cell(n + 1, 1).kh, 25.0f);
+    EXPECT_EQ(m.cell(n + 1, 1).ifw_index, 2.0f);
+
+    // The current build's own copy of the fixed values, which it never
+    // calls, keeps the settling of organic nitrogen and phosphorus.
+    Model t{tavo_behaviours(), out};
+    test::hand_grid(t, 1, 1);
+    cell1_hardwires(t);
+    EXPECT_EQ(t.cell(1, 1).wq_par.on_settling(), 0.014f);
+    EXPECT_EQ(t.cell(1, 1).wq_par.op_settling(), 0.014f);
+    EXPECT_EQ(t.cell(1, 1).wq_par.ip_settling(), 0.0f);
+}
+
+}  // namespace
+}  // namespace tavo

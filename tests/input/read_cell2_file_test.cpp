@@ -1,0 +1,260 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/random.h"
+#include "input/input.h"
+#include "cell_table_test.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* kHeader = test::kCellTableHeader;
+
+float W(int n) { return test::column_value(n); }
+std::vector<double> column_values() { return test::column_values(106); }
+
+// Values of an irrigated record: rate 0.1, factor 1, threshold 100 percent,
+// so that irr_factor and irr_thresh_frac are the record's two factors.
+std::vector<double> factor_values() {
+    std::vector<double> v(106, 0.0);
+    v[21 - 1] = 0.1;
+    v[22 - 1] = 1.0;
+    v[23 - 1] = 100.0;
+    return v;
+}
+
+// The k-th factor of the run, from a generator of its own.
+std::vector<float> factors(int n) {
+    UniformRandom r;
+    std::vector<float> f;
+    for (int k = 0; k < n; ++k) f.push_back(1.0f + 0.3f * (r.next() - 0.5f));
+    return f;
+}
+
+class Cell2Build : public test::CellTableBuild {
+protected:
+    void table(const std::string& records) const { write_table("CellData_2.csv", records); }
+};
+
+TEST_P(Cell2Build, EachFieldTakesItsColumn) {
+    test::hand_grid(m, 1, 1);
+    cell_type& c = test::list_cell(m, 1, 1);
+    c.flux_code = 50;  // below every band of the earlier build's fixed coefficients
+    c.uz_nominal = 1.0f;
+    c.lz_nominal = 2.0f;
+    table(test::cell_record(1, 1, "Canal", 60.0, column_values()));
+    read_cell2_file(m);
+    const std::vector<float> f = factors(2);
+
+    struct Case {
+        std::string field;
+        float got, want;
+    };
+    std::vector<Case> cases = {
+        {"irr_rate", c.irr_rate, W(21)},
+        {"irr_factor", c.irr_factor, W(22) * f[0]},
+        {"irr_thresh_frac", c.irr_thresh_frac, W(23) * f[1] / 100.0f},
+        {"src_frac_can", c.src_frac_can, W(25) / 100.0f},
+        {"src_frac_gw", c.src_frac_gw, W(26) / 100.0f},
+        {"app_frac_spr", c.app_frac_spr, W(28) / 100.0f},
+        {"app_frac_surf", c.app_frac_surf, W(29) / 100.0f},
+        {"app_frac_uz", c.app_frac_uz, W(30) / 100.0f},
+        {"app_frac_lz", c.app_frac_lz, W(31) / 100.0f},
+        {"app_frac_gw", c.app_frac_gw, W(32) / 100.0f},
+        {"lz_porosity", c.lz_porosity, W(34)},
+        {"irr_thresh", c.irr_thresh, (4.0f * 1.0f + 2.5f * 2.0f) * (W(23) * f[1] / 100.0f)},
+    };
+    for (int mo = 1; mo <= 12; ++mo) {
+        const std::string m_ = "(" + std::to_string(mo) + ")";
+        // The earlier build reads the coefficients and does not keep them;
+        // a code below 100 keeps its 0.
+        cases.push_back({"pet_coef" + m_, c.pet_coef(mo), beta() ? 0.0f : W(8 + mo)});
+        for (int e = 1; e <= 3; ++e) {
+            const std::string em = "(" + std::to_string(e) + "," + std::to_string(mo) + ")";
+            cases.push_back({"imp_wq_tab1" + em, c.imp_wq_tab1(e, mo), 28.3f * W(34 + 24 * (e - 1) + mo)});
+            cases.push_back({"imp_wq_tab2" + em, c.imp_wq_tab2(e, mo), W(46 + 24 * (e - 1) + mo) / 8262.451f});
+        }
+    }
+    for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.field;
+    EXPECT_TRUE(c.irrigated);
+}
+
+// Code 221 takes fixed irrigation values in the earlier build; the monthly
+// coefficients are fixed by band there, and read from the table here.
+TEST_P(Cell2Build, LandUseCodesAndTheEarlierBuildsFixedValues) {
+    const struct {
+        int code;
+        float pet;  // band value of the earlier build
+    } bands[] = {{50, 0.0f},   {150, 1.07f},  {220, 0.8036f}, {221, 0.78f},      {299, 0.78f}, {350, 1.0086f},
+                 {450, 1.045f}, {550, 1.558f}, {650, 1.2349999f}, {750, 0.82f}, {899, 0.82f}, {950, 0.78f}};
+    const int n = static_cast<int>(std::size(bands));
+    test::hand_grid(m, n, 1);
+    std::vector<double> v(106, 0.0);
+    for (int mo = 1; mo <= 12; ++mo) v[8 + mo - 1] = 0.5 + 0.05 * mo;
+    v[21 - 1] = 0.05;
+    v[22 - 1] = 2.0;
+    v[23 - 1] = 40.0;
+    v[25 - 1] = 10.0;
+    v[26 - 1] = 20.0;
+    for (int k = 28; k <= 32; ++k) v[k - 1] = 20.0;
+    std::string records;
+    for (int i = 1; i <= n; ++i) {
+        cell_type& c = test::list_cell(m, i, 1);
+        c.flux_code = bands[i - 1].code;
+        c.uz_nominal = 0.5f;
+        c.lz_nominal = 4.0f;
+        records += test::cell_record(i, 1, "No Features", 0.1, v);
+    }
+    table(records);
+    read_cell2_file(m);
+    const std::vector<float> f = factors(2 * n);
+    for (int i = 1; i <= n; ++i) {
+        const cell_type& c = m.cell(i, 1);
+        const int code = bands[i - 1].code;
+        for (int mo = 1; mo <= 12; ++mo)
+            EXPECT_EQ(c.pet_coef(mo), beta() ? bands[i - 1].pet * (0.85f * 1.07f) : static_cast<float>(0.5 + 0.05 * mo))
+                << code << " month " << mo;
+        const float f1 = f[2 * (i - 1)], f2 = f[2 * i - 1];
+        if (beta() && code == 221) {
+            EXPECT_EQ(c.irr_rate, 0.2f);
+            EXPECT_EQ(c.irr_factor, 0.15f * f1);
+            EXPECT_EQ(c.irr_thresh_frac, 23.0f * f2 / 100.0f);
+            EXPECT_EQ(c.src_frac_can, 0.7f);
+            EXPECT_EQ(c.src_frac_gw, 0.0f);
+            EXPECT_EQ(c.app_frac_spr, 1.0f);
+            EXPECT_EQ(c.app_frac_surf + c.app_frac_uz + c.app_frac_lz + c.app_frac_gw, 0.0f);
+        } else {
+            EXPECT_EQ(c.irr_rate, 0.05f) << code;
+            EXPECT_EQ(c.irr_factor, 2.0f * f1) << code;
+            EXPECT_EQ(c.irr_thresh_frac, 40.0f * f2 / 100.0f) << code;
+            EXPECT_EQ(c.src_frac_can, 0.1f) << code;
+            EXPECT_EQ(c.src_frac_gw, 0.2f) << code;
+            EXPECT_EQ(c.app_frac_spr, 0.2f) << code;
+            EXPECT_EQ(c.app_frac_gw, 0.2f) << code;
+        }
+        EXPECT_TRUE(c.irrigated) << code;
+        EXPECT_EQ(c.irr_thresh, (4.0f * 0.5f + 2.5f * 4.0f) * c.irr_thresh_frac) << code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Cell2Build, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "beta" : "tavo"; });
+
+struct Cell2Fixture : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    void SetUp() override { m.project_dir = dir.dir(); }
+    void table(const std::string& records) { dir.write("CellData_2.csv", kHeader + records); }
+};
+
+// Two draws per record in file order, whatever the cell, and the run's
+// later draws go on from there.
+TEST_F(Cell2Fixture, RandomFactorsAreTheFirstDrawsInRecordOrder) {
+    test::hand_grid(m, 4, 1);
+    for (int i = 1; i <= 4; ++i) test::list_cell(m, i, 1);
+    m.cell(3, 1).active = false;
+    const int order[4] = {2, 1, 3, 4};
+    std::string records;
+    for (int i : order) records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
+    table(records);
+    read_cell2_file(m);
+
+    const std::vector<float> f = factors(9);
+    for (int k = 0; k < 4; ++k) {
+        const cell_type& c = m.cell(order[k], 1);
+        EXPECT_EQ(c.irr_factor, f[2 * k]) << "record " << k + 1;
+        EXPECT_EQ(c.irr_thresh_frac, 100.0f * f[2 * k + 1] / 100.0f) << "record " << k + 1;
+    }
+    UniformRandom r;
+    for (int k = 0; k < 8; ++k) r.next();
+    EXPECT_EQ(m.random.next(), r.next());
+
+    // The same table gives the same factors in another run; swapping two
+    // records swaps the factors of their cells.
+    auto read_anew = [&](Model& x) {
+        x.project_dir = dir.dir();
+        test::hand_grid(x, 4, 1);
+        for (int i = 1; i <= 4; ++i) test::list_cell(x, i, 1);
+        read_cell2_file(x);
+    };
+    Model again{tavo_behaviours(), out};
+    read_anew(again);
+    EXPECT_EQ(again.cell(1, 1).irr_factor, m.cell(1, 1).irr_factor);
+    records.clear();
+    for (int i = 1; i <= 4; ++i) records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
+    table(records);
+    Model swapped{tavo_behaviours(), out};
+    read_anew(swapped);
+    EXPECT_EQ(swapped.cell(1, 1).irr_factor, m.cell(2, 1).irr_factor);
+    EXPECT_EQ(swapped.cell(2, 1).irr_thresh_frac, m.cell(1, 1).irr_thresh_frac);
+}
+
+TEST_F(Cell2Fixture, FactorsStayWithin15PercentOfTheTableValue) {
+    const int n = 500;
+    test::hand_grid(m, n, 1);
+    std::string records;
+    for (int i = 1; i <= n; ++i) {
+        test::list_cell(m, i, 1);
+        records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
+    }
+    table(records);
+    read_cell2_file(m);
+    float lo = 2.0f, hi = 0.0f;
+    for (int i = 1; i <= n; ++i)
+        for (float f : {m.cell(i, 1).irr_factor, m.cell(i, 1).irr_thresh_frac}) {
+            lo = std::min(lo, f);
+            hi = std::max(hi, f);
+        }
+    EXPECT_GE(lo, 0.85f);
+    EXPECT_LE(hi, 1.15f);
+    EXPECT_LT(lo, 0.86f);  // the draws spread over the whole range
+    EXPECT_GT(hi, 1.14f);
+}
+
+TEST_F(Cell2Fixture, NoRateNoIrrigationButTheValuesAreKept) {
+    test::hand_grid(m, 2, 1);
+    test::list_cell(m, 1, 1);
+    test::list_cell(m, 2, 1);
+    std::vector<double> none = factor_values(), negative = factor_values();
+    none[21 - 1] = 0.0;
+    negative[21 - 1] = -0.1;
+    none[25 - 1] = negative[25 - 1] = 50.0;
+    none[34 - 1] = 0.0;  // a porosity of 0 is stored as it is
+    table(test::cell_record(1, 1, "No Features", 0.1, none) + test::cell_record(2, 1, "No Features", 0.1, negative));
+    read_cell2_file(m);
+    EXPECT_FALSE(m.cell(1, 1).irrigated);
+    EXPECT_FALSE(m.cell(2, 1).irrigated);
+    EXPECT_EQ(m.cell(2, 1).irr_rate, -0.1f);
+    EXPECT_EQ(m.cell(1, 1).src_frac_can, 0.5f);
+    EXPECT_EQ(m.cell(1, 1).lz_porosity, 0.0f);
+}
+
+TEST_F(Cell2Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
+    test::hand_grid(m, 2, 2);
+    test::list_cell(m, 1, 1);
+    auto error = [&] { return test::error_of<InputError>([&] { read_cell2_file(m); }); };
+    EXPECT_THAT(error(), HasSubstr(dir.dir() + "CellData_2.csv: file not found"));
+    table("");
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 1: unexpected end of file; a record of 115 values"));
+    table(test::cell_record(1, 3, "No Features", 0.1, factor_values()));
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: cell (1, 3) is outside the grid of 2 by 2 cells"));
+    table(test::cell_record(2, 2, "No Features", 0.1, factor_values()));
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: cell (2, 2) is not listed in TavoGrid.csv"));
+    // A record short of values runs into the next line.
+    table("1,1,0,'Z','n',0.1,0,'Canal','N',1,2,3\n");
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: unexpected end of file"));
+}
+
+}  // namespace
+}  // namespace tavo
