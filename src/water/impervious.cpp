@@ -12,10 +12,31 @@
 
 namespace tavo {
 
+namespace {
+
+// The cell records are large and the fields read here lie far apart in
+// them: asking for the records a few cells ahead hides most of the waiting
+// for memory.
+constexpr int kAhead = 8;
+
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
 void imperv(Model& m) {
     const int n = m.cell.n1() * m.cell.n2();
     cell_type* cells = m.cell.data();
     for (int k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            prefetch(&cells[k + kAhead].fimp);
+            prefetch(&cells[k + kAhead].ret_store);
+        }
         cell_type& c = cells[k];
         if (!(c.fimp > 0.0f)) continue;
 
