@@ -548,6 +548,8 @@ TEST(LandBalance, WaterIsConservedOverSeveralDays) {
         const double net = supplied[static_cast<std::size_t>(i)] - c.surf_runoff - c.interflow - c.percolation - c.ET;
         // The rounding of 144 steps of float stores, a few millionths at most.
         EXPECT_NEAR(change, net, 1e-5);
+        // Percolation recharges the aquifer, in feet.
+        EXPECT_NEAR(c.rech, c.percolation / 12.0, 1e-7);
         // Something of every kind happened.
         EXPECT_GT(c.surf_runoff, 0.0);
         EXPECT_GT(c.ET, 0.0);
