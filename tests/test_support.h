@@ -9,6 +9,18 @@
 
 namespace tavo::test {
 
+// The banner both programs print first.
+inline const char* const kBanner =
+    "\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    " ***    Brenlow                                    ***\n"
+    " ***                Tavo Version 7.0               ***\n"
+    " ***              Build Date 08/15/15              ***\n"
+    " *****************************************************\n"
+    " *****************************************************\n"
+    "\n\n";
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
@@ -30,6 +42,17 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& p);
+
+// The message of the error of type E that f() throws, or "no error".
+template <class E, class F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "no error";
+}
 
 struct CommandResult {
     int status = -1;

@@ -9,6 +9,7 @@ Behaviours beta_behaviours() {
     b.program_name = "tavo-beta";
     b.reach_kinetics_before_canals = true;
     b.solar_temp_step_back_evaporation = true;
+    b.fixed_reach_parameters = true;
     return b;
 }
 

@@ -17,6 +17,9 @@ struct Behaviours {
     bool solar_temp_step_back_evaporation = false;
 
     // ---- input tables ----
+    // reaches.csv: bed leakance and twelve kinetic parameters of every reach
+    // take fixed values instead of their columns.
+    bool fixed_reach_parameters = false;
 
     // ---- water movement ----
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/array.h"
+#include "core/wq_par.h"
 
 namespace tavo {
 
@@ -120,7 +121,7 @@ struct cell_type {
     Fixed1<float, 8> decay_factor;
     Fixed1<float, 16> canal_conc;
     Fixed1<float, 8> ps_mass;
-    Fixed1<float, 57> wq_par;
+    wq_par_type wq_par;  // kinetic parameters of the canal
     float SW_inputs = 0.0f;      // day terms in ft of canal depth
     float GW_inputs = 0.0f;
     float Reach_inputs = 0.0f;

@@ -117,7 +117,9 @@ struct Model {
     // ---- grid cells ---------------------------------------------------------------
     Array2<cell_type> cell;  // (1..num_i, 1..num_j); unlisted cells stay inactive
     Array2<int> cell_ij;     // (1..2, k): i and j of the k-th grid-table record, file order
+    Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
+    Fixed1<float, 9> area_adj;  // area factors by land-use band
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
     Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall
@@ -157,6 +159,18 @@ struct Model {
     std::ofstream chk_stage;  // check_stage_and_conc.csv
     std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
     std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
+
+    // ---- water-body constants and aquifer faces ----------------------------------
+    float grav = 0.0f;             // ft/s2
+    float can_min_depth = 0.0f;    // canals never evaporate below this depth, ft
+    float reach_min_depth = 0.0f;  // reaches, ft
+    float res_min_depth = 0.0f;    // reservoirs (also their starting depth), ft
+    Fixed1<float, 2> decay_floor;    // background floors of basic constituents 4 and 5
+    Fixed1<float, 3> runoff_rating;  // constants of the basic runoff rating
+    // Conductance of the face between cells (i - 1, j) and (i, j), and
+    // between (i, j) and (i, j + 1), ft/day; sized from the grid.
+    Array2<float> kx_face;
+    Array2<float> ky_face;
 
     // ---- output control and budgets ---------------------------------------------------
 };

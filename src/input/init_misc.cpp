@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
@@ -102,7 +103,260 @@ void scrollinput_temperature(Model& m) {
 }
 
 void scrollpntsrcfiles(Model&) {}
-void init_waterelevations(Model&) {}
-void init_cellset2(Model&) {}
+void init_waterelevations(Model& m) {
+    m.grav = 32.2f;
+    m.can_min_depth = 0.25f;
+    m.reach_min_depth = 4.0f;
+    m.res_min_depth = 0.1f;
+
+    // Every reach starts with its water surface at 8 ft, whatever its bed.
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_type& rc = m.reach(r);
+        rc.depth = 8.0f - rc.bottom_elev;
+        rc.volume = rc.depth * rc.width * rc.length;
+    }
+    for (int r = 1; r <= m.nres; ++r) m.res(r).depth = m.res_min_depth;
+
+    // Canals start half full; the water table starts 5 ft below the land.
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') c.SW_depth = 0.5f * (c.elev - c.Bot_elev);
+            c.max_can_depth = 0.0f;
+            c.gwhgt = c.elev - 5.0f;
+        }
+    }
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) m.cell(i, j).irr_gw_vol = 0.0f;
+
+    m.decay_floor(1) = 0.1f;
+    m.decay_floor(2) = 0.01f;
+    for (int k = 1; k <= 3; ++k) m.runoff_rating(k) = 1.0f;
+
+    if (m.nwq > 0) {
+        for (int r = 1; r <= m.nreach; ++r) {
+            for (int k = 1; k <= m.nwq; ++k) {
+                m.reach(r).conc(k) = 0.0f;
+                m.reach(r).mass_in(k) = 0.0f;
+            }
+        }
+    }
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            for (int k = 1; k <= m.nwq; ++k) {
+                c.canal_conc(k) = 0.0f;
+                c.ps_mass(k) = 0.0f;
+            }
+        }
+    }
+}
+namespace {
+
+// A cell that the grid table does not list carries the zero character as
+// its feature; the check files show it as a blank.
+char feature_char(char f) { return f == '\0' ? ' ' : f; }
+
+bool points_nowhere(int ni, int nj) { return ni == 0 || nj == 0; }
+
+// Feature of the cell a pointer names; blank for a 0 pointer.
+char feature_at(const Model& m, int ni, int nj) {
+    return points_nowhere(ni, nj) ? ' ' : feature_char(m.cell(ni, nj).feature);
+}
+
+void write_step(std::ofstream& f, const Model& m, int i, int j, int ni, int nj) {
+    f << (ListLine() << i << j << "->" << ni << nj << " " << feature_at(m, ni, nj)).str() << '\n';
+}
+
+// Cells of the given kind that drain to a reach or reservoir point at no
+// downstream cell.
+void clear_resolved_pointers(Model& m, char feature) {
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (c.feature == feature && (c.to_res > 0 || c.to_reach > 0)) {
+                c.to_row = 0;
+                c.to_col = 0;
+            }
+        }
+    }
+}
+
+void write_processing(std::ofstream& f, const cell_type& c, int i, int j) {
+    f << '\n' << (ListLine() << "processing: " << i << j << " " << feature_char(c.feature)).str() << '\n';
+}
+
+}  // namespace
+
+void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report) {
+    if (!report.opened) {
+        next_unit(m);
+        report.file_name = "FlowPath_Errors.txt";
+        report.directory = project_file(m, "output/");
+        report.file = create_output(report.directory + report.file_name);
+        report.opened = true;
+        // Any walk visits each cell at most once before it repeats one.
+        report.path_i.allocate(m.num_i * m.num_j + 2);
+        report.path_j.allocate(m.num_i * m.num_j + 2);
+    }
+    std::ofstream& f = report.file;
+    report.path_i(1) = i;
+    report.path_j(1) = j;
+    for (int n = 1;; ++n) {
+        const cell_type& c = m.cell(report.path_i(n), report.path_j(n));
+        const int ni = c.to_row, nj = c.to_col;
+        if (points_nowhere(ni, nj)) {
+            // The path stops at a cell that passes its water nowhere.
+            f << '\n' << (ListLine() << "following cells end at a cell without a downstream cell").str() << '\n';
+            for (int q = 1; q <= n; ++q) f << (ListLine() << report.path_i(q) << report.path_j(q)).str() << '\n';
+            return;
+        }
+        report.path_i(n + 1) = ni;
+        report.path_j(n + 1) = nj;
+        for (int p = n; p >= 1; --p) {
+            if (report.path_i(p) == ni && report.path_j(p) == nj) {
+                f << '\n' << (ListLine() << "following cells form closed loop").str() << '\n';
+                for (int q = p; q <= n + 1; ++q)
+                    f << (ListLine() << report.path_i(q) << report.path_j(q)).str() << '\n';
+                return;
+            }
+        }
+    }
+}
+
+void init_cellset2(Model& m) {
+    const int limit = m.num_i * m.num_j + 10;
+    bool error = false;
+    FlowPathReport report;
+    auto report_error = [&](std::ofstream& f, int i, int j) {
+        f << (ListLine() << " processing error for cell: " << i << j).str() << '\n';
+        detect_flowpath_errors(m, i, j, report);
+        error = true;
+    };
+
+    next_unit(m);
+    std::ofstream f = create_output(project_file(m, "output/CHK_flowrouteCcell.txt"));
+    // Canal cells take the reach or reservoir at the end of their path.
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (c.feature != 'C') continue;
+            write_processing(f, c, i, j);
+            if (c.to_reach > 0 || c.to_res > 0) continue;
+            int ni = c.to_row, nj = c.to_col;
+            write_step(f, m, i, j, ni, nj);
+            if (points_nowhere(ni, nj)) continue;  // no receiver
+            for (int k = 1;; ++k) {
+                if (k > limit) {
+                    report_error(f, i, j);
+                    break;
+                }
+                const cell_type& n = m.cell(ni, nj);
+                if (n.to_reach > 0) {
+                    c.to_reach = n.to_reach;
+                    f << (ListLine() << "going to reach " << n.to_reach).str() << '\n';
+                    break;
+                }
+                if (n.to_res > 0) {
+                    c.to_res = n.to_res;
+                    f << (ListLine() << "going to reser " << n.to_res).str() << '\n';
+                    break;
+                }
+                write_step(f, m, ni, nj, n.to_row, n.to_col);
+                if (points_nowhere(n.to_row, n.to_col)) break;  // no receiver
+                ni = n.to_row;  // n stays the cell just left
+                nj = n.to_col;
+            }
+        }
+    }
+    clear_resolved_pointers(m, 'C');
+    f.close();
+
+    // Cells without a feature drain to the first canal cell on their path,
+    // or else to the reach or reservoir their path reaches. A path that
+    // stops before either is an error, like a closed loop.
+    f = create_output(project_file(m, "output/CHK_flowrouteFcell.txt"));
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_type& c = m.cell(i, j);
+            if (c.feature != 'F') continue;
+            write_processing(f, c, i, j);
+            if (c.to_res > 0 || c.to_reach > 0) {
+                c.to_row = 0;
+                c.to_col = 0;
+                continue;
+            }
+            int ni = c.to_row, nj = c.to_col;
+            write_step(f, m, i, j, ni, nj);
+            if (points_nowhere(ni, nj)) {
+                report_error(f, i, j);
+                continue;
+            }
+            for (int k = 1;; ++k) {
+                if (k > limit) {
+                    report_error(f, i, j);
+                    break;
+                }
+                const cell_type& n = m.cell(ni, nj);
+                if (n.canal_flag) {
+                    c.to_row = ni;
+                    c.to_col = nj;
+                    f << (ListLine() << feature_char(n.feature) << ni << nj).str() << '\n';
+                    break;
+                }
+                if (n.reach_flag) {
+                    c.to_reach = n.to_reach;
+                    f << (ListLine() << feature_char(n.feature) << n.to_reach).str() << '\n';
+                    break;
+                }
+                if (n.res_flag) {
+                    c.to_res = n.to_res;
+                    f << (ListLine() << feature_char(n.feature) << n.to_res).str() << '\n';
+                    break;
+                }
+                write_step(f, m, ni, nj, n.to_row, n.to_col);
+                if (points_nowhere(n.to_row, n.to_col)) {
+                    report_error(f, i, j);
+                    break;
+                }
+                ni = n.to_row;  // n stays the cell just left
+                nj = n.to_col;
+            }
+        }
+    }
+    clear_resolved_pointers(m, 'F');
+    f.close();
+
+    say(m, "Finished flow path check");
+
+    f = create_output(project_file(m, "output/CHK_flowroute.txt"));
+    f << " i j type to_row  to_col  to_reach to_res\n";
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_type& c = m.cell(i, j);
+            if (!c.active) continue;
+            std::string line = fmt_i(i, 5) + fmt_i(j, 5) + "  " + feature_char(c.feature) + fmt_i(c.to_row, 5) +
+                               fmt_i(c.to_col, 5) + fmt_i(c.to_reach, 5) + fmt_i(c.to_res, 5);
+            if (c.to_reach == 0 && c.to_res == 0) {
+                line += "  ";
+                line += feature_at(m, c.to_row, c.to_col);
+            }
+            f << line << '\n';
+        }
+    }
+    f.close();
+
+    if (error) {
+        say(m, "WARNING......................");
+        say(m, "Flowpath errors have been detected");
+        say(m, ListLine() << "Errors are listed in file: " << report.file_name);
+        say(m, ListLine() << "Located in directory: " << report.directory);
+        say(m, "Please open file to find problem cells");
+        report.file.close();
+        throw StopRun("flow path errors; see " + report.directory + report.file_name);
+    }
+}
 
 }  // namespace tavo

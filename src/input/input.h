@@ -1,9 +1,16 @@
 // The model input: the parameter record and every input table.
 #pragma once
 
+#include <fstream>
+#include <string>
+
+#include "core/array.h"
+
 namespace tavo {
 
 struct Model;
+struct cell_type;
+class ListReader;
 
 // The single entry of all model input, in its fixed order.
 void read_data(Model& m);
@@ -15,9 +22,20 @@ void read_parameter_record(Model& m);
 void read_buwo_file(Model& m);
 
 void read_grid_file(Model& m);
+// The area factors by land-use band, when area_adjustments.csv exists
+// (read_grid_file applies them itself).
+void area_adjustment(Model& m);
+// The cell (i, j) named by a record of a per-cell table. A cell outside the
+// grid, or inside it but not listed in the grid table, ends the run with a
+// message naming the file, the line and the cell.
+cell_type& listed_cell(Model& m, const ListReader& r, int i, int j);
 void read_cell1_file(Model& m);
 void read_cell2_file(Model& m);
 void read_reach_file(Model& m);
+// Every reach takes the rain gauge of its last reach-cell line (gauge 1
+// without one); needs the cells' gauges of the rain map, so it runs with
+// the derived cell links, just before the reservoir gauges.
+void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
 void read_reservoir_file(Model& m);
 void read_transport_file(Model& m);
@@ -37,7 +55,20 @@ void scrollinput_solar(Model&);
 void scrollinput_temperature(Model&);
 void scrollpntsrcfiles(Model&);
 void init_waterelevations(Model&);
+// Resolves where the runoff of canal cells and of cells without a feature
+// goes; writes the flow-route check files; stops the run when a path is
+// closed or ends nowhere.
 void init_cellset2(Model&);
+// The report of flow-path errors, opened at the first error.
+struct FlowPathReport {
+    bool opened = false;
+    std::string file_name, directory;
+    std::ofstream file;
+    Array1<int> path_i, path_j;
+};
+// Lists, in the report, the closed loop (or the dead end) on the path of
+// cell (i, j).
+void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report);
 // hotstart
 void read_hotstart(Model&);
 void write_hotstart(Model&);

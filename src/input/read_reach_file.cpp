@@ -1,7 +1,171 @@
+// The channel network: reaches.csv, reachcon.csv and reachgrid.csv, and the
+// two network check files.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "core/wq_par.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
-void read_reach_file(Model&) {}
+namespace {
+
+// Parameter members that the earlier build fixes for every reach.
+struct FixedMember {
+    int member;
+    float value;
+};
+constexpr FixedMember kEarlierFixedMembers[] = {
+    {2, 0.01f},     // on_mineral_rate
+    {4, 0.05f},     // nitrif_rate
+    {13, 0.0f},     // on_settling
+    {25, 0.3f},     // reaeration_rate
+    {28, 1.0f},     // ke_background
+    {29, 1.0f},     // ke_phyt
+    {35, 1.03f},    // phyt_growth_theta
+    {39, 240.0f},   // light_half_sat
+    {40, 0.05f},    // n_half_sat
+    {50, 0.06f},    // op_mineral_rate
+    {56, 0.0f},     // op_settling
+    {57, 0.007f},   // ip_settling
+};
+
+// A half-life in steps turned into the per-step factor; none below or at 0.
+float half_life_factor(float h) { return h > 0.0f ? std::exp(-0.6931472f / h) : 1.0f; }
+
+void read_reaches(Model& m) {
+    ListReader r = ListReader::open(project_file(m, "reaches.csv"));
+    m.nreach = 0;
+    r.skip();
+    m.nreach = count_records(m, r, "number of reaches = ");
+    m.reach.allocate(0, m.nreach);
+
+    // One set of targets for every line, so an empty field repeats the value
+    // of the line before. col[c] is column c.
+    int c1 = 0, rno = 0, c8 = 0;
+    std::string c9, c10;
+    float col[64] = {};
+    std::vector<Field> fields;
+    fields.reserve(63);
+    fields.push_back(Field(c1));
+    fields.push_back(Field(rno).named("reach number"));
+    for (int c = 3; c <= 7; ++c) fields.push_back(Field(col[c]));
+    fields.push_back(Field(c8));
+    fields.push_back(text(c9, 1));
+    fields.push_back(text(c10, 1));
+    for (int c = 11; c <= 63; ++c) fields.push_back(Field(col[c]));
+
+    const bool fixed = m.behaviours.fixed_reach_parameters;
+    for (int n = 1; n <= m.nreach; ++n) {
+        r.read(fields);
+        check_reach(m, r, "reach number (value 2)", rno, false);
+        reach_type& rc = m.reach(rno);
+        rc.length = col[3];
+        rc.width = col[11];
+        rc.bottom_elev = col[12];
+        rc.friction = col[13];
+        rc.bed_leakance = fixed ? 0.005f : col[14];
+        rc.decay_factor(4) = half_life_factor(col[15]);
+        rc.decay_factor(5) = half_life_factor(col[16]);
+        rc.decay_factor(2) = 0.5f * col[17];
+        rc.decay_factor(3) = 0.5f * col[18];
+        rc.decay_factor(1) = 0.5f * col[20];
+        rc.layer_exchange = col[25];
+
+        wq_par_type& p = rc.wq_par;
+        p.fill(0.0f);
+        for (const WqParColumn& mc : kWqParColumns) p(mc.member) = col[mc.column];
+        p(57) = col[57];  // settles inorganic phosphorus at the CBOD velocity
+        p.lower_layer_frac() = 0.5f;
+        if (fixed)
+            for (const FixedMember& f : kEarlierFixedMembers) p(f.member) = f.value;
+    }
+}
+
+void read_links(Model& m) {
+    ListReader r = ListReader::open(project_file(m, "reachcon.csv"));
+    m.nreachcon = 0;
+    r.skip();
+    m.nreachcon = count_records(m, r, "number of reach-reach connections = ");
+    m.reachcon.allocate(m.nreachcon);
+    for (int n = 1; n <= m.nreachcon; ++n) {
+        reachcon_type& l = m.reachcon(n);
+        r.read({Field(l.from_reach).named("from reach"), Field(l.to_reach).named("to reach")});
+        check_reach(m, r, "from reach (value 1)", l.from_reach, true);
+        check_reach(m, r, "to reach (value 2)", l.to_reach, true);
+    }
+}
+
+void read_reach_cells(Model& m) {
+    ListReader r = ListReader::open(project_file(m, "reachgrid.csv"));
+    m.nreachgrid = 0;
+    r.skip();
+    m.nreachgrid = count_records(m, r, "number of rech-cell connections = ");
+    m.reachgrid.allocate(m.nreachgrid);
+    int complete = 0;
+    for (int k = 1; k <= m.nreachgrid; ++k) {
+        reachgrid_type& g = m.reachgrid(k);
+        if (!r.read_or_eof({Field(g.reach_no).named("reach number"), Field(g.i).named("cell i"),
+                            Field(g.j).named("cell j"), Field(g.weight).named("weight")}))
+            break;
+        check_reach(m, r, "reach number (value 1)", g.reach_no, false);
+        check_cell(m, r, g.i, g.j);
+        complete = k;
+    }
+    // The file may end early (lines with too few values, blank lines at the
+    // end): the lines never read name no reach and no cell, so they are
+    // dropped rather than left to point at reach 0 and cell (0, 0).
+    if (complete < m.nreachgrid) {
+        Array1<reachgrid_type> kept(complete);
+        for (int k = 1; k <= complete; ++k) kept(k) = m.reachgrid(k);
+        m.reachgrid = std::move(kept);
+        m.nreachgrid = complete;
+    }
+}
+
+void write_check_files(Model& m) {
+    next_unit(m);
+    std::ofstream grid = create_output(project_file(m, "output/CHK_reachgrid.txt"));
+    for (int k = 1; k <= m.nreachgrid; ++k) {
+        const reachgrid_type& g = m.reachgrid(k);
+        grid << (ListLine() << k << g.reach_no << g.i << g.j << g.weight).str() << '\n';
+    }
+    std::ofstream net = create_output(project_file(m, "output/CHK_reachnetwork.csv"));
+    for (int rno = 1; rno <= m.nreach; ++rno)
+        net << (ListLine() << rno << m.reach(rno).check_code).str() << '\n';
+}
+
+}  // namespace
+
+void read_reach_file(Model& m) {
+    read_reaches(m);
+    read_links(m);
+    read_reach_cells(m);
+    write_check_files(m);
+}
+
+void assign_reach_gauges(Model& m) {
+    for (int rno = 1; rno <= m.nreach; ++rno) m.reach(rno).icolrf = 1;
+    for (int k = 1; k <= m.nreachgrid; ++k) {
+        const reachgrid_type& g = m.reachgrid(k);
+        // A cell outside the rain map (excluded or not listed) has no gauge;
+        // the reach keeps the one it has rather than a gauge 0 that names
+        // no rainfall column.
+        const int gauge = m.cell(g.i, g.j).icolrf;
+        reach_type& rc = m.reach(g.reach_no);
+        if (gauge > 0)
+            rc.icolrf = gauge;
+        else
+            say(m, ListLine() << "warning: reach" << g.reach_no << "lies on cell" << g.i << g.j
+                              << "that has no rain gauge; it keeps gauge" << rc.icolrf);
+    }
+}
 
 }  // namespace tavo

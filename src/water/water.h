@@ -43,7 +43,7 @@ void cell_to_res(Model&);
 void res_sta_exchanges(Model&);
 void res_sta_routing(Model&);
 // update_swb_direct_rf_evap
-void swb_evapandrain(Model&, float, int);
+void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing
 void reach_routing(Model&);
 

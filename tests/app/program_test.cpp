@@ -10,17 +10,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char* kBanner =
-    "\n"
-    " *****************************************************\n"
-    " *****************************************************\n"
-    " ***    Brenlow                                    ***\n"
-    " ***                Tavo Version 7.0               ***\n"
-    " ***              Build Date 08/15/15              ***\n"
-    " *****************************************************\n"
-    " *****************************************************\n"
-    "\n\n";
-
 class Programs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Programs, BannerThenParameterRecord) {
@@ -29,7 +18,7 @@ TEST_P(Programs, BannerThenParameterRecord) {
             "h\n'run','d',500,'Basic','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
     d.write("Chem_Parms.csv", "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n");
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
-    EXPECT_THAT(r.out, StartsWith(std::string(kBanner) + " Basic WQ Simulated\n\n evaporation file used: evap.csv\n"));
+    EXPECT_THAT(r.out, StartsWith(std::string(test::kBanner) + " Basic WQ Simulated\n\n evaporation file used: evap.csv\n"));
 }
 
 TEST_P(Programs, MissingParameterRecordExitsNonZero) {
@@ -45,6 +34,21 @@ TEST_P(Programs, DefaultProjectDirectory) {
     auto r = test::run_command(std::string("'") + GetParam() + "'", d.path());
     EXPECT_NE(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("C:\\Tavo_test\\/modelparams.csv"));
+}
+
+TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
+    test::TempDir d;
+    d.write("modelparams.csv",
+            "h\n'run','d',500,'none','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
+    d.write("TavoGrid.csv", "h\nc,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0\n");
+    d.write("flowlines.csv", "h\n1,1,1,1,0,0\n");
+    d.write("RFmap_index.csv", "1\nh\n1,1,0\n");
+    // The network tables are required even when they hold no reach.
+    for (const char* t : {"reaches.csv", "reachcon.csv", "reachgrid.csv"}) d.write(t, "h\n");
+    d.write("output/.keep", "");
+    auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Programs, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

@@ -6,6 +6,7 @@
 
 #include "core/model.h"
 #include "core/random.h"
+#include "test_support.h"
 
 namespace tavo {
 namespace {
@@ -103,16 +104,7 @@ TEST(Utilities, BannerIsSevenFramedLines) {
     std::ostringstream out;
     Model m(tavo_behaviours(), out);
     write_banner(m);
-    const std::string expected =
-        "\n"
-        " *****************************************************\n"
-        " *****************************************************\n"
-        " ***    Brenlow                                    ***\n"
-        " ***                Tavo Version 7.0               ***\n"
-        " ***              Build Date 08/15/15              ***\n"
-        " *****************************************************\n"
-        " *****************************************************\n"
-        "\n\n";
+    const std::string expected = test::kBanner;
     EXPECT_EQ(out.str(), expected);
     std::istringstream lines(out.str());
     std::string line;

@@ -1,0 +1,202 @@
+// Reservoirs and storage areas: Reservoirs.csv, their outlets in
+// connections.csv and their cells in resgrid.csv. Every outlet that spills
+// out of the modelled system (emergency discharge) gets its own file under
+// output/, created empty here.
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "core/res_types.h"
+#include "core/wq_par.h"
+#include "input/input.h"
+#include "input/input_tables.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr float kSqFtPerAcre = 43560.0f;
+constexpr float kMmPerInch = 25.4f;
+constexpr float kSecondsPerDay = 86400.0f;
+
+// Reservoir columns are the reaches.csv columns of the parameter block less 11.
+constexpr int kResColumnShift = 11;
+
+// Reads the reservoir lines. Lines whose id is 0 or below are no reservoirs
+// and are passed over wherever they stand. `empty` tells that the file was
+// empty or missing (not even a header).
+void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
+    empty = !r.skip_or_eof();
+    if (empty) return;
+
+    // Counting pass on the first value of every record.
+    int id = 0;
+    int skipped = 0;
+    while (r.read_or_eof({Field(id)})) {
+        if (id > 0)
+            ++m.nres;
+        else
+            ++skipped;
+    }
+    say(m, ListLine() << "number of reservoirs = " << m.nres);
+    if (m.nres == 0) return;
+
+    m.res.allocate(m.nres);
+    r.rewind();
+    r.skip();
+
+    // One set of targets for every line; col[c] is column c.
+    std::string name, c8;
+    float col[55] = {};
+    std::vector<Field> fields;
+    fields.reserve(54);
+    fields.push_back(Field(id).named("reservoir id"));
+    fields.push_back(text(name, 120));
+    for (int c = 3; c <= 7; ++c) fields.push_back(Field(col[c]));
+    fields.push_back(text(c8, 0));
+    for (int c = 9; c <= 54; ++c) fields.push_back(Field(col[c]));
+
+    int n = 0;
+    while (n < m.nres) {
+        // Peek at the first value as the counting pass read it.
+        r.read({Field(id).named("reservoir id")});
+        if (id <= 0) continue;
+        r.backspace();
+        r.read(fields);
+        if (m.resmap.count(id) != 0)
+            r.fail("reservoir id " + std::to_string(id) + " is given twice (first as reservoir " +
+                   std::to_string(m.resmap[id]) + ")");
+        ++n;
+        m.resmap[id] = n;
+        res_type& rs = m.res(n);
+        rs.res_id = id;
+        rs.name = name;
+        rs.bottom_elev = col[3];
+        rs.bed_leakance = col[4];
+        rs.area = kSqFtPerAcre * col[7];
+        rs.type_letter = "R";
+        rs.decay_rate(1) = std::max(col[9], 0.0f) / kSecondsPerDay;
+        rs.decay_rate(2) = std::max(col[10], 0.0f) / kSecondsPerDay;
+        rs.spare_vel(1) = std::max(col[11] / kMmPerInch, 0.0f);
+        rs.spare_vel(2) = std::max(col[12] / kMmPerInch, 0.0f);
+        rs.spare_par = std::max(col[13], 0.0f);
+        rs.settling_vel = std::max(col[14] / kMmPerInch, 0.0f);
+        rs.wq_par.fill(0.0f);
+        for (const WqParColumn& mc : kWqParColumns) rs.wq_par(mc.member) = col[mc.column - kResColumnShift];
+        rs.wq_par.lower_layer_frac() = 0.5f;
+        for (int t = 1; t <= 6; ++t) rs.outlet(t).outlet_on = false;
+    }
+}
+
+// The first link, in link order, that starts or ends at the reach.
+int first_link_of(const Model& m, int reach) {
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        if (m.reachcon(l).from_reach == reach) return l;
+        if (m.reachcon(l).to_reach == reach) return l;
+    }
+    return 0;
+}
+
+void read_connections(Model& m) {
+    ListReader r = ListReader::open_optional(project_file(m, "connections.csv"));
+    if (!r.skip_or_eof()) return;
+
+    int c1 = 0, type = 0, id = 0, reach = 0, target = 0;
+    std::string c3;
+    float col[16] = {};
+    std::vector<Field> fields = {Field(c1),          Field(type).named("outlet type"),
+                                 text(c3, 0),        Field(id).named("reservoir id"),
+                                 Field(reach).named("reach number"), Field(target).named("target reservoir id")};
+    for (int c = 7; c <= 15; ++c) fields.push_back(Field(col[c]));
+
+    while (r.read_or_eof(fields)) {
+        if (type < 1 || type > 6) continue;
+        const int n = reservoir_index(m, r, "reservoir id (value 4)", id);
+        res_type& rs = m.res(n);
+        res_outlet_type& o = rs.outlet(type);
+        o.outlet_on = true;
+        if (type != res_outlet::transfer) {
+            check_reach(m, r, "reach number (value 5)", reach, true);
+            o.reach_no = reach;
+        }
+        switch (type) {
+            case res_outlet::diversion:
+                o.par(2) = col[7];
+                o.par(3) = col[8];
+                o.link = first_link_of(m, reach);
+                if (o.link == 0)
+                    r.fail("the diversion of reservoir " + std::to_string(id) + " draws on reach " +
+                           std::to_string(reach) + ", which no link of reachcon.csv starts or ends at");
+                break;
+            case res_outlet::low_flow_release:
+                o.par(1) = col[9];
+                o.par(2) = col[10];
+                break;
+            case res_outlet::emergency_discharge:
+            case res_outlet::weir_outflow:
+                o.par(1) = 1.0f;
+                o.par(2) = col[12];
+                o.par(3) = col[13];
+                o.level.fill(col[11]);
+                if (type == res_outlet::emergency_discharge) {
+                    if (rs.name.find_first_of("/\\") != std::string::npos)
+                        r.fail("the name of reservoir " + std::to_string(id) + " ('" + rs.name +
+                               "') holds a path separator; its emergency-discharge file must lie in output/");
+                    o.file_name = std::string(rtrim(rs.name)) + "_EmergDisch.csv";
+                    if (o.file_name.size() > 120) o.file_name.resize(120);
+                    o.unit = next_unit(m);
+                    create_output(project_file(m, "output/" + std::string(rtrim(o.file_name))));
+                }
+                break;
+            case res_outlet::exchange:
+                o.par(2) = col[15];
+                break;
+            case res_outlet::transfer:
+                o.par(1) = col[11];
+                o.par(2) = col[12];
+                o.par(3) = col[13];
+                o.par(4) = col[14];
+                o.target_res = reservoir_index(m, r, "target reservoir id (value 6)", target);
+                break;
+        }
+    }
+}
+
+void read_reservoir_cells(Model& m) {
+    ListReader r = ListReader::open_optional(project_file(m, "resgrid.csv"));
+    m.nresgrid = 0;
+    if (!r.skip_or_eof()) return;
+    m.nresgrid = count_records(m, r, "number of res-cell conncentions= ");
+    m.resgrid.allocate(m.nresgrid);
+    for (int k = 1; k <= m.nresgrid; ++k) {
+        resgrid_type& g = m.resgrid(k);
+        r.read({Field(g.res_id).named("reservoir id"), Field(g.i).named("cell i"), Field(g.j).named("cell j"),
+                Field(g.weight).named("weight")});
+        reservoir_index(m, r, "reservoir id (value 1)", g.res_id);
+        check_cell(m, r, g.i, g.j);
+    }
+}
+
+}  // namespace
+
+void read_reservoir_file(Model& m) {
+    m.nres = 0;
+    m.resmap.clear();
+    bool empty = false;
+    {
+        ListReader r = ListReader::open_optional(project_file(m, "Reservoirs.csv"));
+        read_reservoir_lines(m, r, empty);
+    }
+    // A header-only table means no reservoirs and nothing more to read; an
+    // empty or missing one still lets the reservoir cells be read.
+    if (!empty && m.nres == 0) return;
+    if (m.nres > 0) read_connections(m);
+    read_reservoir_cells(m);
+}
+
+}  // namespace tavo

@@ -1,0 +1,257 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "input/input.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* kGridHeader =
+    "Name,I,J,C4,Reach,Canal,Res,Excl,V9,AltArea,V11,V12,Code,V14,V15,V16,V17,V18,Elev,V20,V21,V22,Area,V24\n";
+
+struct Row {
+    int i, j;
+    std::string reach = "N", canal = "N", res = "N", excl = "N";
+    int code = 100;
+    float elev = 10.0f;
+    float area = 250000.0f;
+    float alt_area = 1.0f;
+};
+
+std::string line(const Row& r) {
+    std::ostringstream s;
+    s << "'c" << r.i << "_" << r.j << "'," << r.i << ',' << r.j << ",x," << r.reach << ',' << r.canal << ','
+      << r.res << ',' << r.excl << ",0.5," << r.alt_area << ",0,0," << r.code << ",'abc',0,0,0,0," << r.elev
+      << ",0,'text','more text'," << r.area << ",7\n";
+    return s.str();
+}
+
+struct GridFixture : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    void SetUp() override { m.project_dir = dir.dir(); }
+
+    void grid(const std::vector<Row>& rows) {
+        std::string g = kGridHeader, f = "a,b,i,j,to_row,to_col\n";
+        for (const Row& r : rows) {
+            g += line(r);
+            f += "1,1," + std::to_string(r.i) + "," + std::to_string(r.j) + ",0,0\n";
+        }
+        dir.write("TavoGrid.csv", g);
+        dir.write("flowlines.csv", f);
+    }
+    std::string error() {
+        return test::error_of<InputError>([&] { read_grid_file(m); });
+    }
+};
+
+TEST_F(GridFixture, ExtentFromTheLargestIndicesInAnyOrderWithGaps) {
+    grid({{3, 5}, {7, 2}});
+    read_grid_file(m);
+    EXPECT_EQ(out.str(),
+              " num i =            7\n num j =           5\n ncells =            2\n No area_adjustment file found\n");
+    EXPECT_EQ(m.num_i, 7);
+    EXPECT_EQ(m.num_j, 5);
+    EXPECT_EQ(m.ncells, 2);
+    ASSERT_EQ(m.cell.n1(), 7);
+    ASSERT_EQ(m.cell.n2(), 5);
+    EXPECT_EQ(m.cell_ij(1, 1), 3);
+    EXPECT_EQ(m.cell_ij(2, 1), 5);
+    EXPECT_EQ(m.cell_ij(1, 2), 7);
+    EXPECT_EQ(m.cell_ij(2, 2), 2);
+    int inactive = 0;
+    for (int j = 1; j <= 5; ++j)
+        for (int i = 1; i <= 7; ++i) {
+            if ((i == 3 && j == 5) || (i == 7 && j == 2)) continue;
+            EXPECT_TRUE(m.cell(i, j) == cell_type{}) << i << "," << j;
+            EXPECT_EQ(m.cell_listed(i, j), 0);
+            ++inactive;
+        }
+    EXPECT_EQ(inactive, 33);
+    const cell_type& c = m.cell(3, 5);
+    EXPECT_TRUE(c.active);
+    EXPECT_EQ(c.flux_code, 100);
+    EXPECT_EQ(c.elev, 10.0f);
+    EXPECT_EQ(c.area, 250000.0f);
+    EXPECT_EQ(c.alt_area, 1.0f);
+    EXPECT_EQ(m.max_area, 250000.0f);
+}
+
+TEST_F(GridFixture, HeaderOnlyGivesAnEmptyGrid) {
+    dir.write("TavoGrid.csv", kGridHeader);
+    dir.write("flowlines.csv", "header\n");
+    read_grid_file(m);
+    EXPECT_EQ(m.ncells, 0);
+    EXPECT_EQ(m.num_i, 0);
+    EXPECT_TRUE(m.cell.empty());
+}
+
+TEST_F(GridFixture, FlagTextsAreCutToTheirFieldsAndCompareExactly) {
+    struct Case {
+        const char* text;
+        bool one_char_flag;  // columns 5 to 7 hold one character
+        bool excludes;       // column 8 holds two
+    };
+    const Case cases[] = {{"Y", true, true},   {"Yes", true, false}, {"y", false, false},
+                          {"'Y '", true, true}, {"N", false, false},  {"Ye", true, false}};
+    for (const Case& k : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        Row r{1, 1};
+        r.reach = r.canal = r.res = r.excl = k.text;
+        grid({r});
+        read_grid_file(mm);
+        const cell_type& c = mm.cell(1, 1);
+        EXPECT_EQ(c.reach_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.canal_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.res_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.active, !k.excludes) << k.text;
+        EXPECT_EQ(mm.cell_listed(1, 1), 1);
+    }
+}
+
+TEST_F(GridFixture, EmptyFlagFieldRepeatsThePreviousRecord) {
+    Row a{1, 1}, b{2, 1};
+    a.reach = "Y";
+    a.excl = "Y";
+    b.reach = "";
+    b.excl = "";
+    grid({a, b});
+    read_grid_file(m);
+    EXPECT_TRUE(m.cell(2, 1).reach_flag);
+    EXPECT_FALSE(m.cell(2, 1).active);
+}
+
+TEST_F(GridFixture, CellListedTwiceKeepsEitherFlagAndFollowsTheSecondRecord) {
+    Row a{2, 2}, b{2, 2};
+    a.reach = "Y";
+    a.excl = "Y";
+    a.code = 300;
+    b.canal = "Y";
+    b.code = 221;
+    b.elev = 55.0f;
+    b.area = 1000.0f;
+    grid({a, b});
+    dir.write("area_adjustments.csv", "band,factor\n1,1\n2,1\n3,2.0\n4,3\n5,1\n6,1\n7,1\n8,1\n9,1\n");
+    read_grid_file(m);
+    const cell_type& c = m.cell(2, 2);
+    EXPECT_TRUE(c.reach_flag);
+    EXPECT_TRUE(c.canal_flag);
+    EXPECT_FALSE(c.res_flag);
+    EXPECT_TRUE(c.active);
+    EXPECT_EQ(c.flux_code, 221);
+    EXPECT_EQ(c.elev, 55.0f);
+    EXPECT_EQ(m.max_area, 1000.0f);
+    EXPECT_EQ(c.area, 4000.0f);  // adjusted once per record, both with the code of the last
+    EXPECT_EQ(m.ncells, 2);
+}
+
+TEST_F(GridFixture, AreaAdjustmentBands) {
+    const int codes[] = {99, 100, 199, 200, 220, 221, 222, 299, 300, 399, 400, 500, 600, 700, 800, 899, 900, 0};
+    const float factor[] = {1, 2, 2, 3, 3, 5, 3, 3, 7, 7, 11, 13, 17, 19, 23, 23, 1, 1};
+    std::vector<Row> rows;
+    int i = 0;
+    for (int code : codes) {
+        Row r{++i, 1};
+        r.code = code;
+        r.area = 100.0f;
+        rows.push_back(r);
+    }
+    rows[2].excl = "Y";
+    rows[2].area = 900.0f;  // excluded: adjusted, but not the largest area
+    grid(rows);
+    dir.write("area_adjustments.csv", "band,factor\n1,2\n2,3\n3,5\n4,7\n5,11\n6,13\n7,17\n8,19\n9,23,extra\n");
+    read_grid_file(m);
+    EXPECT_THAT(out.str(), HasSubstr(" Area adjustment file exists - adjusting areas\n"));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("No area_adjustment")));
+    EXPECT_EQ(m.max_area, 100.0f);
+    for (int k = 0; k < static_cast<int>(std::size(codes)); ++k) {
+        const float base = k == 2 ? 900.0f : 100.0f;
+        EXPECT_EQ(m.cell(k + 1, 1).area, base * factor[k]) << "code " << codes[k];
+    }
+}
+
+TEST_F(GridFixture, ShortOrMalformedAreaAdjustmentsEndTheRun) {
+    grid({{1, 1}});
+    dir.write("area_adjustments.csv", "band,factor\n1,2\n2,3\n");
+    EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3: unexpected end of file"));
+    dir.write("area_adjustments.csv", "band,factor\n1,2\n2,x\n");
+    EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3"));
+}
+
+TEST_F(GridFixture, MissingTablesEndTheRunNamingThem) {
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: file not found"));
+    EXPECT_FALSE(dir.exists("TavoGrid.csv"));
+    dir.write("TavoGrid.csv", "");
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: the file is empty"));
+    grid({{1, 1}, {2, 1}});
+    std::filesystem::remove(dir.path() / "flowlines.csv");
+    EXPECT_THAT(error(), HasSubstr("flowlines.csv: file not found"));
+    dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,1,1,0,0\n");
+    EXPECT_THAT(error(), HasSubstr("flowlines.csv line 2: unexpected end of file"));
+}
+
+TEST_F(GridFixture, GridTooLargeToHoldEndsTheRun) {
+    grid({{1, 1}, {2000000000, 2000000000}});
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: a grid of 2000000000 by 2000000000 cells is too large to hold"));
+}
+
+TEST_F(GridFixture, FlowLinesSetTheDownstreamCell) {
+    grid({{1, 1}, {2, 1}, {2, 2}});
+    dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,2,2,2,1\n1,1,1,1,0,0\n1,1,2,1,1,1\nextra,line\n");
+    read_grid_file(m);
+    EXPECT_EQ(m.cell(2, 2).to_row, 2);
+    EXPECT_EQ(m.cell(2, 2).to_col, 1);
+    EXPECT_EQ(m.cell(2, 1).to_row, 1);
+    EXPECT_EQ(m.cell(1, 1).to_row, 0);
+    EXPECT_EQ(m.cell(1, 2).to_row, 0);  // unlisted
+}
+
+TEST_F(GridFixture, IndicesAreCheckedAtStartUp) {
+    struct Case {
+        const char* grid_line;  // replaces the second grid record when set
+        const char* flow_line;  // second flow-line record
+        const char* message;
+    };
+    const Case cases[] = {
+        {"c,0,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
+         "TavoGrid.csv line 3: cell index i must be 1 or more, found 0"},
+        {"c,2,-1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
+         "TavoGrid.csv line 3: cell index j must be 1 or more, found -1"},
+        {nullptr, "1,1,4,1,0,0", "flowlines.csv line 3: cell (4, 1) is outside the grid of 3 by 2 cells"},
+        {nullptr, "1,1,1,3,0,0", "flowlines.csv line 3: cell (1, 3) is outside the grid"},
+        {nullptr, "1,1,0,1,0,0", "flowlines.csv line 3: cell (0, 1) is outside the grid"},
+        {nullptr, "1,1,2,1,0,0", "flowlines.csv line 3: cell (2, 1) is not listed in TavoGrid.csv"},
+        {nullptr, "1,1,1,1,4,0", "flowlines.csv line 3: to_row 4 of cell (1, 1) must lie in 0..3"},
+        {nullptr, "1,1,1,1,-1,0", "flowlines.csv line 3: to_row -1"},
+        {nullptr, "1,1,1,1,1,3", "flowlines.csv line 3: to_col 3 of cell (1, 1) must lie in 0..2"},
+        {nullptr, "1,1,1,1,1,-2", "flowlines.csv line 3: to_col -2"},
+        {nullptr, "1,1,3,1,3,2", nullptr},  // the far corner is a valid target
+    };
+    for (const Case& k : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        const std::string second = k.grid_line ? std::string(k.grid_line) + "\n" : line({1, 1});
+        dir.write("TavoGrid.csv", std::string(kGridHeader) + line({3, 2}) + second + line({3, 1}));
+        const std::string flow = k.flow_line ? k.flow_line : "1,1,1,1,0,0";
+        dir.write("flowlines.csv", "h\n1,1,3,2,0,0\n" + flow + "\n1,1,3,1,0,0\n");
+        const std::string what = test::error_of<InputError>([&] { read_grid_file(mm); });
+        if (k.message)
+            EXPECT_THAT(what, HasSubstr(k.message));
+        else
+            EXPECT_EQ(what, "no error");
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,109 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "input/input.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A 2 x 2 grid: (1, 1), (2, 1) and (1, 2) active, (2, 2) listed but
+// excluded; a 3 x 2 extent leaves row 3 unlisted except (3, 2).
+struct RainMapFixture : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+
+    void SetUp() override {
+        m.project_dir = dir.dir();
+        m.num_i = 3;
+        m.num_j = 2;
+        m.ncells = 5;
+        m.cell.allocate(3, 2);
+        m.cell_listed.allocate(3, 2);
+        const int listed[5][3] = {{1, 1, 1}, {2, 1, 1}, {1, 2, 1}, {2, 2, 0}, {3, 2, 0}};
+        for (const auto& l : listed) {
+            m.cell_listed(l[0], l[1]) = 1;
+            m.cell(l[0], l[1]).active = l[2] == 1;
+        }
+    }
+    void map(const std::string& count, const std::string& lines) {
+        dir.write("RFmap_index.csv", count + "\ni,j,gauge\n" + lines);
+    }
+    std::string input_error() {
+        return test::error_of<InputError>([&] { read_rainmap_file(m); });
+    }
+};
+
+TEST_F(RainMapFixture, GaugesOfEveryListedCellAndTheRainArraysSizedByTheCount) {
+    map("2000,extra,values", "1,1,1\n2,1,2000\n1,2,2\n2,2,0\n3,2,7\nmore,lines\n");
+    read_rainmap_file(m);
+    EXPECT_EQ(out.str(), " number of rainfall ids is:         2000\n");
+    EXPECT_EQ(m.num_rainfall_ids, 2000);
+    EXPECT_EQ(m.cell(2, 1).icolrf, 2000);
+    EXPECT_EQ(m.cell(1, 2).icolrf, 2);
+    EXPECT_EQ(m.cell(2, 2).icolrf, 0);  // inactive without a gauge is fine
+    EXPECT_EQ(m.cell(3, 2).icolrf, 7);
+    EXPECT_EQ(m.cell(3, 1).icolrf, 0);  // not listed
+    EXPECT_EQ(m.rain_hourly.n1(), 2000);
+    EXPECT_EQ(m.rain_hourly.n2(), 24);
+    EXPECT_EQ(m.rain_daily.lo(), 1);
+    EXPECT_EQ(m.rain_daily.hi(), 2000);
+    EXPECT_EQ(m.rain_file, dir.dir() + "rainfall.csv");
+}
+
+TEST_F(RainMapFixture, FirstGaugelessActiveCellAlongTheFirstIndexStopsTheRun) {
+    // (2, 1) and (1, 2) both lack a gauge: j outer, i inner finds (2, 1).
+    map("2", "1,2,0\n1,1,1\n2,1,0\n2,2,0\n3,2,0\n");
+    EXPECT_THROW(read_rainmap_file(m), StopRun);
+    EXPECT_EQ(out.str(), " number of rainfall ids is:            2\n icolrf = 0            2           1\n");
+}
+
+TEST_F(RainMapFixture, CellNamedTwiceLeavesAnotherWithoutAGauge) {
+    map("2", "1,1,1\n1,1,2\n1,2,1\n2,2,1\n3,2,1\n");
+    EXPECT_THROW(read_rainmap_file(m), StopRun);
+    EXPECT_THAT(out.str(), HasSubstr(" icolrf = 0            2           1\n"));
+    EXPECT_EQ(m.cell(1, 1).icolrf, 2);
+}
+
+TEST_F(RainMapFixture, BadCountsGaugesAndCellsEndTheRunNamingFileLineAndValue) {
+    struct Case {
+        const char* count;
+        const char* lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-1", "", "RFmap_index.csv line 1: the number of rain gauges must not be negative, found -1"},
+        {"2", "1,1,1\n2,1,3\n", "RFmap_index.csv line 4: gauge 3 of cell (2, 1) must lie in 1..2"},
+        {"2", "1,1,-1\n", "RFmap_index.csv line 3: gauge -1 of cell (1, 1) must lie in 1..2"},
+        {"2", "1,1,1\n3,1,1\n", "RFmap_index.csv line 4: cell (3, 1) is not listed in TavoGrid.csv"},
+        {"2", "1,1,1\n4,1,1\n", "RFmap_index.csv line 4: cell (4, 1) is outside the grid of 3 by 2 cells"},
+        {"2", "1,1,1\n1,0,1\n", "RFmap_index.csv line 4: cell (1, 0) is outside the grid"},
+        {"2", "1,1,1\n2,1,2\n", "RFmap_index.csv line 4: unexpected end of file"},
+        {"x", "", "RFmap_index.csv line 1: value 1 (number of rain gauges) must be an integer"},
+        // An inactive cell's gauge is never used.
+        {"2", "1,1,1\n2,1,2\n1,2,1\n2,2,99\n3,2,-4\n", nullptr},
+    };
+    for (const Case& k : cases) {
+        map(k.count, k.lines);
+        if (k.message)
+            EXPECT_THAT(input_error(), HasSubstr(k.message)) << k.count << " " << k.lines;
+        else
+            EXPECT_EQ(input_error(), "no error");
+    }
+}
+
+TEST_F(RainMapFixture, MissingMapEndsTheRunNamingIt) {
+    EXPECT_THAT(input_error(), HasSubstr("RFmap_index.csv: file not found"));
+    EXPECT_FALSE(dir.exists("RFmap_index.csv"));
+}
+
+}  // namespace
+}  // namespace tavo

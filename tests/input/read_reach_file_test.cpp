@@ -1,0 +1,260 @@
+// The reach, link and reach-cell tables, their check files and the reach
+// rain gauges.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "input/input.h"
+#include "test_support.h"
+#include "wq_par_columns.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A reaches.csv line whose column c holds c + offset, apart from the reach
+// number in column 2 and the two texts in columns 9 and 10.
+std::string reach_line(int reach, int offset = 0) {
+    std::string s;
+    for (int c = 1; c <= 63; ++c) {
+        if (c > 1) s += ',';
+        if (c == 2)
+            s += std::to_string(reach);
+        else if (c == 9 || c == 10)
+            s += "'text'";
+        else
+            s += std::to_string(c + offset);
+    }
+    return s + "\n";
+}
+
+struct ReachTables : ::testing::Test {
+    test::TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    std::string reaches, links = "From,To\n", cells = "Reach,I,J,Weight\n";
+
+    void SetUp() override {
+        m.project_dir = dir.dir();
+        m.num_i = 3;
+        m.num_j = 4;
+        dir.write("output/.keep", "");
+    }
+    void read(Model& model) {
+        dir.write("reaches.csv", "Header\n" + reaches);
+        dir.write("reachcon.csv", links);
+        dir.write("reachgrid.csv", cells);
+        read_reach_file(model);
+    }
+    void read() { read(m); }
+    std::string error() {
+        try {
+            read();
+        } catch (const InputError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(ReachTables, ColumnsOfReachesCsv) {
+    // Lines in any order: column 2 chooses the reach.
+    reaches = reach_line(2) + reach_line(1, 100);
+    read();
+    ASSERT_EQ(m.nreach, 2);
+    EXPECT_EQ(m.reach.lo(), 0);
+    EXPECT_EQ(m.reach.hi(), 2);
+    const reach_type& r = m.reach(2);
+    EXPECT_EQ(r.length, 3.0f);
+    EXPECT_EQ(r.width, 11.0f);
+    EXPECT_EQ(r.bottom_elev, 12.0f);
+    EXPECT_EQ(r.friction, 13.0f);
+    EXPECT_EQ(r.bed_leakance, 14.0f);
+    EXPECT_EQ(r.decay_factor(4), std::exp(-0.6931472f / 15.0f));
+    EXPECT_EQ(r.decay_factor(5), std::exp(-0.6931472f / 16.0f));
+    EXPECT_EQ(r.decay_factor(2), 8.5f);
+    EXPECT_EQ(r.decay_factor(3), 9.0f);
+    EXPECT_EQ(r.decay_factor(1), 10.0f);
+    for (int k = 6; k <= 8; ++k) EXPECT_EQ(r.decay_factor(k), 0.0f);
+    EXPECT_EQ(r.layer_exchange, 25.0f);
+
+    // Parameter members and the columns that fill them (0 = spare, member 30
+    // fixed at 0.5).
+    const int* column_of_member = test::kReachColumnOfMember;
+    for (int k = 1; k <= 57; ++k) {
+        const float want = k == 30 ? 0.5f : static_cast<float>(column_of_member[k]);
+        EXPECT_EQ(r.wq_par(k), want) << "member " << k;
+        const float want1 = k == 30 ? 0.5f : column_of_member[k] == 0 ? 0.0f : column_of_member[k] + 100.0f;
+        EXPECT_EQ(m.reach(1).wq_par(k), want1) << "member " << k;
+    }
+    EXPECT_EQ(r.wq_par.cbod_settling(), r.wq_par.ip_settling());
+    EXPECT_EQ(m.reach(1).length, 103.0f);
+    // The outfall is read from no line.
+    EXPECT_EQ(m.reach(0).length, 0.0f);
+    EXPECT_EQ(m.reach(0).wq_par(30), 0.0f);
+}
+
+TEST_F(ReachTables, EarlierBuildFixesThirteenFields) {
+    Model beta{beta_behaviours(), out};
+    beta.project_dir = dir.dir();
+    reaches = reach_line(1);
+    read(beta);
+    const reach_type& r = beta.reach(1);
+    EXPECT_EQ(r.bed_leakance, 0.005f);
+    const struct {
+        int member;
+        float value;
+    } fixed[] = {{2, 0.01f},  {4, 0.05f},  {13, 0.0f},  {25, 0.3f},  {28, 1.0f},  {29, 1.0f},
+                 {35, 1.03f}, {39, 240.0f}, {40, 0.05f}, {50, 0.06f}, {56, 0.0f}, {57, 0.007f}};
+    for (const auto& f : fixed) EXPECT_EQ(r.wq_par(f.member), f.value) << "member " << f.member;
+    // Everything else as in the current build: column 57 still fills member 27.
+    EXPECT_EQ(r.wq_par(27), 57.0f);
+    EXPECT_EQ(r.wq_par(1), 39.0f);
+    EXPECT_EQ(r.wq_par(30), 0.5f);
+    EXPECT_EQ(r.width, 11.0f);
+    EXPECT_EQ(r.decay_factor(1), 10.0f);
+}
+
+TEST_F(ReachTables, LaterLineWinsAndUnnamedReachStaysZero) {
+    reaches = reach_line(2) + reach_line(2, 1000) + reach_line(1);
+    read();
+    ASSERT_EQ(m.nreach, 3);
+    EXPECT_EQ(m.reach(2).length, 1003.0f);
+    EXPECT_EQ(m.reach(2).wq_par(1), 1039.0f);
+    EXPECT_EQ(m.reach(1).length, 3.0f);
+    EXPECT_EQ(m.reach(3).length, 0.0f);
+    EXPECT_EQ(m.reach(3).wq_par(30), 0.0f);
+}
+
+TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
+    std::string rest;
+    for (int c = 21; c <= 63; ++c) rest += (c > 21 ? ",0" : "0");
+    reaches = "9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,-2,0.9,0.8,0,0.7\n" + rest + "\n";
+    // Two text lines, one record: the count is of lines, so the second line
+    // counts as a reach that the file then lacks.
+    EXPECT_THAT(error(), HasSubstr("unexpected end of file"));
+
+    reaches = "9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,-2,0.9,0.8,0,0.7," + rest + "\n";
+    read();
+    EXPECT_EQ(m.reach(1).decay_factor(4), 1.0f);
+    EXPECT_EQ(m.reach(1).decay_factor(5), 1.0f);
+    EXPECT_EQ(m.reach(1).decay_factor(2), 0.45f);
+    EXPECT_EQ(m.reach(1).decay_factor(3), 0.4f);
+    EXPECT_EQ(m.reach(1).decay_factor(1), 0.35f);
+}
+
+TEST_F(ReachTables, ConsoleLinesAndCheckFiles) {
+    reaches = reach_line(1) + reach_line(2);
+    links = "From,To\n1,2\n2,0\n";
+    cells = "Reach,I,J,Weight\n2,1,1,0.5\n1,3,4,1\n";
+    m.unit_counter = 20;
+    read();
+    EXPECT_EQ(out.str(),
+              " number of reaches =            2\n"
+              " number of reach-reach connections =            2\n"
+              " number of rech-cell connections =            2\n");
+    EXPECT_EQ(m.unit_counter, 21);
+    ASSERT_EQ(m.nreachcon, 2);
+    EXPECT_EQ(m.reachcon(1).from_reach, 1);
+    EXPECT_EQ(m.reachcon(1).to_reach, 2);
+    EXPECT_EQ(m.reachcon(2).to_reach, 0);
+    ASSERT_EQ(m.nreachgrid, 2);
+    EXPECT_EQ(m.reachgrid(2).reach_no, 1);
+    EXPECT_EQ(m.reachgrid(2).i, 3);
+    EXPECT_EQ(m.reachgrid(2).j, 4);
+    EXPECT_EQ(m.reachgrid(1).weight, 0.5f);
+    EXPECT_EQ(dir.read("output/CHK_reachgrid.txt"),
+              "            1           2           1           1             0.5\n"
+              "            2           1           3           4             1.0\n");
+    EXPECT_EQ(dir.read("output/CHK_reachnetwork.csv"),
+              "            1           0\n"
+              "            2           0\n");
+}
+
+TEST_F(ReachTables, HeaderOnlyLinkAndCellTables) {
+    reaches = reach_line(1);
+    read();
+    EXPECT_EQ(m.nreachcon, 0);
+    EXPECT_TRUE(m.reachcon.empty());
+    EXPECT_EQ(m.nreachgrid, 0);
+    EXPECT_EQ(dir.read("output/CHK_reachgrid.txt"), "");
+}
+
+TEST_F(ReachTables, MissingOrEmptyTablesEndTheRun) {
+    reaches = reach_line(1);
+    dir.write("reaches.csv", "Header\n" + reaches);
+    EXPECT_THROW(read_reach_file(m), InputError);  // no reachcon.csv
+    links = "";
+    EXPECT_THAT(error(), HasSubstr("reachcon.csv: the file is empty"));
+    links = "From,To\n";
+    cells = "";
+    EXPECT_THAT(error(), HasSubstr("reachgrid.csv: the file is empty"));
+}
+
+TEST_F(ReachTables, ReachCellTableMayEndEarly) {
+    reaches = reach_line(1);
+    // A line with too few values takes its last value from the next line,
+    // so the file ends before the counted lines are read; the line cut short
+    // by the end of the file names no cell and is dropped.
+    cells = "Reach,I,J,Weight\n1,2,3\n0.5\n1,1\n";
+    read();
+    ASSERT_EQ(m.nreachgrid, 1);
+    EXPECT_EQ(m.reachgrid(1).weight, 0.5f);
+    EXPECT_THAT(out.str(), HasSubstr("rech-cell connections =            3\n"));
+    EXPECT_EQ(dir.read("output/CHK_reachgrid.txt"), "            1           1           2           3             0.5\n");
+}
+
+TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
+    const struct {
+        std::string reaches, links, cells, message;
+    } cases[] = {
+        {reach_line(3), "", "", "reaches.csv line 2: reach number (value 2) must be a reach number 1..1, found 3"},
+        {reach_line(0), "", "", "reaches.csv line 2: reach number (value 2) must be a reach number 1..1, found 0"},
+        {reach_line(1), "1,2\n", "", "reachcon.csv line 2: to reach (value 2) must be a reach number 0..1"},
+        {reach_line(1), "1,0\n-1,1\n", "", "reachcon.csv line 3: from reach (value 1) must be a reach number 0..1 "
+                                           "(0 is the outfall), found -1"},
+        {reach_line(1), "", "0,1,1,1\n", "reachgrid.csv line 2: reach number (value 1) must be a reach number 1..1, "
+                                         "found 0"},
+        {reach_line(1), "", "1,1,1,1\n1,4,1,1\n", "reachgrid.csv line 3: cell (4, 1) is outside the grid of 3 by 4"},
+        {reach_line(1), "", "1,1,0,1\n", "reachgrid.csv line 2: cell (1, 0) is outside"},
+        {reach_line(1), "", "1,1,5,1\n", "reachgrid.csv line 2: cell (1, 5) is outside"},
+    };
+    for (const auto& c : cases) {
+        reaches = c.reaches;
+        links = "From,To\n" + c.links;
+        cells = "Reach,I,J,Weight\n" + c.cells;
+        EXPECT_THAT(error(), HasSubstr(c.message));
+    }
+}
+
+TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
+    reaches = reach_line(1) + reach_line(2) + reach_line(3);
+    cells = "Reach,I,J,Weight\n1,1,1,1\n1,2,2,1\n3,3,4,1\n";
+    read();
+    m.cell.allocate(m.num_i, m.num_j);
+    m.cell(1, 1).icolrf = 4;
+    m.cell(2, 2).icolrf = 7;
+    m.cell(3, 4).icolrf = 2;
+    assign_reach_gauges(m);
+    EXPECT_EQ(m.reach(1).icolrf, 7);
+    EXPECT_EQ(m.reach(2).icolrf, 1);  // no line of its own
+    EXPECT_EQ(m.reach(3).icolrf, 2);
+    EXPECT_EQ(m.reach(0).icolrf, 0);
+
+    // A cell without a gauge (outside the rain map) leaves the reach's gauge.
+    m.cell(3, 4).icolrf = 0;
+    out.str("");
+    assign_reach_gauges(m);
+    EXPECT_EQ(m.reach(3).icolrf, 1);
+    EXPECT_EQ(out.str(), " warning: reach           3 lies on cell           3           4 that has no rain gauge; "
+                         "it keeps gauge           1\n");
+}
+
+}  // namespace
+}  // namespace tavo
