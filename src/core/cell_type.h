@@ -57,6 +57,15 @@ struct cell_type {
     float ovl_det_coef_imp = 0.0f;
     float ovl_out_coef_imp = 0.0f;
     float supply_imp = 0.0f;    // moisture supply of the sub-step, in
+    // Build-up and wash-off on the impervious part (the routines that use
+    // them are kept but not called by the run).
+    float imp_solids = 0.0f;             // solids store
+    Fixed1<float, 12> imp_solids_accum;  // solids accumulation by month
+    Fixed1<float, 12> imp_solids_loss;   // share of the store lost by month
+    float imp_wash_coef = 0.0f;          // solids wash-off coefficient
+    float imp_wash_exp = 0.0f;           // solids wash-off exponent
+    Fixed1<float, 2> imp_wq_store;       // stores of the two constituents
+    Fixed1<float, 2> imp_wq_rate;        // wash-off rates of the two constituents
 
     // ---- runoff quality -----------------------------------------------------------
     Fixed2<float, 3, 12> emc;          // (group, month) event-mean values

@@ -8,8 +8,19 @@ struct Model;
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);
+// Routes potential surface water s (in) of cell (i, j) over the sub-step:
+// storage holds the cell's surface detention at the start of the step on
+// entry and the storage left on return; outflow is the surface outflow.
+void proute(Model&, int i, int j, double s, double& storage, double& outflow);
 // impervious
 void imperv(Model&);
+// Build-up and wash-off of solids (imp_sed) and of two constituents
+// (imp_wqual) on the impervious part of cell (i, j) for a runoff (in) of the
+// step; not called by the run.
+void imp_sed(Model&, int i, int j, float runoff, float& removal, float& out2, float& out3, float& out4,
+             float& out5, float& out6);
+void imp_wqual(Model&, int i, int j, float runoff, float solids_removal, float& out1, float& out2, float& out3,
+               float& out4);
 // update_irrigation
 void irrigation(Model&);
 void get_irr_surfacewater_canals(Model&);

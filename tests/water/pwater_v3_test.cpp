@@ -1,0 +1,569 @@
+// Pervious land balance: start values and coefficients, the split of the
+// moisture supply, surface routing by equation and by table, interflow,
+// percolation, evapotranspiration, and the water balance over several days.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/init_numerics.h"
+#include "core/model.h"
+#include "core/tavo_main.h"
+#include "water/water.h"
+
+namespace tavo {
+namespace {
+
+void set_table(cell_type& c, std::vector<float> x, std::vector<float> y) {
+    c.ovl_opt = 3;
+    c.ovl_tab_n = static_cast<int>(x.size());
+    for (int k = 1; k <= c.ovl_tab_n; ++k) {
+        c.ovl_tab_x(k) = x[static_cast<std::size_t>(k - 1)];
+        c.ovl_tab_y(k) = y[static_cast<std::size_t>(k - 1)];
+    }
+}
+
+// One active cell whose numbers are easy to follow by hand: the lower zone at
+// its nominal storage (ratio 1), so the infiltration capacity runs from 0.0625
+// to 0.1875 in (mean 0.125) and the lower zone keeps half of its inflow; an
+// interflow capacity factor of 1; no supply, no demand, empty upper zone.
+struct PerviousCell : ::testing::Test {
+    Model m;
+    void SetUp() override {
+        m.num_i = 1;
+        m.num_j = 1;
+        m.cell.allocate(1, 1);
+        init_timesteps(m);
+        cell_type& c = cell();
+        c.active = true;
+        c.icept_cap = 0.1f;
+        c.uz_nominal = 1.0f;
+        c.lz_nominal = 10.0f;
+        c.lzs = 10.0f;
+        c.infil_index = 0.125f;
+        c.infil_ratio = 1.5f;
+        c.infil_exp = 2.0f;
+        c.ifw_index = 0.5f;
+        c.ifw_recess = 0.5f;
+        c.lz_et_par = 0.5f;
+        set_table(c, {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}, {0.0f, 0.0625f, 0.125f, 0.25f, 0.5f});
+    }
+    cell_type& cell() { return m.cell(1, 1); }
+};
+
+TEST_F(PerviousCell, InterceptionOverflowReachesTheSurfaceInTheSameStep) {
+    struct Case {
+        float icept, supply, icept_after, to_surface;
+    };
+    for (const Case& k : {Case{0.05f, 0.08f, 0.1f, 0.03f}, Case{0.01f, 0.02f, 0.03f, 0.0f},
+                          Case{0.1f, 0.0f, 0.1f, 0.0f}}) {
+        SetUp();
+        cell_type& c = cell();
+        c.icept = k.icept;
+        c.supply = k.supply;
+        pw_v3(m);
+        EXPECT_NEAR(c.icept, k.icept_after, 1e-7f);
+        // The overflow is below the lowest infiltration capacity: all of it
+        // infiltrates, and the lower zone at its nominal storage keeps half.
+        EXPECT_NEAR(c.perc_step, k.to_surface / 2.0f, 1e-7f);
+        EXPECT_NEAR(c.lzs, 10.0f + k.to_surface / 2.0f, 2e-6f);
+        EXPECT_EQ(c.surs, 0.0f);
+        EXPECT_EQ(c.surf_out, 0.0f);
+    }
+}
+
+// First division, on both sides of the lowest and highest capacity. With an
+// empty upper zone all of the water above the capacity enters the upper zone.
+TEST_F(PerviousCell, InfiltrationSplitsAtTheCapacityRange) {
+    struct Case {
+        float moisture, infiltration, above;
+    };
+    for (const Case& k : {Case{0.03f, 0.03f, 0.0f}, Case{0.0625f, 0.0625f, 0.0f}, Case{0.0875f, 0.085f, 0.0025f},
+                          Case{0.1875f, 0.125f, 0.0625f}, Case{0.25f, 0.125f, 0.125f}}) {
+        SetUp();
+        cell_type& c = cell();
+        c.surs = k.moisture;
+        pw_v3(m);
+        SCOPED_TRACE(k.moisture);
+        EXPECT_NEAR(c.uzs, k.above, 1e-7f);
+        EXPECT_NEAR(c.perc_step, k.infiltration / 2.0f, 1e-7f);
+        EXPECT_NEAR(c.lzs, 10.0f + k.infiltration / 2.0f, 2e-6f);
+        EXPECT_EQ(c.surs, 0.0f);
+        EXPECT_EQ(c.surf_out, 0.0f);
+        EXPECT_EQ(c.ifws, 0.0f);
+        EXPECT_EQ(c.ifw_out, 0.0f);
+    }
+}
+
+// The water above the infiltration capacity is shared between upper zone,
+// interflow and surface: the upper zone takes a share that depends on its
+// ratio (both sides of 2); of the rest, what also exceeds the interflow
+// capacity (the infiltration capacity times 3 here, 0.1875 to 0.5625) stays
+// on the surface. A high water table keeps percolation out of the way.
+TEST_F(PerviousCell, UpperZoneShareAndSecondDivision) {
+    struct Case {
+        float uzs, moisture, infiltration, to_uz, to_interflow, to_surface;
+    };
+    const Case cases[] = {
+        // Upper-zone ratio 2: share 1/2.
+        {2.0f, 0.15f, 0.119375f, 0.0153125f, 0.0153125f, 0.0f},   // below the interflow capacity
+        {2.0f, 0.3f, 0.125f, 0.0875f, 0.0790625f, 0.0084375f},    // inside it
+        {2.0f, 0.8f, 0.125f, 0.3375f, 0.125f, 0.2125f},           // above it
+        // Ratio 1: share 1 - (1/2)(1/3)^2 = 17/18.
+        {1.0f, 0.8f, 0.125f, 0.675f * 17.0f / 18.0f, 0.25f / 18.0f, 0.425f / 18.0f},
+        // Ratio 3: share (1/4)^3 = 1/64.
+        {3.0f, 0.8f, 0.125f, 0.675f / 64.0f, 0.25f * 63.0f / 64.0f, 0.425f * 63.0f / 64.0f},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        cell_type& c = cell();
+        c.ifw_index = 1.5f;
+        c.high_wt = true;
+        c.uzs = k.uzs;
+        c.surs = k.moisture;
+        pw_v3(m);
+        SCOPED_TRACE(::testing::Message() << k.uzs << " " << k.moisture);
+        EXPECT_NEAR(c.uzs - k.uzs, k.to_uz, 1e-6f);
+        EXPECT_NEAR(c.lzs - 10.0f, k.infiltration, 2e-6f);
+        EXPECT_EQ(c.perc_step, 0.0f);
+        EXPECT_NEAR(c.ifws + c.ifw_out, k.to_interflow, 1e-7f);
+        EXPECT_NEAR(c.ifw_out, 0.007184088f * k.to_interflow, 1e-8f);
+        EXPECT_NEAR(c.surs + c.surf_out, k.to_surface, 1e-7f);
+    }
+}
+
+TEST_F(PerviousCell, RoutingByTable) {
+    struct Case {
+        double water, outflow;
+    };
+    const Case cases[] = {
+        {0.0001, 0.0001},   // a film of at most 0.0002 in leaves at once
+        {0.0002, 0.0002},
+        {0.1875, 0.09375},  // inside the second interval
+        {0.75, 0.375},      // inside the last interval
+        {0.25, 0.0},        // exactly at a breakpoint: no interval holds it
+        {0.5, 0.0},         // at a breakpoint and not above the last outflow (0.5)
+        {1.0, 0.5},         // at the last breakpoint, above the last outflow
+        {2.0, 0.5},         // beyond the table
+    };
+    for (const Case& k : cases) {
+        double storage = 0.3, outflow = -1.0;
+        proute(m, 1, 1, k.water, storage, outflow);
+        SCOPED_TRACE(k.water);
+        EXPECT_DOUBLE_EQ(outflow, k.outflow);
+        EXPECT_DOUBLE_EQ(storage, k.water - k.outflow);
+    }
+    // An interpolated outflow above the water present is cut to it.
+    set_table(cell(), {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}, {0.0f, 0.2f, 0.3f, 0.4f, 0.5f});
+    double storage = 0.0, outflow = 0.0;
+    proute(m, 1, 1, 0.1, storage, outflow);
+    EXPECT_DOUBLE_EQ(outflow, 0.1);
+    EXPECT_DOUBLE_EQ(storage, 0.0);
+}
+
+// The overland-flow equation for the coefficients of roughness 0.2 on a 1 %
+// slope over 5000 ft. The expected outflows were worked out separately with
+// the Newton iteration; each also satisfies the equation itself to well
+// within the 1 % stopping rule.
+TEST_F(PerviousCell, RoutingByEquation) {
+    cell_type& c = cell();
+    c.ovl_opt = 0;
+    c.ovl_n = 0.2f;
+    c.ovl_len = 5000.0f;
+    c.ovl_slope = 0.01f;
+    init_pw(m);
+    EXPECT_NEAR(c.ovl_det_coef, 2.466672f, 1e-6f);
+    EXPECT_NEAR(c.ovl_out_coef, 0.102f, 1e-8f);
+    struct Case {
+        double water, storage, outflow;
+    };
+    const Case cases[] = {
+        {0.5, 0.0, 0.01536201151194931},    // storage well below equilibrium
+        {0.5, 0.45, 0.02231294462333383},   // small supply, still below
+        {0.5, 0.499, 0.03153918810397007},  // storage above equilibrium
+        {0.3, 0.4, 0.01386565385152802},    // no supply: equilibrium factor 1.6
+        {0.0002, 0.1, 0.0002},              // a film leaves at once
+    };
+    for (const Case& k : cases) {
+        double storage = k.storage, outflow = -1.0;
+        proute(m, 1, 1, k.water, storage, outflow);
+        SCOPED_TRACE(k.water);
+        EXPECT_NEAR(outflow, k.outflow, 1e-12);
+        EXPECT_DOUBLE_EQ(storage, k.water - outflow);
+        if (k.water > 0.0002) {
+            const double rate = (k.water - k.storage) / 0.5;
+            const double se = rate > 0 ? static_cast<double>(c.ovl_det_coef) * std::pow(rate, 0.6) : 0.0;
+            const double rho = rate > 0 ? storage / se : 1e30;
+            const double phi = rho <= 1 ? 1 + 0.6 * rho * rho * rho : 1.6;
+            const double eq = 0.5 * c.ovl_out_coef * std::pow(phi, 1.667) * std::pow(storage, 1.667);
+            EXPECT_NEAR(eq / outflow, 1.0, 1e-3);
+        }
+    }
+}
+
+// The iteration is bounded and its outflow lies between 0 and the water
+// present, also for coefficients no physical surface has.
+TEST_F(PerviousCell, RoutingByEquationStaysWithinTheWaterPresent) {
+    cell_type& c = cell();
+    c.ovl_opt = 0;
+    c.ovl_det_coef = 2.466672f;
+    struct Case {
+        float out_coef;
+        double outflow;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {50.0f, 0.4144890476062087},  // steep: several iterations
+        {-10.0f, 0.5},                // the estimate overshoots the water: all leaves
+        {-1.0f, 0.0},                 // the estimate falls below 0: nothing leaves
+        {std::numeric_limits<float>::infinity(), 0.5},  // no roughness: all leaves
+        {std::numeric_limits<float>::quiet_NaN(), nan},
+    };
+    for (const Case& k : cases) {
+        c.ovl_out_coef = k.out_coef;
+        double storage = 0.0, outflow = -1.0;
+        proute(m, 1, 1, 0.5, storage, outflow);
+        SCOPED_TRACE(k.out_coef);
+        EXPECT_GE(outflow, 0.0);
+        EXPECT_LE(outflow, 0.5);
+        EXPECT_DOUBLE_EQ(storage + outflow, 0.5);
+        if (!std::isnan(k.outflow)) {
+            EXPECT_NEAR(outflow, k.outflow, 1e-12);
+        }
+    }
+}
+
+TEST_F(PerviousCell, InterflowBelowAndAboveItsThreshold) {
+    cell_type& c = cell();
+    // At most 0.00002 in: moved to the upper zone.
+    c.ifws = 0.00002f;
+    c.uzs = 0.5f;
+    pw_v3(m);
+    EXPECT_EQ(c.ifw_out, 0.0f);
+    EXPECT_EQ(c.ifws, 0.0f);
+    EXPECT_NEAR(c.uzs, 0.50002f, 1e-7f);
+
+    SetUp();
+    c.ifws = 0.001f;
+    pw_v3(m);
+    // Recession 0.5 a day: 1 - exp(ln(0.5)/48) of the store leaves per step.
+    EXPECT_NEAR(c.ifw_out, 0.014336824f * 0.001f, 1e-11f);
+    EXPECT_NEAR(c.ifws, 0.001f - 0.014336824f * 0.001f, 1e-10f);
+    EXPECT_EQ(c.uzs, 0.0f);
+}
+
+TEST_F(PerviousCell, StartValuesAndInterflowFractions) {
+    m.cell.allocate(2, 1);
+    m.num_i = 2;
+    for (int i = 1; i <= 2; ++i) {
+        cell_type& c = m.cell(i, 1);
+        c.active = i == 1;
+        c.icept = c.surs = c.ifws = 9.0f;
+        c.uzs = c.lzs = 9.0f;
+        c.high_wt = true;
+        c.ifw_recess = 0.1f;
+        c.ovl_n = 0.2f;
+        c.ovl_len = 5000.0f;
+        c.ovl_slope = 0.01f;
+        c.ovl_n_imp = 0.05f;
+    }
+    init_pw(m);
+    const cell_type& a = m.cell(1, 1);
+    EXPECT_EQ(a.icept, 0.0f);
+    EXPECT_EQ(a.surs, 0.0f);
+    EXPECT_EQ(a.ifws, 0.0f);
+    EXPECT_EQ(a.uzs, 0.15f);
+    EXPECT_EQ(a.lzs, 1.1f);
+    EXPECT_FALSE(a.high_wt);
+    EXPECT_NEAR(a.ifw_store_frac, 0.046838105f, 1e-9f);
+    EXPECT_NEAR(a.ifw_inflow_frac, 0.023606539f, 1e-9f);
+    // No impervious part: its coefficients are left alone.
+    EXPECT_EQ(a.ovl_det_coef_imp, 0.0f);
+    EXPECT_EQ(a.ovl_out_coef_imp, 0.0f);
+    const cell_type& b = m.cell(2, 1);
+    EXPECT_EQ(b.uzs, 9.0f);
+    EXPECT_TRUE(b.high_wt);
+    EXPECT_EQ(b.ifw_store_frac, 0.0f);
+    EXPECT_EQ(b.ovl_det_coef, 0.0f);
+
+    m.cell(1, 1).fimp = 0.25f;
+    init_pw(m);
+    EXPECT_NEAR(a.ovl_det_coef_imp, 1.0736816f, 1e-6f);
+    EXPECT_NEAR(a.ovl_out_coef_imp, 0.408f, 1e-7f);
+
+    // No recession at all: nothing is released, and no 0/0.
+    m.cell(1, 1).ifw_recess = 1.0f;
+    init_pw(m);
+    EXPECT_EQ(a.ifw_store_frac, 0.0f);
+    EXPECT_EQ(a.ifw_inflow_frac, 0.0f);
+}
+
+// Each step recomputes the release fractions from the cell's own recession
+// constant, also for neighbours with different constants.
+TEST_F(PerviousCell, EveryStepReleasesInterflowByTheCellsOwnRecession) {
+    m.cell.allocate(3, 1);
+    m.num_i = 3;
+    const float recess[] = {0.5f, 1.0f, 0.5f};
+    for (int i = 1; i <= 3; ++i) {
+        cell_type& c = m.cell(i, 1);
+        c = cell_type{};
+        c.active = true;
+        c.uz_nominal = 1.0f;
+        c.lz_nominal = 10.0f;
+        c.lzs = 10.0f;
+        c.infil_index = 0.125f;
+        c.infil_ratio = 1.5f;
+        c.infil_exp = 2.0f;
+        c.ifw_recess = recess[i - 1];
+        c.ifws = 0.001f;
+        c.ifw_store_frac = c.ifw_inflow_frac = 0.75f;  // stale values
+    }
+    pw_v3(m);
+    EXPECT_NEAR(m.cell(1, 1).ifw_store_frac, 0.014336824f, 1e-9f);
+    EXPECT_NEAR(m.cell(1, 1).ifw_inflow_frac, 0.007184088f, 1e-9f);
+    EXPECT_EQ(m.cell(2, 1).ifw_store_frac, 0.0f);
+    EXPECT_EQ(m.cell(2, 1).ifw_inflow_frac, 0.0f);
+    EXPECT_EQ(m.cell(2, 1).ifw_out, 0.0f);
+    EXPECT_EQ(m.cell(2, 1).ifws, 0.001f);
+    EXPECT_EQ(m.cell(3, 1).ifw_store_frac, m.cell(1, 1).ifw_store_frac);
+    EXPECT_EQ(m.cell(3, 1).ifw_out, m.cell(1, 1).ifw_out);
+}
+
+TEST_F(PerviousCell, PercolationWithAndWithoutHighWaterTable) {
+    struct Case {
+        const char* what;
+        float uzs, lzs, moisture, infil_index;
+        bool high_wt;
+        float uzs_after, lzs_after, perc;
+    };
+    const Case cases[] = {
+        // Upper zone twice as wet as the lower: 0.1 x 0.125 x 1 x 1^3 percolates,
+        // half of it goes on to the aquifer.
+        {"upper zone percolates", 2.0f, 10.0f, 0.0f, 0.125f, false, 1.9875f, 10.00625f, 0.00625f},
+        {"high water table", 2.0f, 10.0f, 0.0f, 0.125f, true, 2.0f, 10.0f, 0.0f},
+        {"high water table keeps infiltration", 0.0f, 10.0f, 0.05f, 0.125f, true, 0.0f, 10.05f, 0.0f},
+        {"hardly wetter", 1.005f, 10.0f, 0.0f, 0.125f, false, 1.005f, 10.0f, 0.0f},
+        // Lower zone half full: it keeps 1 - 0.5 (1/2.75)^1.75 of its inflow.
+        {"lower zone below nominal", 0.0f, 5.0f, 0.1f, 0.125f, false, 0.0f, 5.0914859f, 0.0085140812f},
+        // Twice its nominal storage: it keeps (1/3.5)^2.5.
+        {"lower zone above nominal", 0.0f, 20.0f, 0.01f, 0.125f, false, 0.0f, 20.000436f, 0.0095636551f},
+        // The percolation would exceed the upper zone: all of it goes.
+        {"upper zone emptied", 3.0f, 0.0f, 0.0f, 2.0f, false, 0.0f, 2.9999869f, 0.000013092f},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        cell_type& c = cell();
+        c.uzs = k.uzs;
+        c.lzs = k.lzs;
+        c.surs = k.moisture;
+        c.infil_index = k.infil_index;
+        c.high_wt = k.high_wt;
+        pw_v3(m);
+        SCOPED_TRACE(k.what);
+        EXPECT_NEAR(c.uzs, k.uzs_after, 1e-6f);
+        EXPECT_NEAR(c.lzs, k.lzs_after, 2e-6f);
+        EXPECT_NEAR(c.perc_step, k.perc, 1e-8f);
+    }
+}
+
+// Evapotranspiration takes from interception, surface, interflow, upper and
+// lower zone in that order. Here the stores before it are 0.01, 0.02, 0.03,
+// 2.02 and 10 in: no infiltration capacity, so the surface water is shared
+// half and half between the upper zone and the surface (a table with no
+// outflow keeps it there), and no interflow recession.
+TEST_F(PerviousCell, EvapotranspirationThroughAllStores) {
+    struct Case {
+        float demand, lz_et_par;
+        float icept, surs, ifws, uzs, lzs, et;
+    };
+    const Case cases[] = {
+        {0.005f, 0.5f, 0.005f, 0.02f, 0.03f, 2.02f, 10.0f, 0.005f},
+        {0.01f, 0.5f, 0.0f, 0.02f, 0.03f, 2.02f, 10.0f, 0.01f},  // exactly the interception
+        {0.02f, 0.5f, 0.0f, 0.01f, 0.03f, 2.02f, 10.0f, 0.02f},
+        {0.05f, 0.5f, 0.0f, 0.0f, 0.01f, 2.02f, 10.0f, 0.05f},   // surface exhausted
+        {0.1f, 0.5f, 0.0f, 0.0f, 0.0f, 1.98f, 10.0f, 0.1f},      // wet upper zone meets the rest
+        // Upper zone exhausted; the lower zone gives half its potential
+        // (0.25 / (1 - p)) x 0.5 / 24, times 2p when p < 0.5.
+        {3.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 9.9947917f, 2.0852083f},
+        {3.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 9.9982639f, 2.0817361f},
+        {3.0f, 0.75f, 0.0f, 0.0f, 0.0f, 0.0f, 9.9895833f, 2.0904167f},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        cell_type& c = cell();
+        c.infil_index = 0.0f;
+        set_table(c, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+        c.ifw_recess = 1.0f;
+        c.icept = 0.01f;
+        c.surs = 0.04f;
+        c.ifws = 0.03f;
+        c.uzs = 2.0f;
+        c.pet_step = k.demand;
+        c.lz_et_par = k.lz_et_par;
+        pw_v3(m);
+        SCOPED_TRACE(::testing::Message() << k.demand << " " << k.lz_et_par);
+        EXPECT_NEAR(c.icept, k.icept, 1e-8f);
+        EXPECT_NEAR(c.surs, k.surs, 1e-8f);
+        EXPECT_NEAR(c.ifws, k.ifws, 1e-8f);
+        EXPECT_NEAR(c.uzs, k.uzs, 1e-6f);
+        EXPECT_NEAR(c.lzs, k.lzs, 2e-6f);
+        EXPECT_NEAR(c.et_step, k.et, 1e-6f);
+        EXPECT_EQ(c.surf_out, 0.0f);
+        EXPECT_EQ(c.perc_step, 0.0f);
+    }
+}
+
+// A drier upper zone gives a share of the demand (ratio / 2); the lower zone
+// then gives (1 - D / 2V) D of a demand D below its potential V.
+TEST_F(PerviousCell, EvapotranspirationFromDrierZones) {
+    struct Case {
+        const char* what;
+        float demand, uzs, lzs, lz_nominal, lz_et_par;
+        float uzs_after, lzs_after, et;
+    };
+    const Case cases[] = {
+        {"p 0.5", 0.01f, 1.0f, 10.0f, 10.0f, 0.5f, 0.995f, 9.9962f, 0.0088f},
+        {"p 0.25", 0.01f, 1.0f, 10.0f, 10.0f, 0.25f, 0.995f, 9.9984f, 0.0066f},
+        {"p 0.75", 0.01f, 1.0f, 10.0f, 10.0f, 0.75f, 0.995f, 9.9956f, 0.0094f},
+        {"upper zone too dry to give", 0.01f, 0.0005f, 10.0f, 10.0f, 0.5f, 0.0005f, 9.9948f, 0.0052f},
+        {"lower zone too dry to give", 0.01f, 0.0f, 0.02f, 10.0f, 0.5f, 0.0f, 0.02f, 0.0f},
+        // Potential 0.5 x 0.5 x 25 / 24: its half is more than the store.
+        {"lower zone emptied", 0.3f, 0.0f, 0.025f, 0.001f, 0.5f, 0.0f, 0.0f, 0.025f},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        cell_type& c = cell();
+        c.uzs = k.uzs;
+        c.lzs = k.lzs;
+        c.lz_nominal = k.lz_nominal;
+        c.lz_et_par = k.lz_et_par;
+        c.pet_step = k.demand;
+        pw_v3(m);
+        SCOPED_TRACE(k.what);
+        EXPECT_NEAR(c.uzs, k.uzs_after, 1e-7f);
+        EXPECT_NEAR(c.lzs, k.lzs_after, 2e-6f);
+        EXPECT_NEAR(c.et_step, k.et, 1e-7f);
+    }
+}
+
+TEST_F(PerviousCell, InactiveCellsAreNotBalanced) {
+    cell_type& c = cell();
+    c.active = false;
+    c.supply = 1.0f;
+    c.surs = 0.5f;
+    c.pet_step = 0.1f;
+    const cell_type before = c;
+    pw_v3(m);
+    EXPECT_EQ(c, before);
+}
+
+// Several days of rain and evaporation on cells of different kinds: in every
+// step the pervious and the impervious stores change by the supply less the
+// outflows, percolation and evapotranspiration, and the day totals of the
+// whole cell close the same balance.
+TEST(LandBalance, WaterIsConservedOverSeveralDays) {
+    Model m;
+    m.num_i = 4;
+    m.num_j = 1;
+    m.cell.allocate(4, 1);
+    init_timesteps(m);
+    const float fimp[] = {0.0f, 0.3f, 0.6f, 1.0f};
+    for (int i = 1; i <= 4; ++i) {
+        cell_type& c = m.cell(i, 1);
+        c.active = true;
+        c.icept_cap = 0.1f;
+        c.uz_nominal = 0.5f + 0.2f * static_cast<float>(i);
+        c.lz_nominal = 6.0f;
+        c.infil_index = 0.05f;
+        c.infil_ratio = 1.5f + 0.15f * static_cast<float>(i - 1);
+        c.infil_exp = 2.0f;
+        c.ifw_index = 2.0f;
+        c.ifw_recess = 0.1f * static_cast<float>(i);
+        c.lz_et_par = 0.2f * static_cast<float>(i);
+        c.ovl_n = 0.2f;
+        c.ovl_n_imp = 0.05f;
+        c.ovl_len = 5000.0f;
+        c.ovl_slope = 0.02f;
+        c.fimp = fimp[i - 1];
+        c.ret_cap = 0.05f;
+    }
+    set_table(m.cell(2, 1), {0.0f, 0.1f, 0.3f, 0.6f, 1.2f}, {0.0f, 0.01f, 0.06f, 0.2f, 0.5f});
+    init_pw(m);
+    m.cell(3, 1).high_wt = true;
+
+    std::vector<double> start(5), supplied(5, 0.0);
+    auto pervious = [](const cell_type& c) {
+        return static_cast<double>(c.icept) + c.surs + c.ifws + c.uzs + c.lzs;
+    };
+    auto impervious = [](const cell_type& c) { return static_cast<double>(c.ret_store) + c.surs_imp; };
+    auto whole = [&](const cell_type& c) {
+        const double f = c.fimp;
+        return pervious(c) * (1.0 - f) + impervious(c) * f;
+    };
+    for (int i = 1; i <= 4; ++i) start[static_cast<std::size_t>(i)] = whole(m.cell(i, 1));
+
+    for (int day = 1; day <= 3; ++day) {
+        for (int step = 1; step <= 48; ++step) {
+            // A storm on the first morning, a dry day, then drizzle.
+            float rain = 0.0f;
+            if (day == 1 && step >= 10 && step <= 20) rain = 0.4f;
+            if (day == 3) rain = 0.01f * static_cast<float>(step % 3);
+            const float pet = 0.3f / 48.0f;
+            for (int i = 1; i <= 4; ++i) {
+                cell_type& c = m.cell(i, 1);
+                c.supply = rain;
+                c.pet_step = pet;
+                c.supply_imp = rain;
+                c.pet_imp = pet;
+            }
+            std::vector<double> before_p(5), before_i(5);
+            for (int i = 1; i <= 4; ++i) {
+                before_p[static_cast<std::size_t>(i)] = pervious(m.cell(i, 1));
+                before_i[static_cast<std::size_t>(i)] = impervious(m.cell(i, 1));
+            }
+            pw_v3(m);
+            imperv(m);
+            for (int i = 1; i <= 4; ++i) {
+                const cell_type& c = m.cell(i, 1);
+                SCOPED_TRACE(::testing::Message() << "cell " << i << " day " << day << " step " << step);
+                const double out_p = static_cast<double>(c.surf_out) + c.ifw_out + c.perc_step + c.et_step;
+                EXPECT_NEAR(pervious(c) - before_p[static_cast<std::size_t>(i)], rain - out_p, 4e-6);
+                if (c.fimp > 0.0f) {
+                    const double out_i = static_cast<double>(c.surf_out_imp) + c.evap_imp;
+                    EXPECT_NEAR(impervious(c) - before_i[static_cast<std::size_t>(i)], rain - out_i, 1e-6);
+                }
+            }
+            for (int i = 1; i <= 4; ++i) {
+                cell_type& c = m.cell(i, 1);
+                supplied[static_cast<std::size_t>(i)] += c.supply * (1.0f - c.fimp) + c.supply_imp * c.fimp;
+            }
+            blend_land_fluxes(m);
+        }
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const cell_type& c = m.cell(i, 1);
+        SCOPED_TRACE(i);
+        const double change = whole(c) - start[static_cast<std::size_t>(i)];
+        const double net = supplied[static_cast<std::size_t>(i)] - c.surf_runoff - c.interflow - c.percolation - c.ET;
+        // The rounding of 144 steps of float stores, a few millionths at most.
+        EXPECT_NEAR(change, net, 1e-5);
+        // Percolation recharges the aquifer, in feet.
+        EXPECT_NEAR(c.rech, c.percolation / 12.0, 1e-7);
+        // Something of every kind happened.
+        EXPECT_GT(c.surf_runoff, 0.0);
+        EXPECT_GT(c.ET, 0.0);
+        if (c.fimp < 1.0f) {
+            EXPECT_GT(c.interflow, 0.0);
+            if (!c.high_wt) {
+                EXPECT_GT(c.percolation, 0.0);
+            }
+        } else {
+            EXPECT_EQ(c.interflow, 0.0);
+            EXPECT_EQ(c.percolation, 0.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
