@@ -190,8 +190,8 @@ void once_a_day(Model& m) {
 }
 
 void blend_land_fluxes(Model& m) {
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
             cell_type& c = m.cell(i, j);
             if (!c.active) continue;
             // Blend the pervious and impervious parts by the impervious fraction.
@@ -221,39 +221,35 @@ void substep(Model& m, int h, int s) {
     m.hour_of_day = static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
     m.step_of_day += 1;
 
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell is treated on its own, so the cells are visited in storage
+    // order (first index fastest), which keeps these passes over the grid
+    // cheap.
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
             cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            c.supply = m.rain_hourly(c.icolrf, h) / m.steps_per_hour;
-            c.pet_step = m.evap * c.pet_coef(m.month) / static_cast<float>(m.steps_per_day);
-            c.rain += c.supply;
-        }
-    }
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
+            if (c.active) {
+                c.supply = m.rain_hourly(c.icolrf, h) / m.steps_per_hour;
+                c.pet_step = m.evap * c.pet_coef(m.month) / static_cast<float>(m.steps_per_day);
+                c.rain += c.supply;
+            }
             c.runoff_conc.fill(0.0f);
             c.step_load.fill(0.0f);
-        }
-    }
-    // Irrigation reaches the stores in the first irr_nsteps sub-steps of the day.
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active || c.irr_nsteps < m.step_of_day) continue;
-            c.supply += c.app_step_spr;
-            c.surs += c.app_step_surf;
-            c.uzs += c.app_step_uz;
-            c.lzs += c.app_step_lz;
-            c.irrigation += c.app_step_spr + c.app_step_surf + c.app_step_uz + c.app_step_lz;
+            // Irrigation reaches the stores in the first irr_nsteps sub-steps
+            // of the day.
+            if (c.active && c.irr_nsteps >= m.step_of_day) {
+                c.supply += c.app_step_spr;
+                c.surs += c.app_step_surf;
+                c.uzs += c.app_step_uz;
+                c.lzs += c.app_step_lz;
+                c.irrigation += c.app_step_spr + c.app_step_surf + c.app_step_uz + c.app_step_lz;
+            }
         }
     }
 
     pw_v3(m);
 
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
             cell_type& c = m.cell(i, j);
             if (!c.active || !(c.fimp > 0.0f)) continue;
             c.supply_imp = m.rain_hourly(c.icolrf, h) / m.steps_per_hour;
