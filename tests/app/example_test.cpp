@@ -87,6 +87,36 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
                                                "cell_upland.csv", "cell_upland_gw.csv"}));
 }
 
+// The example with other run dates: a start after the end is a run of no
+// days that ends normally; series that end before the start date leave
+// nothing to simulate, which is an error, but the run still ends properly.
+TEST_P(ExampleRun, RunsWithoutDays) {
+    struct {
+        const char* start;
+        const char* end;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"03/06/2000", "03/05/2000", 0, nullptr},
+        {"01/01/2001", "01/31/2001", 1, " start date is after last record in evaportaion file\n"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir d;
+        std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                              std::filesystem::copy_options::recursive);
+        d.write("modelparams.csv",
+                "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+                "'basin','Bundled example basin',500.0,'Basic','" +
+                    std::string(c.start) + "','" + c.end + "','evap.csv','-999','-999'\n");
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, c.status) << c.start << "\n" << r.out;
+        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.start;
+        if (c.message) EXPECT_THAT(r.out, HasSubstr(c.message));
+        EXPECT_EQ(d.read("check_stage_and_conc.csv"), "");
+        EXPECT_EQ(lines_of(d.read("output/CHK_irrigationflows.csv")).size(), 1u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
 
 // The example's cell tables give the land balance every kind of cell to run
