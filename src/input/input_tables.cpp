@@ -24,9 +24,11 @@ void check_reach(const Model& m, const ListReader& r, const char* what, int reac
                std::to_string(reach));
 }
 
+std::string cell_text(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
+
 void check_cell(const Model& m, const ListReader& r, int i, int j) {
     if (i < 1 || i > m.num_i || j < 1 || j > m.num_j)
-        r.fail("cell (" + std::to_string(i) + ", " + std::to_string(j) + ") is outside the grid of " +
+        r.fail("cell " + cell_text(i, j) + " is outside the grid of " +
                std::to_string(m.num_i) + " by " + std::to_string(m.num_j) + " cells");
 }
 

@@ -19,6 +19,8 @@ int count_records(Model& m, ListReader& r, const char* label);
 
 // A reach number 1..nreach, or 0..nreach where the outfall is allowed.
 void check_reach(const Model& m, const ListReader& r, const char* what, int reach, bool outfall_allowed);
+// "(i, j)" for messages.
+std::string cell_text(int i, int j);
 // A cell (i, j) inside the grid.
 void check_cell(const Model& m, const ListReader& r, int i, int j);
 // The index in res of a reservoir id; an unknown id ends the run.

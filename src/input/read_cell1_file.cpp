@@ -15,6 +15,7 @@
 #include "core/wq_par.h"
 #include "input/cell_record.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -26,17 +27,16 @@ using Cell1Record = CellRecord<238>;
 // drain.
 constexpr float kMinOverlandSlope = 0.00349067f;
 
-std::string cell_text(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
 
-// The feature code a feature text sets; any other text keeps `current`.
-char feature_code(const std::string& text, char current) {
+// The feature code a feature text sets; '\0' for any other text.
+char feature_code(const std::string& text) {
     if (text == "No Features") return 'F';
     if (text == "Canal") return 'C';
     if (text == "Reach-Canal") return 'R';
     if (text == "Reach") return 'G';
     if (text == "Reservoir") return 'T';
     if (text == "Can-Res") return 'S';
-    return current;
+    return '\0';
 }
 
 // Decay factor per sub-step of a canal variable from its half-life counted
@@ -51,7 +51,16 @@ constexpr float kMgPerLitre = 28.3f;
 // The record's values into the cell (i, j) it names, active or not.
 void store_record(Model& m, const ListReader& r, const Cell1Record& rec, cell_type& c) {
     const auto& v = rec.v;
-    c.feature = feature_code(rec.feature, c.feature);
+    // An unknown text (a typo, a different letter case) sets no feature:
+    // such a cell is neither walked nor linked, so its water goes nowhere.
+    // The modeller is told.
+    if (const char code = feature_code(rec.feature)) {
+        c.feature = code;
+    } else {
+        say(m, "warning: " + r.name() + " line " + std::to_string(r.line_number()) + ": cell " +
+                   cell_text(rec.i, rec.j) + " has the unknown feature text '" + rec.feature +
+                   "'; it keeps feature code '" + (c.feature ? std::string(1, c.feature) : std::string()) + "'");
+    }
 
     // Pervious land.
     c.icept_cap = v(1);
@@ -180,6 +189,10 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             if (c.fimp > 0.0f && !(c.ovl_n_imp > 0.0f))
                 fail(23, "impervious overland roughness ovl_n_imp", c.ovl_n_imp,
                      "must be greater than 0 where the cell has an impervious share");
+            // A recession constant above 1 would grow the interflow store,
+            // a negative one has no logarithm.
+            if (!(c.ifw_recess >= 0.0f && c.ifw_recess <= 1.0f))
+                fail(14, "interflow recession constant ifw_recess", c.ifw_recess, "must lie within 0 to 1");
             if (!(c.lz_et_par < 1.0f))
                 fail(15, "lower-zone evapotranspiration parameter lz_et_par", c.lz_et_par, "must be below 1");
             if (!(c.infil_ratio <= 2.0f))

@@ -53,7 +53,6 @@ struct GridRecord {
     }
 };
 
-std::string cell_text(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
 
 // Factor of area_adj for a land-use code, 0 when its code is not adjusted.
 // Urban code 221 has a factor of its own within the 200 band.

@@ -252,6 +252,11 @@ TEST_F(Cell1Fixture, FeatureTextsSetTheirCodesAndOtherTextsKeepTheCode) {
     read_cell1_file(m);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(m.cell(i, 1).feature, cases[i - 1].code) << "'" << cases[i - 1].text << "'";
     EXPECT_EQ(m.cell(n + 1, 1).feature, 'C');
+    // Each unknown text is reported with its file, line and cell.
+    EXPECT_THAT(out.str(), HasSubstr(" warning: " + dir.dir() + "CellData_1.csv line 8: cell (7, 1) has the unknown "
+                                     "feature text 'reach'; it keeps feature code ''\n"));
+    EXPECT_THAT(out.str(), HasSubstr("line 14: cell (12, 1) has the unknown feature text 'Lake'; it keeps feature "
+                                     "code 'C'\n"));
 }
 
 TEST_F(Cell1Fixture, OutletCapacityOverTheCellAndTheLandDrainingIntoIt) {
@@ -359,6 +364,12 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
          at + "column 23 (impervious overland roughness ovl_n_imp) must be greater than 0 where the cell has an "
               "impervious share, found 0.0"},
         {"no impervious share", [](auto& v, auto&) { v[10] = 0; v[13] = 0; }, ""},
+        {"recession above 1", [](auto& v, auto&) { v[4] = 1.01; },
+         at + "column 14 (interflow recession constant ifw_recess) must lie within 0 to 1, found 1.01"},
+        {"negative recession", [](auto& v, auto&) { v[4] = -0.1; },
+         at + "column 14 (interflow recession constant ifw_recess) must lie within 0 to 1, found -0.1"},
+        {"recession 1", [](auto& v, auto&) { v[4] = 1; }, ""},
+        {"recession 0", [](auto& v, auto&) { v[4] = 0; }, ""},
         {"lower-zone ET 1", [](auto& v, auto&) { v[5] = 1; },
          at + "column 15 (lower-zone evapotranspiration parameter lz_et_par) must be below 1, found 1.0"},
         {"lower-zone ET 0.99", [](auto& v, auto&) { v[5] = 0.99; }, ""},
