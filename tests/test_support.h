@@ -2,12 +2,16 @@
 // programs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/model.h"
 
 namespace tavo {
 struct Model;
@@ -49,6 +53,15 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& p);
+
+// A model of the current build whose project directory is a scratch folder
+// and whose console is captured in `out`.
+struct ProjectTest : ::testing::Test {
+    TempDir dir;
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    ProjectTest() { m.project_dir = dir.dir(); }
+};
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& s);
 

@@ -50,13 +50,9 @@ std::string rain_days(int y, int mo, int d, int n, int extra_hours = 0) {
 
 // A model with one rain gauge and no cells, reading its series from a
 // scratch folder.
-struct DriverFixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct DriverFixture : test::ProjectTest {
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         m.evap_file = dir.dir() + "evap.csv";
         m.num_rainfall_ids = 1;
         m.rain_hourly.allocate(1, 24);

@@ -14,13 +14,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct LinksFixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct LinksFixture : test::ProjectTest {
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         dir.write("output/.keep", "");
         m.num_i = 2;
         m.num_j = 3;

@@ -17,13 +17,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct FlowFixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct FlowFixture : test::ProjectTest {
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         dir.write("output/.keep", "");
         m.num_i = 3;
         m.num_j = 4;

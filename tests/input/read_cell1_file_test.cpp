@@ -216,11 +216,7 @@ TEST_P(Cell1Build, SlopeFloorTableSwitchHalfLivesAndCanalLength) {
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Cell1Build, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "beta" : "tavo"; });
 
-struct Cell1Fixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
+struct Cell1Fixture : test::ProjectTest {
     void table(const std::string& records) { dir.write("CellData_1.csv", kHeader + records); }
     std::string input_error() {
         return test::error_of<InputError>([&] { read_cell1_file(m); });

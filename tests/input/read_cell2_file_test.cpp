@@ -150,11 +150,7 @@ TEST_P(Cell2Build, LandUseCodesAndTheEarlierBuildsFixedValues) {
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Cell2Build, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "beta" : "tavo"; });
 
-struct Cell2Fixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
+struct Cell2Fixture : test::ProjectTest {
     void table(const std::string& records) { dir.write("CellData_2.csv", kHeader + records); }
 };
 

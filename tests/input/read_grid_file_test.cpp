@@ -35,11 +35,7 @@ std::string line(const Row& r) {
     return s.str();
 }
 
-struct GridFixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
+struct GridFixture : test::ProjectTest {
 
     void grid(const std::vector<Row>& rows) {
         std::string g = kGridHeader, f = "a,b,i,j,to_row,to_col\n";

@@ -34,14 +34,10 @@ std::string reach_line(int reach, int offset = 0) {
     return s + "\n";
 }
 
-struct ReachTables : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct ReachTables : test::ProjectTest {
     std::string reaches, links = "From,To\n", cells = "Reach,I,J,Weight\n";
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         m.num_i = 3;
         m.num_j = 4;
         dir.write("output/.keep", "");

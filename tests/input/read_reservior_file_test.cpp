@@ -35,13 +35,9 @@ std::string outlet_line(int type, int res_id, int reach, int target = 0) {
            std::to_string(target) + ",7,8,9,10,11,12,13,14,15\n";
 }
 
-struct ReservoirTables : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct ReservoirTables : test::ProjectTest {
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         m.num_i = 3;
         m.num_j = 3;
         m.nreach = 4;

@@ -16,11 +16,7 @@ using ::testing::HasSubstr;
 const char* kHeader =
     "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n";
 
-struct ParamsFixture : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
-    void SetUp() override { m.project_dir = dir.dir(); }
+struct ParamsFixture : test::ProjectTest {
     void params(const std::string& line) { dir.write("modelparams.csv", std::string(kHeader) + line); }
 };
 

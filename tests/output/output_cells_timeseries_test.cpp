@@ -98,13 +98,9 @@ void small_grid(Model& m) {
 }
 
 // The grid in a scratch project with its output folder.
-struct CellOutput : ::testing::Test {
-    test::TempDir dir;
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
+struct CellOutput : test::ProjectTest {
 
     void SetUp() override {
-        m.project_dir = dir.dir();
         std::filesystem::create_directory(dir.path() / "output");
         small_grid(m);
         idatef(m, 1999, 12, 31);
