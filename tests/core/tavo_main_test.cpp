@@ -48,26 +48,30 @@ std::string rain_days(int y, int mo, int d, int n, int extra_hours = 0) {
     return s;
 }
 
-// A model with one rain gauge and no cells, reading its series from a
-// scratch folder.
-struct DriverFixture : test::ProjectTest {
+// A model with one rain gauge and no cells, reading its series from the
+// folder `dir`.
+void series_model(Model& m, const std::string& dir) {
+    m.project_dir = dir;
+    m.evap_file = dir + "evap.csv";
+    m.num_rainfall_ids = 1;
+    m.rain_hourly.allocate(1, 24);
+    m.rain_daily.allocate(1);
+    init_timesteps(m);
+    m.dt_sub_last = 40.0f;
+}
 
-    void SetUp() override {
-        m.evap_file = dir.dir() + "evap.csv";
-        m.num_rainfall_ids = 1;
-        m.rain_hourly.allocate(1, 24);
-        m.rain_daily.allocate(1);
-        init_timesteps(m);
-        m.dt_sub_last = 40.0f;
-    }
-    void period(int sy, int smo, int sd, int ey, int emo, int ed) {
-        m.start_year = sy;
-        m.start_month = smo;
-        m.start_day = sd;
-        m.end_year = ey;
-        m.end_month = emo;
-        m.end_day = ed;
-    }
+void set_period(Model& m, int sy, int smo, int sd, int ey, int emo, int ed) {
+    m.start_year = sy;
+    m.start_month = smo;
+    m.start_day = sd;
+    m.end_year = ey;
+    m.end_month = emo;
+    m.end_day = ed;
+}
+
+struct DriverFixture : test::ProjectTest {
+    void SetUp() override { series_model(m, dir.dir()); }
+    void period(int sy, int smo, int sd, int ey, int emo, int ed) { set_period(m, sy, smo, sd, ey, emo, ed); }
     void run_days() {
         scrollinput_evap(m);
         scrollinput_rain(m);
@@ -174,20 +178,10 @@ TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
     for (bool beta : {false, true}) {
         std::ostringstream o;
         Model b(beta ? beta_behaviours() : tavo_behaviours(), o);
-        b.project_dir = dir.dir();
-        b.evap_file = dir.dir() + "evap.csv";
+        series_model(b, dir.dir());
+        set_period(b, 2000, 1, 10, 2000, 1, 10);
         b.solar_file = dir.dir() + "solar.csv";
         b.temp_file = dir.dir() + "temp.csv";
-        b.num_rainfall_ids = 1;
-        b.rain_hourly.allocate(1, 24);
-        b.rain_daily.allocate(1);
-        init_timesteps(b);
-        b.start_year = 2000;
-        b.start_month = 1;
-        b.start_day = 10;
-        b.end_year = 2000;
-        b.end_month = 1;
-        b.end_day = 10;
         b.advanced_wq = true;
         b.daily_solar = true;
         b.daily_temperature = true;

@@ -15,7 +15,6 @@ namespace {
 using ::testing::HasSubstr;
 
 struct LinksFixture : test::ProjectTest {
-
     void SetUp() override {
         dir.write("output/.keep", "");
         m.num_i = 2;

@@ -18,7 +18,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 struct FlowFixture : test::ProjectTest {
-
     void SetUp() override {
         dir.write("output/.keep", "");
         m.num_i = 3;

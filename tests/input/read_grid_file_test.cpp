@@ -36,7 +36,6 @@ std::string line(const Row& r) {
 }
 
 struct GridFixture : test::ProjectTest {
-
     void grid(const std::vector<Row>& rows) {
         std::string g = kGridHeader, f = "a,b,i,j,to_row,to_col\n";
         for (const Row& r : rows) {

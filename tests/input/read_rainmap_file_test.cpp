@@ -17,7 +17,6 @@ using ::testing::HasSubstr;
 // A 2 x 2 grid: (1, 1), (2, 1) and (1, 2) active, (2, 2) listed but
 // excluded; a 3 x 2 extent leaves row 3 unlisted except (3, 2).
 struct RainMapFixture : test::ProjectTest {
-
     void SetUp() override {
         m.num_i = 3;
         m.num_j = 2;

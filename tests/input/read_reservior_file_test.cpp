@@ -36,7 +36,6 @@ std::string outlet_line(int type, int res_id, int reach, int target = 0) {
 }
 
 struct ReservoirTables : test::ProjectTest {
-
     void SetUp() override {
         m.num_i = 3;
         m.num_j = 3;

@@ -99,7 +99,6 @@ void small_grid(Model& m) {
 
 // The grid in a scratch project with its output folder.
 struct CellOutput : test::ProjectTest {
-
     void SetUp() override {
         std::filesystem::create_directory(dir.path() / "output");
         small_grid(m);
