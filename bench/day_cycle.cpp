@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_grid.h"
-#include "core/tavo_main.h"
+#include "core/model.h"
+#include "run/tavo_main.h"
 
 namespace tavo {
 namespace {
@@ -21,19 +22,19 @@ void BM_DayOfSubSteps(benchmark::State& state) {
     m.evap = 0.25f;
     for (int j = 1; j <= bench::kSide; ++j)
         for (int i = 1; i <= bench::kSide; ++i) {
-            cell_type& c = m.cell(i, j);
-            c.icolrf = 1;
-            c.pet_coef.fill(1.0f);
-            c.area = 250000.0f;
+            cell_par_type& cp = m.cell_par(i, j);
+            cp.icolrf = 1;
+            m.cell_land(i, j).pet_coef.fill(1.0f);
+            cp.area = 250000.0f;
         }
     const int n = static_cast<int>(m.steps_per_hour);
     for (auto _ : state) {
-        daily_resets(m);
+        reset_day_totals(m);
         once_a_day(m);
         m.step_of_day = 0;
         for (int h = 1; h <= 24; ++h)
             for (int s = 1; s <= n; ++s) substep(m, h, s);
-        benchmark::DoNotOptimize(m.cell.data());
+        benchmark::DoNotOptimize(m.cell_state.data());
         benchmark::ClobberMemory();
     }
     state.counters["days"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -29,18 +29,19 @@ void run_land(benchmark::State& state, bool wet_only) {
         // The balances leave their inputs alone: set them when they change.
         const float rain = wet_only ? 0.2f : rain_of_step(step);
         if (rain != last_rain) {
-            cell_type* cells = m.cell.data();
-            for (int k = 0; k < kSide * kSide; ++k) {
-                cells[k].supply = rain;
-                cells[k].pet_step = pet;
-                cells[k].supply_imp = rain;
-                cells[k].pet_imp = pet;
-            }
+            for (int j = 1; j <= kSide; ++j)
+                for (int i = 1; i <= kSide; ++i) {
+                    cell_step_type& st = m.cell_step(i, j);
+                    st.supply = rain;
+                    st.pet_step = pet;
+                    st.supply_imp = rain;
+                    st.pet_imp = pet;
+                }
             last_rain = rain;
         }
         pw_v3(m);
         imperv(m);
-        benchmark::DoNotOptimize(m.cell.data());
+        benchmark::DoNotOptimize(m.cell_state.data());
         benchmark::ClobberMemory();
     }
     state.counters["cell_steps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide,

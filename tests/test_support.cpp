@@ -57,18 +57,29 @@ void hand_grid(Model& m, int num_i, int num_j) {
     m.num_i = num_i;
     m.num_j = num_j;
     m.ncells = 0;
-    m.cell.allocate(num_i, num_j);
+    allocate_grid(m, num_i, num_j);
     m.cell_listed.allocate(num_i, num_j);
 }
 
-cell_type& list_cell(Model& m, int i, int j) {
+CellRef cell_at(Model& m, int i, int j) {
+    return {m.cell_par(i, j),   m.cell_land(i, j), m.cell_wq(i, j),  m.cell_state(i, j),
+            m.cell_step(i, j),  m.cell_day(i, j),  m.cell_irr(i, j), m.cell_tot(i, j)};
+}
+
+bool untouched(const CellRef& c) {
+    return c.cp == cell_par_type{} && c.cl == cell_land_type{} && c.cq == cell_wq_type{} &&
+           c.cs == cell_state_type{} && c.cst == cell_step_type{} && c.cd == cell_day_type{} &&
+           c.ci == cell_irr_type{} && c.ct == cell_tot_type{};
+}
+
+CellRef list_cell(Model& m, int i, int j) {
     ++m.ncells;
     m.cell_listed(i, j) = 1;
-    cell_type& c = m.cell(i, j);
-    c.active = true;
-    c.area = 250000.0f;
-    c.elev = 20.0f;
-    c.flux_code = 100;
+    CellRef c = cell_at(m, i, j);
+    c.cp.active = true;
+    c.cp.area = 250000.0f;
+    c.cp.elev = 20.0f;
+    c.cp.flux_code = 100;
     return c;
 }
 

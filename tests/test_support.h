@@ -13,11 +13,6 @@
 
 #include "core/model.h"
 
-namespace tavo {
-struct Model;
-struct cell_type;
-}  // namespace tavo
-
 namespace tavo::test {
 
 // The banner both programs print first.
@@ -76,11 +71,26 @@ std::string error_of(F&& f) {
     return "no error";
 }
 
+// Every record of cell (i, j), by role.
+struct CellRef {
+    cell_par_type& cp;
+    cell_land_type& cl;
+    cell_wq_type& cq;
+    cell_state_type& cs;
+    cell_step_type& cst;
+    cell_day_type& cd;
+    cell_irr_type& ci;
+    cell_tot_type& ct;
+};
+CellRef cell_at(Model& m, int i, int j);
+// True when every record of the cell is as the grid's allocation left it.
+bool untouched(const CellRef& c);
+
 // An empty grid of num_i x num_j cells as the grid reader leaves it, none
 // listed; list_cell then lists cell (i, j) as active, of 250,000 sq ft,
 // elevation 20 ft and land use 100, draining nowhere.
 void hand_grid(Model& m, int num_i, int num_j);
-cell_type& list_cell(Model& m, int i, int j);
+CellRef list_cell(Model& m, int i, int j);
 
 // One record of a cell table (CellData_1.csv or CellData_2.csv): the nine
 // leading columns with the cell, its overland slope in percent and its

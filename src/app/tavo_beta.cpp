@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "core/model.h"
-#include "core/tavo_main.h"
+#include "run/tavo_main.h"
 
 int main(int argc, char** argv) {
     auto m = std::make_unique<tavo::Model>(tavo::beta_behaviours());

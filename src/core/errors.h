@@ -1,4 +1,4 @@
-// How a run ends abnormally.
+// How a run ends, and the exit status of each ending.
 //
 // Every failure that ends the run is thrown as a RunError and caught once, in
 // the program's entry, which prints the message and exits with the error's
@@ -11,10 +11,23 @@
 
 namespace tavo {
 
+// Exit statuses; each has one meaning (the README lists them).
+inline constexpr int kExitNormal = 0;
+// A forcing series ended before the start date: no day was simulated (the
+// budgets and the hot-start file of the start state are still written).
+inline constexpr int kExitNoDaySimulated = 1;
+// Bad or missing input.
+inline constexpr int kExitInputError = 2;
+// A model check stopped the run (a closed flow path, an unstable network...).
+inline constexpr int kExitModelStop = 3;
+// An internal error or exhausted memory.
+inline constexpr int kExitInternalError = 4;
+// An output file could not be created or written.
+inline constexpr int kExitOutputError = 5;
+
 class RunError : public std::runtime_error {
 public:
-    explicit RunError(const std::string& message, int status = 1)
-        : std::runtime_error(message), status_(status) {}
+    RunError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}
     int status() const { return status_; }
 
 private:
@@ -25,7 +38,7 @@ private:
 // expected.
 class InputError : public RunError {
 public:
-    explicit InputError(const std::string& message) : RunError(message, 2) {}
+    explicit InputError(const std::string& message) : RunError(message, kExitInputError) {}
 };
 
 // A model check that stops the run after printing its own console text
@@ -34,7 +47,14 @@ public:
 // short summary for the log.
 class StopRun : public RunError {
 public:
-    explicit StopRun(const std::string& message) : RunError(message, 3) {}
+    explicit StopRun(const std::string& message) : RunError(message, kExitModelStop) {}
+};
+
+// An output file that cannot be created, opened or written: the message
+// names it and the system's reason.
+class OutputError : public RunError {
+public:
+    explicit OutputError(const std::string& message) : RunError(message, kExitOutputError) {}
 };
 
 }  // namespace tavo

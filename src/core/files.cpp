@@ -1,5 +1,7 @@
 #include "core/files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/errors.h"
@@ -22,15 +24,31 @@ bool file_exists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+namespace {
+
+// The system's reason an opening failed, in words.
+std::string open_failure_reason(const std::string& path) {
+    const int err = errno;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a directory";
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return "its folder does not exist";
+    return err != 0 ? std::string(std::strerror(err)) : std::string("it cannot be opened");
+}
+
+}  // namespace
+
 std::ofstream create_output(const std::string& path) {
+    errno = 0;
     std::ofstream f(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!f.is_open()) throw InputError(path + ": cannot create the file (does its folder exist?)");
+    if (!f.is_open()) throw OutputError(path + ": cannot create the file: " + open_failure_reason(path));
     return f;
 }
 
 std::ofstream append_output(const std::string& path) {
+    errno = 0;
     std::ofstream f(path, std::ios::out | std::ios::app | std::ios::binary);
-    if (!f.is_open()) throw InputError(path + ": cannot open the file for appending (does its folder exist?)");
+    if (!f.is_open()) throw OutputError(path + ": cannot open the file for appending: " + open_failure_reason(path));
     return f;
 }
 

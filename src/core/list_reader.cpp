@@ -6,17 +6,13 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/format.h"
 
 namespace tavo {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string rtrimmed(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
 
 // Copies a number token into `buf` in the form strtod accepts, checking that
 // it is an integer, decimal or exponent form (E or D exponent). Returns
@@ -239,7 +235,7 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
         case Field::Kind::Text: {
             std::string s = t.text;
             if (f.length() > 0 && static_cast<int>(s.size()) > f.length()) s.resize(static_cast<std::size_t>(f.length()));
-            *static_cast<std::string*>(f.target()) = rtrimmed(std::move(s));
+            *static_cast<std::string*>(f.target()) = std::string(rtrim(s));
             break;
         }
         case Field::Kind::Logical: {

@@ -1,8 +1,10 @@
 // The shared model state. One Model is built per run and passed by reference
 // to every routine; tests build small models side by side.
 //
-// Record arrays (cells, reaches, reservoirs, ...) are added next to the
-// counts that size them as their readers are written.
+// Per-cell, per-reach and per-reservoir data are parallel arrays split by
+// role (parameters, carried state, the step's scratch values, day totals,
+// run totals): see cell_types.h, reach_types.h and res_types.h. The
+// allocate_* functions below size every array of a kind together.
 #pragma once
 
 #include <fstream>
@@ -14,7 +16,7 @@
 #include "core/array.h"
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
-#include "core/cell_type.h"
+#include "core/cell_types.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
 #include "core/random.h"
@@ -116,15 +118,27 @@ struct Model {
     // ---- the run's random generator --------------------------------------------
     UniformRandom random;
 
-    // ---- grid cells ---------------------------------------------------------------
-    Array2<cell_type> cell;  // (1..num_i, 1..num_j); unlisted cells stay inactive
+    // ---- grid cells (1..num_i, 1..num_j); unlisted cells stay inactive -----------
+    Array2<cell_par_type> cell_par;
+    Array2<cell_land_type> cell_land;
+    Array2<cell_wq_type> cell_wq;
+    Array2<cell_state_type> cell_state;
+    Array2<cell_step_type> cell_step;
+    Array2<cell_day_type> cell_day;
+    Array2<cell_irr_type> cell_irr;
+    Array2<cell_tot_type> cell_tot;
     Array2<int> cell_ij;     // (1..2, k): i and j of the k-th grid-table record, file order
     Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
-    Array1<reach_type> reach{0, -1};  // 0..nreach; element 0 is the outfall
+    // Reaches 0..nreach; element 0 is the outfall.
+    Array1<reach_par_type> reach_par{0, -1};
+    Array1<reach_wq_type> reach_wq{0, -1};
+    Array1<reach_state_type> reach_state{0, -1};
+    Array1<reach_step_type> reach_step{0, -1};
+    Array1<reach_day_type> reach_day{0, -1};
     Array1<reachcon_type> reachcon;
     Array1<reachgrid_type> reachgrid;
     Array1<weir_type> weir;
@@ -134,7 +148,10 @@ struct Model {
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
 
     // ---- reservoirs -----------------------------------------------------------------
-    Array1<res_type> res;
+    Array1<res_par_type> res_par;
+    Array1<res_state_type> res_state;
+    Array1<res_step_type> res_step;
+    Array1<res_day_type> res_day;
     Array1<resgrid_type> resgrid;
     std::unordered_map<int, int> resmap;  // reservoir id -> index in res
 
@@ -180,5 +197,19 @@ struct Model {
     // stay open until the model ends.
     std::map<int, std::ofstream> daily_files;
 };
+
+// Sizes every cell array to num_i x num_j, zero-filled, and sets the extents.
+void allocate_grid(Model& m, int num_i, int num_j);
+// Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
+// gets its plan area of 1 sq ft.
+void allocate_reaches(Model& m, int nreach);
+// Sizes every reservoir array to 1..nres, zero-filled.
+void allocate_reservoirs(Model& m, int nres);
+
+// The morning reset: the day totals of cells, links, boundaries, reaches and
+// reservoirs and the day's irrigation totals start from zero.
+void reset_day_totals(Model& m);
+// The start of a sub-step: the external inflows of reaches and reservoirs.
+void reset_step_inflows(Model& m);
 
 }  // namespace tavo

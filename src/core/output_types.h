@@ -7,15 +7,28 @@
 
 namespace tavo {
 
-// The daily files of an output cell, by kind: 1 and 2 the cell file (basic
-// and advanced layout), 3 and 4 the groundwater file, 5 and 6 the canal file,
-// 7 the irrigation file.
+// The daily files of an output cell, by kind: the cell, groundwater and
+// canal files in the basic or the advanced water-quality layout, and the
+// irrigation file.
+namespace cell_file {
+enum kind : int {
+    cell_basic = 1,
+    cell_advanced = 2,
+    gw_basic = 3,
+    gw_advanced = 4,
+    canal_basic = 5,
+    canal_advanced = 6,
+    irrigation = 7,
+};
+inline constexpr int kinds = 7;
+}  // namespace cell_file
+
 struct output_cell_type {
-    Fixed1<std::string, 7> file_name;
-    Fixed1<int, 7> unit;  // the open file in Model::daily_files
+    Fixed1<std::string, cell_file::kinds> file_name;
+    Fixed1<int, cell_file::kinds> unit;  // the open file in Model::daily_files
     int i = 0;
     int j = 0;
-    Fixed1<bool, 7> file_on;  // the file is open and takes a line every day
+    Fixed1<bool, cell_file::kinds> file_on;  // the file is open and takes a line every day
 };
 
 }  // namespace tavo

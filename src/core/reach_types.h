@@ -12,37 +12,54 @@
 
 namespace tavo {
 
-struct reach_type {
-    double depth = 0.0;      // water depth above the bed; stage = bottom_elev + depth
-    double new_depth = 0.0;  // depth being built during a routing sub-step
-    double old_depth = 0.0;  // depth at the start of the 1,800-s step
-    float bottom_elev = 0.0f;
-    float lateral_in = 0.0f;   // external inflow volume of the step
-    float lateral_out = 0.0f;  // external outflow volume of the step
+// A reach is held as parallel arrays indexed 0..nreach (element 0 is the
+// outfall), split by role like the cells: parameters, the kinetic block,
+// carried state, the step's scratch values and the day integrals.
+
+struct reach_par_type {
+    float bottom_elev = 0.0f;  // stage = bottom_elev + depth
     float length = 0.0f;
     float width = 0.0f;   // cross-section = width x depth, perimeter = width + 2 depth
     float area = 0.0f;    // plan area width x length, sq ft (1.0 for the outfall)
     float dx = 0.0f;      // slope length
-    float stage_sum = 0.0f;  // day integral of stage, ft-s
-    int check_code = 0;      // printed in the network check file
-    float friction = 0.0f;   // Manning n as read, then (n / 1.49)^2
+    float friction = 0.0f;        // Manning n as read, then (n / 1.49)^2
     float bed_leakance = 0.0f;    // toward the aquifer, per day
     float layer_exchange = 0.0f;  // between the two layers of a two-layer reach
     float pump_min_stage = 0.0f;  // lowest stage canals may pump from
-    Fixed1<double, 8> conc_sum;   // day integral of conc (conc x s)
+    int check_code = 0;           // printed in the network check file
+    int icolrf = 0;               // rain gauge
+};
+
+// Kinetic parameters and basic decay factors of a reach.
+struct reach_wq_type {
+    Fixed1<float, 8> decay_factor;  // per-step factors of basic variables 1..5
+    wq_par_type wq_par;
+};
+
+struct reach_state_type {
+    double depth = 0.0;   // water depth above the bed
     double volume = 0.0;
+    Fixed1<float, 8> conc;        // upper or only layer
+    Fixed1<float, 8> conc_lower;  // lower layer of a two-layer reach
+};
+
+struct reach_step_type {
+    double new_depth = 0.0;  // depth being built during a routing sub-step
+    double old_depth = 0.0;  // depth at the start of the 1,800-s step
     double old_volume = 0.0;
     double dvolume = 0.0;
-    Fixed1<float, 8> dmass;  // mass-change rate of the transport sub-step
-    int icolrf = 0;          // rain gauge
-    Fixed1<float, 8> decay_factor;  // per-step factors of basic variables 1..5
-    Fixed1<float, 8> conc;          // upper or only layer
-    Fixed1<float, 8> mass_in;       // external mass entering in the step
-    wq_par_type wq_par;
-    Fixed1<float, 8> conc_lower;      // lower layer of a two-layer reach
+    float lateral_in = 0.0f;   // external inflow volume of the step
+    float lateral_out = 0.0f;  // external outflow volume of the step
+    Fixed1<float, 8> mass_in;        // external mass entering in the step
     Fixed1<float, 8> mass_in_lower;
+    Fixed1<float, 8> dmass;          // mass-change rate of the transport sub-step
+    Fixed1<float, 8> dmass_lower;    // lower-layer mass-change rate
+};
+
+struct reach_day_type {
+    float stage_sum = 0.0f;           // day integral of stage, ft-s
+    Fixed1<double, 8> conc_sum;       // day integral of conc (conc x s)
     Fixed1<float, 8> conc_sum_lower;  // day integral of conc_lower
-    Fixed1<float, 8> dmass_lower;     // lower-layer mass-change rate (work)
 };
 
 // One reach-to-reach link; positive flow runs from from_reach to to_reach.

@@ -33,7 +33,10 @@ struct res_outlet_type {
     int target_res = 0;  // kind 6: index of the receiving reservoir
 };
 
-struct res_type {
+// A reservoir is held as parallel arrays indexed 1..nres, split by role:
+// parameters (with the outlets), carried state, the step's rates and the
+// day totals.
+struct res_par_type {
     std::string name;  // 120 characters; names the output files
     int res_id = 0;
     int unit = 0;  // daily output file
@@ -46,25 +49,34 @@ struct res_type {
     Fixed1<float, 2> decay_rate;    // basic variables 4 and 5, per second
     Fixed1<float, 2> spare_vel;
     float spare_par = 0.0f;
-    float qin = 0.0f;      // inflow rate of the step
-    float seep_in = 0.0f;
-    float qout = 0.0f;     // outflow rate of the step
-    float flowout = 0.0f;  // outflow volume of the day
-    float flowin = 0.0f;   // inflow volume of the day
-    float depth = 0.0f;
-    Fixed1<float, 8> mass_in_rate;   // enters layer 1
-    Fixed1<float, 8> seep_mass;
-    Fixed1<float, 8> mass_out_rate;  // leaves layer 5
-    Fixed2<float, 5, 8> conc;        // (layer, WQ variable)
-    Fixed1<float, 8> load_out;       // day
-    Fixed1<float, 8> load_in;        // day
-    float side_q = 0.0f;             // loss rate taken equally from the layers
-    Fixed2<float, 5, 8> side_mass_rate;
-    float emergency_outflow = 0.0f;  // day
-    Fixed1<float, 8> emergency_load;  // day
     int icolrf = 0;            // rain gauge
     Fixed1<int, 2> rep_cell;   // (i, j) of a cell of the reservoir
     wq_par_type wq_par;        // not read by any computation
+};
+
+struct res_state_type {
+    float depth = 0.0f;
+    Fixed2<float, 5, 8> conc;  // (layer, WQ variable)
+};
+
+struct res_step_type {
+    float qin = 0.0f;      // inflow rate of the step
+    float seep_in = 0.0f;
+    float qout = 0.0f;     // outflow rate of the step
+    float side_q = 0.0f;   // loss rate taken equally from the layers
+    Fixed1<float, 8> mass_in_rate;   // enters layer 1
+    Fixed1<float, 8> seep_mass;
+    Fixed1<float, 8> mass_out_rate;  // leaves layer 5
+    Fixed2<float, 5, 8> side_mass_rate;
+};
+
+struct res_day_type {
+    float flowin = 0.0f;   // inflow volume of the day
+    float flowout = 0.0f;  // outflow volume of the day
+    float emergency_outflow = 0.0f;
+    Fixed1<float, 8> load_in;
+    Fixed1<float, 8> load_out;
+    Fixed1<float, 8> emergency_load;
 };
 
 // One reservoir-cell line.

@@ -17,17 +17,17 @@ void link_receiving_cells(Model& m) {
     for (int k = 1; k <= m.nresgrid; ++k) res_line(m.resgrid(k).i, m.resgrid(k).j) = k;
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            if (c.reach_flag) {
-                c.to_row = 0;
-                c.to_col = 0;
-                if (reach_line(i, j) > 0) c.to_reach = m.reachgrid(reach_line(i, j)).reach_no;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            if (cp.reach_flag) {
+                cp.to_row = 0;
+                cp.to_col = 0;
+                if (reach_line(i, j) > 0) cp.to_reach = m.reachgrid(reach_line(i, j)).reach_no;
             }
-            if (c.res_flag) {
-                c.to_row = 0;
-                c.to_col = 0;
-                if (res_line(i, j) > 0) c.to_res = m.resgrid(res_line(i, j)).res_id;
+            if (cp.res_flag) {
+                cp.to_row = 0;
+                cp.to_col = 0;
+                if (res_line(i, j) > 0) cp.to_res = m.resgrid(res_line(i, j)).res_id;
             }
         }
     }
@@ -38,10 +38,10 @@ void write_cell_types(Model& m) {
     std::ofstream f = create_output(project_file(m, "output/CHK_celltypes.txt"));
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            const cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            f << (ListLine() << i << j << (c.feature == '\0' ? ' ' : c.feature) << c.reach_flag << c.res_flag
-                             << c.canal_flag << c.to_row << c.to_col << c.to_reach << c.to_res)
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            f << (ListLine() << i << j << (cp.feature == '\0' ? ' ' : cp.feature) << cp.reach_flag << cp.res_flag
+                             << cp.canal_flag << cp.to_row << cp.to_col << cp.to_reach << cp.to_res)
                      .str()
               << '\n';
         }
@@ -61,15 +61,15 @@ void face_conductances(Model& m) {
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j - 1; ++j) m.ky_face(i, j) = 0.0f;
         for (int j = 1; j <= m.num_j - 1; ++j) {
-            const cell_type& a = m.cell(i, j);
-            const cell_type& b = m.cell(i, j + 1);
+            const cell_par_type& a = m.cell_par(i, j);
+            const cell_par_type& b = m.cell_par(i, j + 1);
             if (a.active && b.active) m.ky_face(i, j) = face_conductance(a.kh, b.kh);
         }
     }
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 2; i <= m.num_i; ++i) {
-            const cell_type& a = m.cell(i - 1, j);
-            const cell_type& b = m.cell(i, j);
+            const cell_par_type& a = m.cell_par(i - 1, j);
+            const cell_par_type& b = m.cell_par(i, j);
             m.kx_face(i, j) = (a.active && b.active) ? face_conductance(a.kh, b.kh) : 0.0f;
         }
     }
@@ -83,12 +83,12 @@ void small_cell_rule(Model& m) {
     if (!(m.max_area > 0.0f)) return;
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            const float r = c.area / m.max_area;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            const float r = cp.area / m.max_area;
             if (r < 0.05f) {
-                c.area = 0.5f * m.max_area;
-                if (c.canal_flag) c.can_len = 0.05f * c.can_len / r;
+                cp.area = 0.5f * m.max_area;
+                if (cp.canal_flag) cp.can_len = 0.05f * cp.can_len / r;
             }
         }
     }
@@ -97,7 +97,7 @@ void small_cell_rule(Model& m) {
 void reservoir_gauges(Model& m) {
     if (m.nres <= 0) return;
     for (int r = 1; r <= m.nres; ++r) {
-        res_type& rs = m.res(r);
+        res_par_type& rs = m.res_par(r);
         rs.icolrf = 1;
         rs.rep_cell(1) = m.nresgrid > 0 ? m.resgrid(1).i : 0;
         rs.rep_cell(2) = m.nresgrid > 0 ? m.resgrid(1).j : 0;
@@ -106,8 +106,8 @@ void reservoir_gauges(Model& m) {
         const resgrid_type& g = m.resgrid(k);
         auto it = m.resmap.find(g.res_id);
         if (it == m.resmap.end()) continue;
-        res_type& rs = m.res(it->second);
-        const int gauge = m.cell(g.i, g.j).icolrf;
+        res_par_type& rs = m.res_par(it->second);
+        const int gauge = m.cell_par(g.i, g.j).icolrf;
         if (gauge > 0) {
             rs.icolrf = gauge;
         } else {

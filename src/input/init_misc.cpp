@@ -2,7 +2,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 
 namespace tavo {
@@ -111,24 +111,26 @@ void init_waterelevations(Model& m) {
 
     // Every reach starts with its water surface at 8 ft, whatever its bed.
     for (int r = 1; r <= m.nreach; ++r) {
-        reach_type& rc = m.reach(r);
-        rc.depth = 8.0f - rc.bottom_elev;
-        rc.volume = rc.depth * rc.width * rc.length;
+        const reach_par_type& rp = m.reach_par(r);
+        reach_state_type& rs = m.reach_state(r);
+        rs.depth = 8.0f - rp.bottom_elev;
+        rs.volume = rs.depth * rp.width * rp.length;
     }
-    for (int r = 1; r <= m.nres; ++r) m.res(r).depth = m.res_min_depth;
+    for (int r = 1; r <= m.nres; ++r) m.res_state(r).depth = m.res_min_depth;
 
     // Canals start half full; the water table starts 5 ft below the land.
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') c.SW_depth = 0.5f * (c.elev - c.Bot_elev);
-            c.max_can_depth = 0.0f;
-            c.gwhgt = c.elev - 5.0f;
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            cell_state_type& cs = m.cell_state(i, j);
+            if (cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S') cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
+            cs.max_can_depth = 0.0f;
+            cs.gwhgt = cp.elev - 5.0f;
         }
     }
     for (int i = 1; i <= m.num_i; ++i)
-        for (int j = 1; j <= m.num_j; ++j) m.cell(i, j).irr_gw_vol = 0.0f;
+        for (int j = 1; j <= m.num_j; ++j) m.cell_irr(i, j).irr_gw_vol = 0.0f;
 
     m.decay_floor(1) = 0.1f;
     m.decay_floor(2) = 0.01f;
@@ -137,18 +139,18 @@ void init_waterelevations(Model& m) {
     if (m.nwq > 0) {
         for (int r = 1; r <= m.nreach; ++r) {
             for (int k = 1; k <= m.nwq; ++k) {
-                m.reach(r).conc(k) = 0.0f;
-                m.reach(r).mass_in(k) = 0.0f;
+                m.reach_state(r).conc(k) = 0.0f;
+                m.reach_step(r).mass_in(k) = 0.0f;
             }
         }
     }
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
+            if (!m.cell_par(i, j).active) continue;
+            cell_state_type& cs = m.cell_state(i, j);
             for (int k = 1; k <= m.nwq; ++k) {
-                c.canal_conc(k) = 0.0f;
-                c.ps_mass(k) = 0.0f;
+                cs.canal_conc(k) = 0.0f;
+                cs.ps_mass(k) = 0.0f;
             }
         }
     }
@@ -163,7 +165,7 @@ bool points_nowhere(int ni, int nj) { return ni == 0 || nj == 0; }
 
 // Feature of the cell a pointer names; blank for a 0 pointer.
 char feature_at(const Model& m, int ni, int nj) {
-    return points_nowhere(ni, nj) ? ' ' : feature_char(m.cell(ni, nj).feature);
+    return points_nowhere(ni, nj) ? ' ' : feature_char(m.cell_par(ni, nj).feature);
 }
 
 void write_step(std::ofstream& f, const Model& m, int i, int j, int ni, int nj) {
@@ -175,17 +177,17 @@ void write_step(std::ofstream& f, const Model& m, int i, int j, int ni, int nj) 
 void clear_resolved_pointers(Model& m, char feature) {
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.feature == feature && (c.to_res > 0 || c.to_reach > 0)) {
-                c.to_row = 0;
-                c.to_col = 0;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (cp.feature == feature && (cp.to_res > 0 || cp.to_reach > 0)) {
+                cp.to_row = 0;
+                cp.to_col = 0;
             }
         }
     }
 }
 
-void write_processing(std::ofstream& f, const cell_type& c, int i, int j) {
-    f << '\n' << (ListLine() << "processing: " << i << j << " " << feature_char(c.feature)).str() << '\n';
+void write_processing(std::ofstream& f, const cell_par_type& cp, int i, int j) {
+    f << '\n' << (ListLine() << "processing: " << i << j << " " << feature_char(cp.feature)).str() << '\n';
 }
 
 }  // namespace
@@ -205,8 +207,8 @@ void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report) {
     report.path_i(1) = i;
     report.path_j(1) = j;
     for (int n = 1;; ++n) {
-        const cell_type& c = m.cell(report.path_i(n), report.path_j(n));
-        const int ni = c.to_row, nj = c.to_col;
+        const cell_par_type& cp = m.cell_par(report.path_i(n), report.path_j(n));
+        const int ni = cp.to_row, nj = cp.to_col;
         if (points_nowhere(ni, nj)) {
             // The path stops at a cell that passes its water nowhere.
             f << '\n' << (ListLine() << "following cells end at a cell without a downstream cell").str() << '\n';
@@ -241,11 +243,11 @@ void init_cellset2(Model& m) {
     // Canal cells take the reach or reservoir at the end of their path.
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.feature != 'C') continue;
-            write_processing(f, c, i, j);
-            if (c.to_reach > 0 || c.to_res > 0) continue;
-            int ni = c.to_row, nj = c.to_col;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (cp.feature != 'C') continue;
+            write_processing(f, cp, i, j);
+            if (cp.to_reach > 0 || cp.to_res > 0) continue;
+            int ni = cp.to_row, nj = cp.to_col;
             write_step(f, m, i, j, ni, nj);
             if (points_nowhere(ni, nj)) continue;  // no receiver
             for (int k = 1;; ++k) {
@@ -253,14 +255,14 @@ void init_cellset2(Model& m) {
                     report_error(f, i, j);
                     break;
                 }
-                const cell_type& n = m.cell(ni, nj);
+                const cell_par_type& n = m.cell_par(ni, nj);
                 if (n.to_reach > 0) {
-                    c.to_reach = n.to_reach;
+                    cp.to_reach = n.to_reach;
                     f << (ListLine() << "going to reach " << n.to_reach).str() << '\n';
                     break;
                 }
                 if (n.to_res > 0) {
-                    c.to_res = n.to_res;
+                    cp.to_res = n.to_res;
                     f << (ListLine() << "going to reser " << n.to_res).str() << '\n';
                     break;
                 }
@@ -280,15 +282,15 @@ void init_cellset2(Model& m) {
     f = create_output(project_file(m, "output/CHK_flowrouteFcell.txt"));
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.feature != 'F') continue;
-            write_processing(f, c, i, j);
-            if (c.to_res > 0 || c.to_reach > 0) {
-                c.to_row = 0;
-                c.to_col = 0;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (cp.feature != 'F') continue;
+            write_processing(f, cp, i, j);
+            if (cp.to_res > 0 || cp.to_reach > 0) {
+                cp.to_row = 0;
+                cp.to_col = 0;
                 continue;
             }
-            int ni = c.to_row, nj = c.to_col;
+            int ni = cp.to_row, nj = cp.to_col;
             write_step(f, m, i, j, ni, nj);
             if (points_nowhere(ni, nj)) {
                 report_error(f, i, j);
@@ -299,20 +301,20 @@ void init_cellset2(Model& m) {
                     report_error(f, i, j);
                     break;
                 }
-                const cell_type& n = m.cell(ni, nj);
+                const cell_par_type& n = m.cell_par(ni, nj);
                 if (n.canal_flag) {
-                    c.to_row = ni;
-                    c.to_col = nj;
+                    cp.to_row = ni;
+                    cp.to_col = nj;
                     f << (ListLine() << feature_char(n.feature) << ni << nj).str() << '\n';
                     break;
                 }
                 if (n.reach_flag) {
-                    c.to_reach = n.to_reach;
+                    cp.to_reach = n.to_reach;
                     f << (ListLine() << feature_char(n.feature) << n.to_reach).str() << '\n';
                     break;
                 }
                 if (n.res_flag) {
-                    c.to_res = n.to_res;
+                    cp.to_res = n.to_res;
                     f << (ListLine() << feature_char(n.feature) << n.to_res).str() << '\n';
                     break;
                 }
@@ -335,13 +337,13 @@ void init_cellset2(Model& m) {
     f << " i j type to_row  to_col  to_reach to_res\n";
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
-            const cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
-            std::string line = fmt_i(i, 5) + fmt_i(j, 5) + "  " + feature_char(c.feature) + fmt_i(c.to_row, 5) +
-                               fmt_i(c.to_col, 5) + fmt_i(c.to_reach, 5) + fmt_i(c.to_res, 5);
-            if (c.to_reach == 0 && c.to_res == 0) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            std::string line = fmt_i(i, 5) + fmt_i(j, 5) + "  " + feature_char(cp.feature) + fmt_i(cp.to_row, 5) +
+                               fmt_i(cp.to_col, 5) + fmt_i(cp.to_reach, 5) + fmt_i(cp.to_res, 5);
+            if (cp.to_reach == 0 && cp.to_res == 0) {
                 line += "  ";
-                line += feature_at(m, c.to_row, c.to_col);
+                line += feature_at(m, cp.to_row, cp.to_col);
             }
             f << line << '\n';
         }

@@ -9,7 +9,6 @@
 namespace tavo {
 
 struct Model;
-struct cell_type;
 class ListReader;
 
 // The single entry of all model input, in its fixed order.
@@ -25,10 +24,10 @@ void read_grid_file(Model& m);
 // The area factors by land-use band, when area_adjustments.csv exists
 // (read_grid_file applies them itself).
 void area_adjustment(Model& m);
-// The cell (i, j) named by a record of a per-cell table. A cell outside the
-// grid, or inside it but not listed in the grid table, ends the run with a
-// message naming the file, the line and the cell.
-cell_type& listed_cell(Model& m, const ListReader& r, int i, int j);
+// Checks the cell (i, j) named by a record of a per-cell table: a cell
+// outside the grid, or inside it but not listed in the grid table, ends the
+// run with a message naming the file, the line and the cell.
+void check_listed_cell(const Model& m, const ListReader& r, int i, int j);
 // The first cell table, then every cell's overland flow method and canal
 // outlet capacity; ends the run on values of active cells that the land
 // balance or the aquifer cannot use.
@@ -64,6 +63,9 @@ void scrollinput_rain(Model&);
 void scrollinput_solar(Model&);
 void scrollinput_temperature(Model&);
 void scrollpntsrcfiles(Model&);
+// The day's forcing records; false when the run ends instead (a series
+// ended, or the day is after the end date).
+bool read_day_forcing(Model&);
 void init_waterelevations(Model&);
 // Resolves where the runoff of canal cells and of cells without a feature
 // goes; writes the flow-route check files; stops the run when a path is

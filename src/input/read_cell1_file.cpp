@@ -12,6 +12,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "core/wq_par.h"
 #include "input/cell_record.h"
 #include "input/input.h"
@@ -39,126 +40,121 @@ char feature_code(const std::string& text) {
     return '\0';
 }
 
-// Decay factor per sub-step of a canal variable from its half-life counted
-// in sub-steps; none without a half-life.
-float decay_from_half_life(float half_life) {
-    return half_life > 0.0f ? std::exp(-0.6931472f / half_life) : 1.0f;
-}
-
-// Concentrations are kept in mass per cubic ft: 28.3 times mg/l.
-constexpr float kMgPerLitre = 28.3f;
 
 // The record's values into the cell (i, j) it names, active or not.
-void store_record(Model& m, const ListReader& r, const Cell1Record& rec, cell_type& c) {
+void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, int j) {
+    cell_par_type& cp = m.cell_par(i, j);
+    cell_land_type& cl = m.cell_land(i, j);
+    cell_wq_type& cq = m.cell_wq(i, j);
     const auto& v = rec.v;
     // An unknown text (a typo, a different letter case) sets no feature:
     // such a cell is neither walked nor linked, so its water goes nowhere.
     // The modeller is told.
     if (const char code = feature_code(rec.feature)) {
-        c.feature = code;
+        cp.feature = code;
     } else {
         say(m, "warning: " + r.name() + " line " + std::to_string(r.line_number()) + ": cell " +
                    cell_text(rec.i, rec.j) + " has the unknown feature text '" + rec.feature +
-                   "'; it keeps feature code '" + (c.feature ? std::string(1, c.feature) : std::string()) + "'");
+                   "'; it keeps feature code '" + (cp.feature ? std::string(1, cp.feature) : std::string()) + "'");
     }
 
     // Pervious land.
-    c.icept_cap = v(1);
-    c.uz_nominal = v(2);
-    c.ovl_n = v(3);
-    c.ifw_index = v(4);
-    c.ifw_recess = v(5);
-    c.lz_et_par = v(6);
-    c.lz_nominal = v(7);
-    c.infil_index = v(8);
-    c.infil_ratio = v(9);
+    cl.icept_cap = v(1);
+    cl.uz_nominal = v(2);
+    cl.ovl_n = v(3);
+    cl.ifw_index = v(4);
+    cl.ifw_recess = v(5);
+    cl.lz_et_par = v(6);
+    cl.lz_nominal = v(7);
+    cl.infil_index = v(8);
+    cl.infil_ratio = v(9);
     // Impervious part and the overland table.
-    c.fimp = v(11);
-    c.ret_cap = v(12);
+    cp.fimp = v(11);
+    cl.ret_cap = v(12);
     if (!m.behaviours.cell1_table_switch_ignored) {
         // The switch is a whole number written as a real: its fraction is
         // dropped.
         const double on = v(13);
         if (!(on > -2147483649.0 && on < 2147483648.0))
             r.fail("column 22 (overland table switch) must lie within the integer range, found " + shortest(v(13)));
-        c.ovl_tab_on = static_cast<int>(v(13));
+        cl.ovl_tab_on = static_cast<int>(v(13));
     }
-    c.ovl_n_imp = v(14);
+    cl.ovl_n_imp = v(14);
     for (int p = 1; p <= 5; ++p) {
-        c.ovl_tab_y(p) = v(14 + p);
-        c.ovl_tab_x(p) = v(19 + p);
+        cl.ovl_tab_y(p) = v(14 + p);
+        cl.ovl_tab_x(p) = v(19 + p);
     }
-    c.rating_div = v(25);
-    c.rating_exp = v(26);
+    cq.rating_div = v(25);
+    cq.rating_exp = v(26);
 
     // Runoff and groundwater quality of the run's mode; the other mode's
     // columns are read and not used.
     if (!m.advanced_wq) {
-        for (int mo = 1; mo <= 12; ++mo) {
-            c.emc(1, mo) = kMgPerLitre * v(26 + mo);  // nitrogen
-            c.emc(2, mo) = kMgPerLitre * v(39 + mo);  // phosphorus
-            c.emc(3, mo) = kMgPerLitre * v(52 + mo);  // suspended solids
-            c.gw_n_monthly(mo) = kMgPerLitre * v(110 + mo);
-            c.gw_p_monthly(mo) = kMgPerLitre * v(123 + mo);
+        for (int mo = 1; mo <= kMonths; ++mo) {
+            cq.emc(1, mo) = kConcPerMgL * v(26 + mo);  // nitrogen
+            cq.emc(2, mo) = kConcPerMgL * v(39 + mo);  // phosphorus
+            cq.emc(3, mo) = kConcPerMgL * v(52 + mo);  // suspended solids
+            cq.gw_n_monthly(mo) = kConcPerMgL * v(110 + mo);
+            cq.gw_p_monthly(mo) = kConcPerMgL * v(123 + mo);
         }
-        c.sol_frac(1) = v(39);
-        c.sol_frac(2) = v(52);
-        c.gw_sol_frac(1) = v(123);
-        c.gw_sol_frac(2) = v(136);
+        cq.sol_frac(1) = v(39);
+        cq.sol_frac(2) = v(52);
+        cq.gw_sol_frac(1) = v(123);
+        cq.gw_sol_frac(2) = v(136);
     } else {
-        for (int mo = 1; mo <= 12; ++mo) {
-            c.emc(1, mo) = kMgPerLitre * v(64 + mo);  // nitrogen
-            c.emc(2, mo) = kMgPerLitre * v(78 + mo);  // phosphorus
-            c.emc(3, mo) = kMgPerLitre * v(91 + mo);  // CBOD
-            c.gw_n_monthly(mo) = kMgPerLitre * v(145 + mo);
-            c.gw_p_monthly(mo) = kMgPerLitre * v(159 + mo);
-            c.gw_cbod_monthly(mo) = kMgPerLitre * v(172 + mo);
+        for (int mo = 1; mo <= kMonths; ++mo) {
+            cq.emc(1, mo) = kConcPerMgL * v(64 + mo);  // nitrogen
+            cq.emc(2, mo) = kConcPerMgL * v(78 + mo);  // phosphorus
+            cq.emc(3, mo) = kConcPerMgL * v(91 + mo);  // CBOD
+            cq.gw_n_monthly(mo) = kConcPerMgL * v(145 + mo);
+            cq.gw_p_monthly(mo) = kConcPerMgL * v(159 + mo);
+            cq.gw_cbod_monthly(mo) = kConcPerMgL * v(172 + mo);
         }
-        c.frac_nh3 = v(77);
-        c.frac_no3 = v(78);
-        c.frac_ip = v(91);
-        c.runoff_phyt = v(104);
+        cq.frac_nh3 = v(77);
+        cq.frac_no3 = v(78);
+        cq.frac_ip = v(91);
+        cq.runoff_phyt = v(104);
         // Ratios of groundwater to runoff concentration, in the column order
         // ON-N, NH3-N, Nitr-N, OP-P, IORG-P, DissOx, CBOD, Phyt-C.
         static const int ratio_variable[8] = {7, 1, 2, 8, 3, 6, 5, 4};
-        for (int n = 0; n < 8; ++n) c.gw_ratio(ratio_variable[n]) = v(138 + n);
-        c.gw_frac(1) = v(158);
-        c.gw_frac(2) = v(159);
-        c.gw_frac(3) = v(172);
+        for (int n = 0; n < 8; ++n) cq.gw_ratio(ratio_variable[n]) = v(138 + n);
+        cq.gw_frac(1) = v(158);
+        cq.gw_frac(2) = v(159);
+        cq.gw_frac(3) = v(172);
     }
 
     // Aquifer.
-    c.kh = v(105);
-    c.aq_bot = v(106);
-    c.porosity = v(108);
-    c.drain_depth = v(109);
-    c.drain_coef = v(110);
+    cp.kh = v(105);
+    cp.aq_bot = v(106);
+    cp.porosity = v(108);
+    cp.drain_depth = v(109);
+    cp.drain_coef = v(110);
 
     // Canal. The outlet capacity stays in inches a day until the upstream
     // areas are known.
-    c.can_len = std::max(500.0f, v(185));
-    c.Bot_elev = c.elev - v(186);
-    c.can_wid = v(187);
-    c.can_leak = v(188);
-    c.can_qmax = v(190);
-    c.can_open_depth = v(191);
-    c.can_close_depth = v(192);
-    c.decay_factor(4) = decay_from_half_life(v(196));
-    c.decay_factor(5) = decay_from_half_life(v(197));
+    cp.can_len = std::max(500.0f, v(185));
+    cp.Bot_elev = cp.elev - v(186);
+    cp.can_wid = v(187);
+    cp.can_leak = v(188);
+    cp.can_qmax = v(190);
+    cp.can_open_depth = v(191);
+    cp.can_close_depth = v(192);
+    cq.decay_factor(4) = half_life_factor(v(196));
+    cq.decay_factor(5) = half_life_factor(v(197));
 
-    c.ovl_slope = std::max(rec.slope / 100.0f, kMinOverlandSlope);
-    c.recess_const = 0.0f;
-    c.infil_exp = 2.0f;
-    c.ovl_tab_n = 5;
+    cl.ovl_slope = std::max(rec.slope / 100.0f, kMinOverlandSlope);
+    cl.recess_const = 0.0f;
+    cl.infil_exp = 2.0f;
+    cl.ovl_tab_n = 5;
 
     // The canal's kinetic parameters take the reach table's layout 185
     // columns further on; a member whose column would lie beyond the
     // table (the reaeration rate) stays 0.
     for (const WqParColumn& p : kWqParColumns) {
         const int column = p.column + 185;
-        c.wq_par(p.member) = column - 9 <= 238 ? v(column - 9) : 0.0f;
+        cq.wq_par(p.member) = column - 9 <= 238 ? v(column - 9) : 0.0f;
     }
-    c.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : c.wq_par.cbod_settling();
+    cq.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : cq.wq_par.cbod_settling();
 }
 
 // Values of active cells that the land balance or the aquifer would divide
@@ -168,37 +164,38 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
     const std::string grid = project_file(m, "TavoGrid.csv");
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            const cell_type& c = m.cell(i, j);
-            if (!c.active) continue;
+            const cell_par_type& cp = m.cell_par(i, j);
+            const cell_land_type& cl = m.cell_land(i, j);
+            if (!cp.active) continue;
             auto fail = [&](int column, const char* what, float value, const char* rule) {
                 const std::string where = line(i, j) > 0 ? " line " + std::to_string(line(i, j)) : std::string();
                 throw InputError(table + where + ": cell " + cell_text(i, j) +
                                  (line(i, j) > 0 ? "" : " (named by no record)") + ": column " +
                                  std::to_string(column) + " (" + what + ") " + rule + ", found " + shortest(value));
             };
-            if (!(c.area > 0.0f))
+            if (!(cp.area > 0.0f))
                 throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
-                                 "must be greater than 0, found " + shortest(c.area));
-            if (!(c.uz_nominal > 0.0f))
-                fail(11, "upper-zone nominal storage uz_nominal", c.uz_nominal, "must be greater than 0");
-            if (!(c.lz_nominal > 0.0f))
-                fail(16, "lower-zone nominal storage lz_nominal", c.lz_nominal, "must be greater than 0");
-            if (c.ovl_opt == 0 && !(c.ovl_n > 0.0f))
-                fail(12, "overland roughness ovl_n", c.ovl_n,
+                                 "must be greater than 0, found " + shortest(cp.area));
+            if (!(cl.uz_nominal > 0.0f))
+                fail(11, "upper-zone nominal storage uz_nominal", cl.uz_nominal, "must be greater than 0");
+            if (!(cl.lz_nominal > 0.0f))
+                fail(16, "lower-zone nominal storage lz_nominal", cl.lz_nominal, "must be greater than 0");
+            if (cl.ovl_opt == 0 && !(cl.ovl_n > 0.0f))
+                fail(12, "overland roughness ovl_n", cl.ovl_n,
                      "must be greater than 0 where the overland-flow equation is used");
-            if (c.fimp > 0.0f && !(c.ovl_n_imp > 0.0f))
-                fail(23, "impervious overland roughness ovl_n_imp", c.ovl_n_imp,
+            if (cp.fimp > 0.0f && !(cl.ovl_n_imp > 0.0f))
+                fail(23, "impervious overland roughness ovl_n_imp", cl.ovl_n_imp,
                      "must be greater than 0 where the cell has an impervious share");
             // A recession constant above 1 would grow the interflow store,
             // a negative one has no logarithm.
-            if (!(c.ifw_recess >= 0.0f && c.ifw_recess <= 1.0f))
-                fail(14, "interflow recession constant ifw_recess", c.ifw_recess, "must lie within 0 to 1");
-            if (!(c.lz_et_par < 1.0f))
-                fail(15, "lower-zone evapotranspiration parameter lz_et_par", c.lz_et_par, "must be below 1");
-            if (!(c.infil_ratio <= 2.0f))
-                fail(18, "infiltration ratio infil_ratio", c.infil_ratio, "must not exceed 2");
-            if (!(c.porosity > 0.0f))
-                fail(117, "aquifer porosity", c.porosity, "must be greater than 0");
+            if (!(cl.ifw_recess >= 0.0f && cl.ifw_recess <= 1.0f))
+                fail(14, "interflow recession constant ifw_recess", cl.ifw_recess, "must lie within 0 to 1");
+            if (!(cl.lz_et_par < 1.0f))
+                fail(15, "lower-zone evapotranspiration parameter lz_et_par", cl.lz_et_par, "must be below 1");
+            if (!(cl.infil_ratio <= 2.0f))
+                fail(18, "infiltration ratio infil_ratio", cl.infil_ratio, "must not exceed 2");
+            if (!(cp.porosity > 0.0f))
+                fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
         }
 }
 
@@ -207,11 +204,11 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
 int hundreds_band(int flux_code) { return flux_code >= 100 && flux_code <= 899 ? flux_code / 100 : 0; }
 
 // The soil values that the rangeland, wetland and barren bands fix.
-void fix_soil(cell_type& c, float icept_cap, float uz_nominal, float lz_et_par, float lz_nominal) {
-    c.icept_cap = icept_cap;
-    c.uz_nominal = uz_nominal;
-    c.lz_et_par = lz_et_par;
-    c.lz_nominal = lz_nominal;
+void fix_soil(cell_land_type& cl, float icept_cap, float uz_nominal, float lz_et_par, float lz_nominal) {
+    cl.icept_cap = icept_cap;
+    cl.uz_nominal = uz_nominal;
+    cl.lz_et_par = lz_et_par;
+    cl.lz_nominal = lz_nominal;
 }
 
 }  // namespace
@@ -222,53 +219,55 @@ void cell1_hardwires(Model& m) {
     const float n_factor = 1.5f * 0.83f;
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            c.drain_depth = 8.0f;
-            c.drain_coef = 0.0f;
-            c.ovl_len = 5000.0f;
-            c.kh = 25.0f;
-            c.can_leak = 0.05f;
-            c.ifw_index = 2.0f;
-            c.ifw_recess = 0.1f;
-            c.infil_index = 0.01f;
+            cell_par_type& cp = m.cell_par(i, j);
+            cell_land_type& cl = m.cell_land(i, j);
+            cell_wq_type& cq = m.cell_wq(i, j);
+            cp.drain_depth = 8.0f;
+            cp.drain_coef = 0.0f;
+            cl.ovl_len = 5000.0f;
+            cp.kh = 25.0f;
+            cp.can_leak = 0.05f;
+            cl.ifw_index = 2.0f;
+            cl.ifw_recess = 0.1f;
+            cl.infil_index = 0.01f;
             // Outlet capacity, inches a day, of the bands 100 to 899.
             static const float band_qmax[9] = {0.0f, 0.44f, 0.43f, 0.33f, 0.29f, 0.22f, 0.22f, 0.22f, 0.38f};
-            const int band = hundreds_band(c.flux_code);
-            if (band > 0) c.can_qmax = band_qmax[band];
-            if (c.flux_code == 221) {
-                c.ifw_index = 1.0f;
-                c.ifw_recess = 0.2f;
-                c.infil_index = 0.03f;
+            const int band = hundreds_band(cp.flux_code);
+            if (band > 0) cp.can_qmax = band_qmax[band];
+            if (cp.flux_code == 221) {
+                cl.ifw_index = 1.0f;
+                cl.ifw_recess = 0.2f;
+                cl.infil_index = 0.03f;
             } else if (band == 3) {
-                fix_soil(c, 0.1f, 0.23f, 0.76f, 1.9f);
+                fix_soil(cl, 0.1f, 0.23f, 0.76f, 1.9f);
             } else if (band == 6) {
                 // Wetlands drain through the storage-to-outflow table.
                 static const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f};
                 static const float y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
-                fix_soil(c, 0.1f, 0.23f, 0.0f, 3.0f);
-                c.ifw_index = 0.0f;
-                c.infil_index = 0.001f;
-                c.ovl_opt = 0;
-                c.ovl_tab_on = 1;
-                c.ovl_tab_n = 5;
+                fix_soil(cl, 0.1f, 0.23f, 0.0f, 3.0f);
+                cl.ifw_index = 0.0f;
+                cl.infil_index = 0.001f;
+                cl.ovl_opt = 0;
+                cl.ovl_tab_on = 1;
+                cl.ovl_tab_n = 5;
                 for (int p = 1; p <= 5; ++p) {
-                    c.ovl_tab_x(p) = x[p - 1];
-                    c.ovl_tab_y(p) = y[p - 1];
+                    cl.ovl_tab_x(p) = x[p - 1];
+                    cl.ovl_tab_y(p) = y[p - 1];
                 }
             } else if (band == 7) {
-                fix_soil(c, 0.1f, 0.14f, 0.48f, 1.2f);
+                fix_soil(cl, 0.1f, 0.14f, 0.48f, 1.2f);
             }
-            c.can_qmax = c.can_qmax * 0.75f;
-            for (int mo = 1; mo <= 12; ++mo) {
-                c.emc(1, mo) = c.emc(1, mo) * n_factor;
-                c.emc(2, mo) = c.emc(2, mo) * 1.1f;
-                c.emc(3, mo) = c.emc(3, mo) * 0.5f;
+            cp.can_qmax = cp.can_qmax * 0.75f;
+            for (int mo = 1; mo <= kMonths; ++mo) {
+                cq.emc(1, mo) = cq.emc(1, mo) * n_factor;
+                cq.emc(2, mo) = cq.emc(2, mo) * 1.1f;
+                cq.emc(3, mo) = cq.emc(3, mo) * 0.5f;
             }
-            c.frac_nh3 = 0.075f;
-            c.frac_no3 = 0.05f;
-            c.frac_ip = 0.35f;
-            c.runoff_phyt = 1.0f;
-            wq_par_type& w = c.wq_par;
+            cq.frac_nh3 = 0.075f;
+            cq.frac_no3 = 0.05f;
+            cq.frac_ip = 0.35f;
+            cq.runoff_phyt = 1.0f;
+            wq_par_type& w = cq.wq_par;
             w.on_mineral_rate() = 0.05f;
             w.nitrif_rate() = 0.05f;
             w.on_settling() = lowered ? 0.007f : 0.014f;
@@ -292,18 +291,18 @@ void read_cell1_file(Model& m) {
     const std::vector<Field> fields = rec.fields();
     for (int k = 1; k <= m.ncells; ++k) {
         r.read(fields);
-        cell_type& c = listed_cell(m, r, rec.i, rec.j);
+        check_listed_cell(m, r, rec.i, rec.j);
         line(rec.i, rec.j) = r.line_number();
-        store_record(m, r, rec, c);
+        store_record(m, r, rec, rec.i, rec.j);
     }
 
     if (m.behaviours.cell1_fixed_by_land_use) cell1_hardwires(m);
 
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            c.ovl_len = 5000.0f;
-            if (c.ovl_tab_on == 1) c.ovl_opt = 3;
+            cell_land_type& cl = m.cell_land(i, j);
+            cl.ovl_len = 5000.0f;
+            if (cl.ovl_tab_on == 1) cl.ovl_opt = 3;
         }
 
     // Area draining into each cell over land: the cells without a feature
@@ -311,19 +310,19 @@ void read_cell1_file(Model& m) {
     Array2<float> up(m.num_i, m.num_j);
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            const cell_type& c = m.cell(i, j);
-            if (!c.active || (c.feature != 'F' && c.feature != 'G') || c.to_row <= 0) continue;
-            if (c.to_col < 1)
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active || (cp.feature != 'F' && cp.feature != 'G') || cp.to_row <= 0) continue;
+            if (cp.to_col < 1)
                 throw InputError(project_file(m, "flowlines.csv") + ": cell " + cell_text(i, j) +
-                                 " drains to cell " + cell_text(c.to_row, c.to_col) + ", which is outside the grid");
-            up(c.to_row, c.to_col) = up(c.to_row, c.to_col) + c.area;
+                                 " drains to cell " + cell_text(cp.to_row, cp.to_col) + ", which is outside the grid");
+            up(cp.to_row, cp.to_col) = up(cp.to_row, cp.to_col) + cp.area;
         }
     // The canal outlet capacity, inches a day over the cell and the land
     // draining into it, as cubic ft per second.
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (c.active) c.can_qmax = c.can_qmax / 12.0f * (up(i, j) + c.area) / 86400.0f;
+            cell_par_type& cp = m.cell_par(i, j);
+            if (cp.active) cp.can_qmax = cp.can_qmax / kInchesPerFoot * (up(i, j) + cp.area) / kSecondsPerDay;
         }
 
     check_cell_values(m, r.name(), line);

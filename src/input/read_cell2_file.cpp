@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "input/cell_record.h"
 #include "input/input.h"
 
@@ -45,11 +46,12 @@ void cell2_hardwires(Model& m) {
     const float scale = 0.85f * 1.07f;
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
+            const cell_par_type& cp = m.cell_par(i, j);
+            cell_land_type& cl = m.cell_land(i, j);
             float value = 0.0f;
-            if (pet_band_value(c.flux_code, value))
-                for (int mo = 1; mo <= 12; ++mo) c.pet_coef(mo) = value;
-            for (int mo = 1; mo <= 12; ++mo) c.pet_coef(mo) = c.pet_coef(mo) * scale;
+            if (pet_band_value(cp.flux_code, value))
+                for (int mo = 1; mo <= kMonths; ++mo) cl.pet_coef(mo) = value;
+            for (int mo = 1; mo <= kMonths; ++mo) cl.pet_coef(mo) = cl.pet_coef(mo) * scale;
         }
 }
 
@@ -62,47 +64,50 @@ void read_cell2_file(Model& m) {
     const auto& w = rec.v;
     for (int k = 1; k <= m.ncells; ++k) {
         r.read(fields);
-        cell_type& c = listed_cell(m, r, rec.i, rec.j);
+        check_listed_cell(m, r, rec.i, rec.j);
+        cell_par_type& cp = m.cell_par(rec.i, rec.j);
+        cell_land_type& cl = m.cell_land(rec.i, rec.j);
+        cell_wq_type& cq = m.cell_wq(rec.i, rec.j);
 
         if (!m.behaviours.cell2_pet_coef_ignored)
-            for (int mo = 1; mo <= 12; ++mo) c.pet_coef(mo) = w(8 + mo);
+            for (int mo = 1; mo <= kMonths; ++mo) cl.pet_coef(mo) = w(8 + mo);
 
         // Two draws for every record, whatever the cell.
         const float f1 = random_factor(m.random.next());
         const float f2 = random_factor(m.random.next());
 
-        if (m.behaviours.cell2_fixed_irrigation_221 && c.flux_code == 221) {
-            c.irr_rate = 0.2f;
-            c.irr_factor = 0.15f * f1;
-            c.irr_thresh_frac = 23.0f * f2 / 100.0f;
-            c.src_frac_can = 0.7f;
-            c.src_frac_gw = 0.0f;
-            c.app_frac_spr = 1.0f;
-            c.app_frac_surf = 0.0f;
-            c.app_frac_uz = 0.0f;
-            c.app_frac_lz = 0.0f;
-            c.app_frac_gw = 0.0f;
+        if (m.behaviours.cell2_fixed_irrigation_221 && cp.flux_code == 221) {
+            cp.irr_rate = 0.2f;
+            cp.irr_factor = 0.15f * f1;
+            cp.irr_thresh_frac = 23.0f * f2 / 100.0f;
+            cp.src_frac_can = 0.7f;
+            cp.src_frac_gw = 0.0f;
+            cp.app_frac_spr = 1.0f;
+            cp.app_frac_surf = 0.0f;
+            cp.app_frac_uz = 0.0f;
+            cp.app_frac_lz = 0.0f;
+            cp.app_frac_gw = 0.0f;
         } else {
-            c.irr_rate = w(21);
-            c.irr_factor = w(22) * f1;
-            c.irr_thresh_frac = w(23) * f2 / 100.0f;  // a percent
-            c.src_frac_can = w(25) / 100.0f;
-            c.src_frac_gw = w(26) / 100.0f;
-            c.app_frac_spr = w(28) / 100.0f;
-            c.app_frac_surf = w(29) / 100.0f;
-            c.app_frac_uz = w(30) / 100.0f;
-            c.app_frac_lz = w(31) / 100.0f;
-            c.app_frac_gw = w(32) / 100.0f;
+            cp.irr_rate = w(21);
+            cp.irr_factor = w(22) * f1;
+            cp.irr_thresh_frac = w(23) * f2 / 100.0f;  // a percent
+            cp.src_frac_can = w(25) / 100.0f;
+            cp.src_frac_gw = w(26) / 100.0f;
+            cp.app_frac_spr = w(28) / 100.0f;
+            cp.app_frac_surf = w(29) / 100.0f;
+            cp.app_frac_uz = w(30) / 100.0f;
+            cp.app_frac_lz = w(31) / 100.0f;
+            cp.app_frac_gw = w(32) / 100.0f;
         }
-        c.irrigated = c.irr_rate > 0.0f;
+        cp.irrigated = cp.irr_rate > 0.0f;
         // The threshold is a share of the soil's capacity.
-        c.irr_thresh = (4.0f * c.uz_nominal + 2.5f * c.lz_nominal) * c.irr_thresh_frac;
+        cp.irr_thresh = (4.0f * cl.uz_nominal + 2.5f * cl.lz_nominal) * cp.irr_thresh_frac;
 
-        c.lz_porosity = w(34);
+        cl.lz_porosity = w(34);
         for (int e = 1; e <= 3; ++e)
-            for (int mo = 1; mo <= 12; ++mo) {
-                c.imp_wq_tab1(e, mo) = 28.3f * w(34 + 24 * (e - 1) + mo);
-                c.imp_wq_tab2(e, mo) = w(46 + 24 * (e - 1) + mo) / 8262.451f;
+            for (int mo = 1; mo <= kMonths; ++mo) {
+                cq.imp_wq_tab1(e, mo) = kConcPerMgL * w(34 + 24 * (e - 1) + mo);
+                cq.imp_wq_tab2(e, mo) = w(46 + 24 * (e - 1) + mo) / 8262.451f;
             }
     }
 

@@ -66,10 +66,9 @@ int area_band(int flux_code) {
 
 }  // namespace
 
-cell_type& listed_cell(Model& m, const ListReader& r, int i, int j) {
+void check_listed_cell(const Model& m, const ListReader& r, int i, int j) {
     check_cell(m, r, i, j);
     if (m.cell_listed(i, j) == 0) r.fail("cell " + cell_text(i, j) + " is not listed in TavoGrid.csv");
-    return m.cell(i, j);
 }
 
 void area_adjustment(Model& m) {
@@ -86,9 +85,9 @@ void area_adjustment(Model& m) {
 
     // Once per grid record: a cell listed twice is adjusted twice.
     for (int k = 1; k <= m.ncells; ++k) {
-        cell_type& c = m.cell(m.cell_ij(1, k), m.cell_ij(2, k));
-        const int b = area_band(c.flux_code);
-        if (b > 0) c.area = c.area * m.area_adj(b);
+        cell_par_type& cp = m.cell_par(m.cell_ij(1, k), m.cell_ij(2, k));
+        const int b = area_band(cp.flux_code);
+        if (b > 0) cp.area = cp.area * m.area_adj(b);
     }
 }
 
@@ -116,7 +115,7 @@ void read_grid_file(Model& m) {
 
     // An index typed with extra digits asks for a grid that cannot be held.
     try {
-        m.cell.allocate(m.num_i, m.num_j);
+        allocate_grid(m, m.num_i, m.num_j);
         m.cell_listed.allocate(m.num_i, m.num_j);
         m.cell_ij.allocate(2, m.ncells);
     } catch (const std::exception&) {  // bad_alloc or length_error
@@ -131,24 +130,24 @@ void read_grid_file(Model& m) {
         m.cell_ij(1, k) = g.i;
         m.cell_ij(2, k) = g.j;
         m.cell_listed(g.i, g.j) = 1;
-        cell_type& c = m.cell(g.i, g.j);
+        cell_par_type& cp = m.cell_par(g.i, g.j);
         // The flags are only ever raised: a cell listed twice keeps a flag
         // that either record set.
-        if (g.drains_to_reach == "Y") c.reach_flag = true;
-        if (g.has_canal == "Y") c.canal_flag = true;
-        if (g.drains_to_res == "Y") c.res_flag = true;
-        c.active = g.excluded != "Y";
-        c.flux_code = g.flux_code;
-        c.elev = g.elev;
-        c.alt_area = g.alt_area;
-        c.area = g.area;
+        if (g.drains_to_reach == "Y") cp.reach_flag = true;
+        if (g.has_canal == "Y") cp.canal_flag = true;
+        if (g.drains_to_res == "Y") cp.res_flag = true;
+        cp.active = g.excluded != "Y";
+        cp.flux_code = g.flux_code;
+        cp.elev = g.elev;
+        cp.alt_area = g.alt_area;
+        cp.area = g.area;
     }
 
     // Largest area as read; the small-cell rule measures against it.
     m.max_area = 0.0f;
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i)
-            if (m.cell(i, j).active) m.max_area = std::max(m.max_area, m.cell(i, j).area);
+            if (m.cell_par(i, j).active) m.max_area = std::max(m.max_area, m.cell_par(i, j).area);
 
     area_adjustment(m);
 
@@ -160,15 +159,16 @@ void read_grid_file(Model& m) {
     for (int k = 1; k <= m.ncells; ++k) {
         f.read({Field(id1), Field(id2), Field(i).named("i"), Field(j).named("j"), Field(to_row).named("to_row"),
                 Field(to_col).named("to_col")});
-        cell_type& c = listed_cell(m, f, i, j);
+        check_listed_cell(m, f, i, j);
+        cell_par_type& cp = m.cell_par(i, j);
         if (to_row < 0 || to_row > m.num_i)
             f.fail("to_row " + std::to_string(to_row) + " of cell " + cell_text(i, j) + " must lie in 0.." +
                    std::to_string(m.num_i));
         if (to_col < 0 || to_col > m.num_j)
             f.fail("to_col " + std::to_string(to_col) + " of cell " + cell_text(i, j) + " must lie in 0.." +
                    std::to_string(m.num_j));
-        c.to_row = to_row;
-        c.to_col = to_col;
+        cp.to_row = to_row;
+        cp.to_col = to_col;
     }
 }
 

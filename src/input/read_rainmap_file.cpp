@@ -28,18 +28,19 @@ void read_rainmap_file(Model& m) {
     int i = 0, j = 0, gauge = 0;
     for (int k = 1; k <= m.ncells; ++k) {
         r.read({Field(i).named("i"), Field(j).named("j"), Field(gauge).named("gauge")});
-        cell_type& c = listed_cell(m, r, i, j);
+        check_listed_cell(m, r, i, j);
+        cell_par_type& cp = m.cell_par(i, j);
         // Gauge 0 on an active cell is reported by the check below.
-        if (c.active && (gauge < 0 || gauge > m.num_rainfall_ids))
+        if (cp.active && (gauge < 0 || gauge > m.num_rainfall_ids))
             r.fail("gauge " + std::to_string(gauge) + " of cell (" + std::to_string(i) + ", " + std::to_string(j) +
                    ") must lie in 1.." + std::to_string(m.num_rainfall_ids));
-        c.icolrf = gauge;
+        cp.icolrf = gauge;
     }
 
     // Every active cell needs rain.
     for (int jj = 1; jj <= m.num_j; ++jj)
         for (int ii = 1; ii <= m.num_i; ++ii)
-            if (m.cell(ii, jj).active && m.cell(ii, jj).icolrf == 0) {
+            if (m.cell_par(ii, jj).active && m.cell_par(ii, jj).icolrf == 0) {
                 say(m, ListLine() << "icolrf = 0 " << ii << jj);
                 throw StopRun("active cell (" + std::to_string(ii) + ", " + std::to_string(jj) +
                               ") has no rain gauge");

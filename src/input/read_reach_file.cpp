@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "core/wq_par.h"
 #include "input/input.h"
 #include "input/input_tables.h"
@@ -37,15 +38,12 @@ constexpr FixedMember kEarlierFixedMembers[] = {
     {57, 0.007f},   // ip_settling
 };
 
-// A half-life in steps turned into the per-step factor; none below or at 0.
-float half_life_factor(float h) { return h > 0.0f ? std::exp(-0.6931472f / h) : 1.0f; }
-
 void read_reaches(Model& m) {
     ListReader r = ListReader::open(project_file(m, "reaches.csv"));
     m.nreach = 0;
     r.skip();
     m.nreach = count_records(m, r, "number of reaches = ");
-    m.reach.allocate(0, m.nreach);
+    allocate_reaches(m, m.nreach);
 
     // One set of targets for every line, so an empty field repeats the value
     // of the line before. col[c] is column c.
@@ -66,20 +64,21 @@ void read_reaches(Model& m) {
     for (int n = 1; n <= m.nreach; ++n) {
         r.read(fields);
         check_reach(m, r, "reach number (value 2)", rno, false);
-        reach_type& rc = m.reach(rno);
+        reach_par_type& rc = m.reach_par(rno);
+        reach_wq_type& rq = m.reach_wq(rno);
         rc.length = col[3];
         rc.width = col[11];
         rc.bottom_elev = col[12];
         rc.friction = col[13];
         rc.bed_leakance = fixed ? 0.005f : col[14];
-        rc.decay_factor(4) = half_life_factor(col[15]);
-        rc.decay_factor(5) = half_life_factor(col[16]);
-        rc.decay_factor(2) = 0.5f * col[17];
-        rc.decay_factor(3) = 0.5f * col[18];
-        rc.decay_factor(1) = 0.5f * col[20];
+        rq.decay_factor(4) = half_life_factor(col[15]);
+        rq.decay_factor(5) = half_life_factor(col[16]);
+        rq.decay_factor(2) = 0.5f * col[17];
+        rq.decay_factor(3) = 0.5f * col[18];
+        rq.decay_factor(1) = 0.5f * col[20];
         rc.layer_exchange = col[25];
 
-        wq_par_type& p = rc.wq_par;
+        wq_par_type& p = rq.wq_par;
         p.fill(0.0f);
         for (const WqParColumn& mc : kWqParColumns) p(mc.member) = col[mc.column];
         p(57) = col[57];  // settles inorganic phosphorus at the CBOD velocity
@@ -139,7 +138,7 @@ void write_check_files(Model& m) {
     }
     std::ofstream net = create_output(project_file(m, "output/CHK_reachnetwork.csv"));
     for (int rno = 1; rno <= m.nreach; ++rno)
-        net << (ListLine() << rno << m.reach(rno).check_code).str() << '\n';
+        net << (ListLine() << rno << m.reach_par(rno).check_code).str() << '\n';
 }
 
 }  // namespace
@@ -152,14 +151,14 @@ void read_reach_file(Model& m) {
 }
 
 void assign_reach_gauges(Model& m) {
-    for (int rno = 1; rno <= m.nreach; ++rno) m.reach(rno).icolrf = 1;
+    for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = 1;
     for (int k = 1; k <= m.nreachgrid; ++k) {
         const reachgrid_type& g = m.reachgrid(k);
         // A cell outside the rain map (excluded or not listed) has no gauge;
         // the reach keeps the one it has rather than a gauge 0 that names
         // no rainfall column.
-        const int gauge = m.cell(g.i, g.j).icolrf;
-        reach_type& rc = m.reach(g.reach_no);
+        const int gauge = m.cell_par(g.i, g.j).icolrf;
+        reach_par_type& rc = m.reach_par(g.reach_no);
         if (gauge > 0)
             rc.icolrf = gauge;
         else

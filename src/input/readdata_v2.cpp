@@ -5,7 +5,7 @@
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/set_transport_options.h"
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 
 namespace tavo {
@@ -13,13 +13,6 @@ namespace tavo {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int mth) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (mth == 2 && leap_year(y)) ? 29 : days[mth - 1];
-}
 
 // The date parser takes the digits where a month/day/year layout puts them
 // and reads anything else as 0; a run must not go on with such a date.
@@ -34,7 +27,7 @@ void check_date(const ListReader& r, const char* item, const std::string& text, 
         for (std::size_t k = p2 + 1; ok && k < p2 + 5; ++k) ok = is_digit(text[k]);
         for (std::size_t k = p2 + 5; ok && k < text.size(); ++k) ok = text[k] == ' ';
     }
-    ok = ok && y >= 1 && mth >= 1 && mth <= 12 && d >= 1 && d <= days_in_month(y, mth);
+    ok = ok && y >= 1 && is_calendar_date(y, mth, d);
     if (!ok)
         r.fail(std::string(item) + " must be a real calendar date written month/day/four-digit year, found '" +
                text + "'");

@@ -18,6 +18,8 @@ void init_res_output(Model&);
 void res_output(Model&);
 // init_cell_water_budgets
 void init_cell_water_budgets(Model&);
+// Adds the day totals of every active cell to its run totals.
+void add_day_to_run_totals(Model&);
 // water_budget_output
 void water_budget_output(Model&);
 void polygon_water_budget_output(Model&);

@@ -14,6 +14,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "input/input.h"
 #include "output/output.h"
 
@@ -21,11 +22,9 @@ namespace tavo {
 
 namespace {
 
-constexpr int kKinds = 7;
-constexpr int kIrrigationKind = 7;
+using namespace cell_file;
 
-// Mass per cubic foot to milligrams per litre; milligrams to kilograms.
-constexpr float kConcPerMgL = 28.3f;
+// Milligrams to kilograms.
 constexpr double kMgPerKg = 1.0e6;
 
 // The widest line has 26 values (advanced groundwater file).
@@ -65,18 +64,18 @@ constexpr std::string_view kIrrigation[] = {" day", "irrigation", "IrrSrc_can", 
 
 Names names_of(int kind) {
     switch (kind) {
-        case 1: return kCellBasic;
-        case 2: return kCellAdvanced;
-        case 3: return kGwBasic;
-        case 4: return kGwAdvanced;
-        case 5: return kCanalBasic;
-        case 6: return kCanalAdvanced;
+        case cell_basic: return kCellBasic;
+        case cell_advanced: return kCellAdvanced;
+        case gw_basic: return kGwBasic;
+        case gw_advanced: return kGwAdvanced;
+        case canal_basic: return kCanalBasic;
+        case canal_advanced: return kCanalAdvanced;
         default: return kIrrigation;
     }
 }
 
 // The part of the file name after "cell_" and the label.
-constexpr std::string_view kSuffix[kKinds] = {".csv", ".csv", "_gw.csv", "_gw.csv", "_canal.csv", "_canal.csv",
+constexpr std::string_view kSuffix[kinds] = {".csv", ".csv", "_gw.csv", "_gw.csv", "_canal.csv", "_canal.csv",
                                               "_irrigation.csv"};
 
 // Constituents in file order: the basic layouts put suspended solids
@@ -84,14 +83,26 @@ constexpr std::string_view kSuffix[kKinds] = {".csv", ".csv", "_gw.csv", "_gw.cs
 constexpr int kBasicOrder[] = {5, 1, 2, 3, 4};
 constexpr int kAdvancedOrder[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
-bool advanced_layout(int kind) { return kind == 2 || kind == 4 || kind == 6; }
+bool advanced_layout(int kind) { return kind == cell_advanced || kind == gw_advanced || kind == canal_advanced; }
 
 std::span<const int> wq_order(int kind) {
     if (advanced_layout(kind)) return kAdvancedOrder;
     return kBasicOrder;
 }
 
-bool holds_canal(const cell_type& c) { return c.feature == 'C' || c.feature == 'R' || c.feature == 'S'; }
+bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+
+// The records of one output cell that its files print.
+struct CellView {
+    const cell_par_type& cp;
+    const cell_state_type& cs;
+    const cell_day_type& cd;
+    const cell_irr_type& ci;
+};
+
+CellView view_of(const Model& m, int i, int j) {
+    return {m.cell_par(i, j), m.cell_state(i, j), m.cell_day(i, j), m.cell_irr(i, j)};
+}
 
 // One line's values, rounded to single precision as they are added.
 class Values {
@@ -109,92 +120,95 @@ private:
 };
 
 // The storages and the cell's size at the end of the day (the cell file).
-void land_state(const cell_type& c, Values& v) {
-    v.add(c.gwhgt);
-    v.add(c.surs);
-    v.add(c.lzs);
-    v.add(c.uzs);
-    v.add(c.ifws);
-    v.add(c.elev);
-    v.add(c.area);
+void land_state(const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
+    v.add(cs.gwhgt);
+    v.add(cs.surs);
+    v.add(cs.lzs);
+    v.add(cs.uzs);
+    v.add(cs.ifws);
+    v.add(cp.elev);
+    v.add(cp.area);
 }
 
 // Water surface, ground, bottom and depth of the canal.
-void canal_state(const cell_type& c, Values& v) {
-    v.add(static_cast<double>(c.Bot_elev) + c.SW_depth);
-    v.add(c.elev);
-    v.add(c.Bot_elev);
-    v.add(c.SW_depth);
+void canal_state(const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
+    v.add(static_cast<double>(cp.Bot_elev) + cs.SW_depth);
+    v.add(cp.elev);
+    v.add(cp.Bot_elev);
+    v.add(cs.SW_depth);
 }
 
 // The day's line of a file kind.
-void day_values(int kind, const cell_type& c, Values& v) {
+void day_values(int kind, const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
     const auto order = wq_order(kind);
     switch (kind) {
-        case 1:
-        case 2:
-            v.add(c.rain);
-            v.add(c.irrigation);
-            v.add(c.ET);
-            v.add(c.PET);
-            v.add(c.surf_runoff);
-            v.add(c.interflow);
-            v.add(c.percolation);
+        case cell_basic:
+        case cell_advanced:
+            v.add(cd.rain);
+            v.add(cd.irrigation);
+            v.add(cd.ET);
+            v.add(cd.PET);
+            v.add(cd.surf_runoff);
+            v.add(cd.interflow);
+            v.add(cd.percolation);
             land_state(c, v);
-            for (int k : order) v.add(c.runoff_load(k) / kMgPerKg);
-            if (kind == 2) {
-                v.add(c.runoff_tn / kConcPerMgL);
-                v.add(c.runoff_tp / kConcPerMgL);
-                v.add(c.runoff_bod / kConcPerMgL);
+            for (int k : order) v.add(cd.runoff_load(k) / kMgPerKg);
+            if (kind == cell_advanced) {
+                v.add(cs.runoff_tn / kConcPerMgL);
+                v.add(cs.runoff_tp / kConcPerMgL);
+                v.add(cs.runoff_bod / kConcPerMgL);
             }
             break;
-        case 3:
-        case 4:
-            v.add(c.gwhgt);
-            v.add(c.elev);
-            v.add(c.elev - (c.uzs + c.lzs) / (12.0f * c.porosity));  // bottom of the soil zone
-            v.add(c.percolation / 12.0);
-            v.add(c.gw_et);
-            v.add(c.GW_fluxin / static_cast<double>(c.area));
-            v.add(c.GW_fluxout / static_cast<double>(c.area));
-            v.add(c.gw_to_can);
-            v.add(c.gw_frm_can);
-            v.add(c.gw_to_R);
-            v.add(c.gw_frm_R);
-            v.add(c.gw_to_Res);
-            v.add(c.gw_frm_Res);
-            v.add(c.gw_pmp);
-            v.add(c.drain);
-            v.add(c.irr_gw_vol / c.area);
-            v.add(c.app_gw / 12.0f);
-            v.add(c.area);
-            for (int k : order) v.add(c.gw_conc(k) / kConcPerMgL);
+        case gw_basic:
+        case gw_advanced:
+            v.add(cs.gwhgt);
+            v.add(cp.elev);
+            v.add(cp.elev - (cs.uzs + cs.lzs) / (kInchesPerFoot * cp.porosity));  // bottom of the soil zone
+            v.add(cd.percolation / static_cast<double>(kInchesPerFoot));
+            v.add(cd.gw_et);
+            v.add(cd.GW_fluxin / static_cast<double>(cp.area));
+            v.add(cd.GW_fluxout / static_cast<double>(cp.area));
+            v.add(cd.gw_to_can);
+            v.add(cd.gw_frm_can);
+            v.add(cd.gw_to_R);
+            v.add(cd.gw_frm_R);
+            v.add(cd.gw_to_Res);
+            v.add(cd.gw_frm_Res);
+            v.add(cd.gw_pmp);
+            v.add(cd.drain);
+            v.add(ci.irr_gw_vol / cp.area);
+            v.add(ci.app_gw / kInchesPerFoot);
+            v.add(cp.area);
+            for (int k : order) v.add(cs.gw_conc(k) / kConcPerMgL);
             break;
-        case 5:
-        case 6:
+        case canal_basic:
+        case canal_advanced:
             canal_state(c, v);
-            v.add(c.SW_inputs);
-            v.add(c.GW_inputs);
-            v.add(c.Reach_inputs);
-            v.add(c.Disch_GW);
-            v.add(c.Disch_pump);
+            v.add(cd.SW_inputs);
+            v.add(cd.GW_inputs);
+            v.add(cd.Reach_inputs);
+            v.add(cd.Disch_GW);
+            v.add(cd.Disch_pump);
             v.add(0.0f);  // no weir discharges from a canal cell
-            v.add(c.Can_rain);
-            v.add(c.Can_evap);
-            v.add(c.Cann_irr);
-            v.add(c.can_len * c.can_wid);
-            for (int k : order) v.add(c.canal_conc(k) / kConcPerMgL);
+            v.add(cd.Can_rain);
+            v.add(cd.Can_evap);
+            v.add(ci.Cann_irr);
+            v.add(cp.can_len * cp.can_wid);
+            for (int k : order) v.add(cs.canal_conc(k) / kConcPerMgL);
             break;
         default: {
-            const float steps = static_cast<float>(c.irr_nsteps);
-            v.add(c.irr_depth);
-            v.add(12.0f * c.Cann_irr / c.area);
-            v.add(12.0f * c.irr_ext_all / c.area);
-            v.add(12.0f * c.irr_gw_vol / c.area);
-            v.add(steps * c.app_step_spr);
-            v.add(steps * c.app_step_surf);
-            v.add(steps * c.app_step_lz);
-            v.add(steps * c.app_step_uz);
+            const float steps = static_cast<float>(ci.irr_nsteps);
+            v.add(ci.irr_depth);
+            v.add(kInchesPerFoot * ci.Cann_irr / cp.area);
+            v.add(kInchesPerFoot * ci.irr_ext_all / cp.area);
+            v.add(kInchesPerFoot * ci.irr_gw_vol / cp.area);
+            v.add(steps * ci.app_step_spr);
+            v.add(steps * ci.app_step_surf);
+            v.add(steps * ci.app_step_lz);
+            v.add(steps * ci.app_step_uz);
             v.add(0.0f);  // groundwater application is not tracked by the day
             break;
         }
@@ -202,26 +216,27 @@ void day_values(int kind, const cell_type& c, Values& v) {
 }
 
 // The start state of a cold start: storages as they stand, fluxes and loads 0.
-void initial_values(int kind, const cell_type& c, Values& v) {
+void initial_values(int kind, const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
     const int nwq = static_cast<int>(wq_order(kind).size());
     switch (kind) {
-        case 1:
-        case 2:
+        case cell_basic:
+        case cell_advanced:
             v.zeros(7);
             land_state(c, v);
-            v.zeros(nwq + (kind == 2 ? 3 : 0));
+            v.zeros(nwq + (kind == cell_advanced ? 3 : 0));
             break;
-        case 3:
-        case 4:
-            v.add(c.gwhgt);
+        case gw_basic:
+        case gw_advanced:
+            v.add(cs.gwhgt);
             v.zeros(16);
-            v.add(c.area);
+            v.add(cp.area);
             v.zeros(nwq);
             break;
-        default:  // 5 and 6
+        default:  // the canal files
             canal_state(c, v);
             v.zeros(9);
-            v.add(c.can_len * c.can_wid);
+            v.add(cp.can_len * cp.can_wid);
             v.zeros(nwq);
             break;
     }
@@ -273,18 +288,18 @@ void init_cell_output(Model& m) {
         // The label names files inside the output folder, never a path.
         if (label.find_first_of("/\\") != std::string::npos)
             r.fail("the label '" + label + "' must not hold a path separator");
-        const cell_type& c = listed_cell(m, r, i, j);
+        check_listed_cell(m, r, i, j);
+        const cell_par_type& cp = m.cell_par(i, j);
         output_cell_type& o = m.output_cells(n);
         o.i = i;
         o.j = j;
 
-        const int first = m.advanced_wq ? 2 : 1;
-        assign_file(m, o, first, label);
-        assign_file(m, o, first + 2, label);
-        if (holds_canal(c)) assign_file(m, o, first + 4, label);
-        if (c.irrigated) assign_file(m, o, kIrrigationKind, label);
+        assign_file(m, o, m.advanced_wq ? cell_advanced : cell_basic, label);
+        assign_file(m, o, m.advanced_wq ? gw_advanced : gw_basic, label);
+        if (holds_canal(cp)) assign_file(m, o, m.advanced_wq ? canal_advanced : canal_basic, label);
+        if (cp.irrigated) assign_file(m, o, irrigation, label);
 
-        for (int k = 1; k <= kKinds; ++k) {
+        for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
             const auto [at, fresh] = taken.emplace(o.file_name(k), r.line_number());
             if (!fresh)
@@ -298,10 +313,10 @@ void init_cell_output(Model& m) {
         const output_cell_type& o = m.output_cells(n);
         ListLine flags;
         flags << n;
-        for (int k = 1; k <= kKinds; ++k) flags << o.file_on(k);
+        for (int k = 1; k <= kinds; ++k) flags << o.file_on(k);
         say(m, flags);
-        const cell_type& c = m.cell(o.i, o.j);
-        for (int k = 1; k <= kKinds; ++k) {
+        const CellView c = view_of(m, o.i, o.j);
+        for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
             // A resumed run carries on the files of the run it resumes.
             if (m.hotstart && file_exists(o.file_name(k))) {
@@ -310,7 +325,7 @@ void init_cell_output(Model& m) {
             }
             std::ofstream& f = m.daily_files[o.unit(k)] = create_output(o.file_name(k));
             write_header(f, names_of(k));
-            if (k != kIrrigationKind && !m.hotstart) {
+            if (k != irrigation && !m.hotstart) {
                 Values v;
                 initial_values(k, c, v);
                 write_daily_line(f, m.date_text, v.span());
@@ -322,8 +337,8 @@ void init_cell_output(Model& m) {
 void cell_output(Model& m) {
     for (int n = 1; n <= m.num_cell_output; ++n) {
         const output_cell_type& o = m.output_cells(n);
-        const cell_type& c = m.cell(o.i, o.j);
-        for (int k = 1; k <= kKinds; ++k) {
+        const CellView c = view_of(m, o.i, o.j);
+        for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
             Values v;
             day_values(k, c, v);

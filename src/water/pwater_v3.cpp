@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/model.h"
+#include "water/overland.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -69,7 +70,7 @@ private:
 void overland_coefficients(float n, float len, float slope, float& detention, float& outflow) {
     const double root = std::sqrt(static_cast<double>(slope));
     const double nl = static_cast<double>(n) * static_cast<double>(len);
-    detention = static_cast<float>(0.00982 * std::pow(nl / root, 0.6));
+    detention = static_cast<float>(0.00982 * std::pow(nl / root, kDetentionExponent));
     outflow = static_cast<float>(1020.0 * root / nl);
 }
 
@@ -84,10 +85,10 @@ double excess_above(double m, double lo, double hi) {
 // satisfy q = dt x coef x phi(s)^1.667 x s^1.667 with s = S - q, where phi
 // raises the outflow of a storage below its equilibrium with the supply
 // rate. Solved by Newton iteration from q = 0.
-void route_by_equation(const cell_type& c, double dt_hours, double S, double& storage, double& outflow) {
+void route_by_equation(const cell_land_type& cl, double dt_hours, double S, double& storage, double& outflow) {
     const double r = (S - storage) / dt_hours;  // supply rate, in per hour
-    const double se = r > 0.0 ? static_cast<double>(c.ovl_det_coef) * std::pow(r, 0.6) : 0.0;
-    const double dt_coef = dt_hours * static_cast<double>(c.ovl_out_coef);
+    const double se = r > 0.0 ? static_cast<double>(cl.ovl_det_coef) * std::pow(r, kDetentionExponent) : 0.0;
+    const double dt_coef = dt_hours * static_cast<double>(cl.ovl_out_coef);
     if (std::isinf(dt_coef) && dt_coef > 0.0) {
         // No roughness: the surface drains completely within the step.
         outflow = S;
@@ -103,11 +104,11 @@ void route_by_equation(const cell_type& c, double dt_hours, double S, double& st
             rho = s / se;
             phi = rho <= 1.0 ? 1.0 + 0.6 * (rho * rho * rho) : 1.6;
         }
-        const double b = dt_coef * std::pow(phi, 1.667);
-        const double qs = b * std::pow(s, 1.667);
+        const double b = dt_coef * std::pow(phi, kPerviousOutflowExponent);
+        const double qs = b * std::pow(s, kPerviousOutflowExponent);
         const double g = qs - q;
-        double h = -1.667 * qs / s - 1.0;
-        if (rho <= 1.0) h += 1.8 * (rho * rho) * (-1.667 * qs / (phi * se));
+        double h = -kPerviousOutflowExponent * qs / s - 1.0;
+        if (rho <= 1.0) h += 1.8 * (rho * rho) * (-kPerviousOutflowExponent * qs / (phi * se));
         const double delta = g / h;
         q = q - delta;
         if (q <= 1.0e-10) q = 0.0;
@@ -134,38 +135,38 @@ void route_by_equation(const cell_type& c, double dt_hours, double S, double& st
 // enclose S. A surface water outside every interval (or exactly at a
 // breakpoint) gives no outflow, or the last tabulated outflow when S
 // exceeds that outflow.
-void route_by_table(const cell_type& c, double S, double& storage, double& outflow) {
-    const int n = std::min(c.ovl_tab_n, c.ovl_tab_x.size());
+void route_by_table(const cell_land_type& cl, double S, double& storage, double& outflow) {
+    const int n = std::min(cl.ovl_tab_n, cl.ovl_tab_x.size());
     double q = 0.0;
     bool inside = false;
     for (int k = 1; k <= n - 1; ++k) {
-        const double x0 = c.ovl_tab_x(k);
-        const double x1 = c.ovl_tab_x(k + 1);
+        const double x0 = cl.ovl_tab_x(k);
+        const double x1 = cl.ovl_tab_x(k + 1);
         if (x0 < S && S < x1) {
-            const double y0 = c.ovl_tab_y(k);
-            const double y1 = c.ovl_tab_y(k + 1);
+            const double y0 = cl.ovl_tab_y(k);
+            const double y1 = cl.ovl_tab_y(k + 1);
             q = y0 + (S - x0) / (x1 - x0) * (y1 - y0);
             inside = true;
             break;
         }
     }
-    if (!inside && n >= 1 && S > static_cast<double>(c.ovl_tab_y(n))) q = c.ovl_tab_y(n);
+    if (!inside && n >= 1 && S > static_cast<double>(cl.ovl_tab_y(n))) q = cl.ovl_tab_y(n);
     q = std::min(q, S);
     outflow = q;
     storage = S - q;
 }
 
-void route_surface(const cell_type& c, double dt_hours, double S, double& storage, double& outflow) {
+void route_surface(const cell_land_type& cl, double dt_hours, double S, double& storage, double& outflow) {
     if (S <= 0.0002) {
         // A thin film leaves the cell within the step.
         outflow = S;
         storage = 0.0;
         return;
     }
-    if (c.ovl_opt == 3)
-        route_by_table(c, S, storage, outflow);
+    if (cl.ovl_opt == 3)
+        route_by_table(cl, S, storage, outflow);
     else
-        route_by_equation(c, dt_hours, S, storage, outflow);
+        route_by_equation(cl, dt_hours, S, storage, outflow);
 }
 
 // Evapotranspiration from a store that gives up to all it holds.
@@ -181,21 +182,22 @@ void evaporate_from(float& store, double& demand, float& et) {
     }
 }
 
-void balance_cell(cell_type& c, double dt_hours, const InterflowFractions& fractions) {
+void balance_cell(cell_land_type& cl, cell_state_type& cs, cell_step_type& cst, double dt_hours,
+                  const InterflowFractions& fractions) {
     // Interception; what the canopy cannot hold reaches the surface.
-    c.icept = c.icept + c.supply;
+    cs.icept = cs.icept + cst.supply;
     double excess = 0.0;
-    if (c.icept > c.icept_cap) {
-        excess = static_cast<double>(c.icept) - c.icept_cap;
-        c.icept = c.icept_cap;
+    if (cs.icept > cl.icept_cap) {
+        excess = static_cast<double>(cs.icept) - cl.icept_cap;
+        cs.icept = cl.icept_cap;
     }
-    const double moisture = c.surs + excess;
+    const double moisture = cs.surs + excess;
 
     // Infiltration capacity falls as the lower zone fills (ratio kept for
     // the whole step).
-    const double r_lz = std::max(0.0001, static_cast<double>(c.lzs) / c.lz_nominal);
-    const double i_mean = c.infil_index / std::pow(r_lz, static_cast<double>(c.infil_exp));
-    const double i_max = c.infil_ratio * i_mean;
+    const double r_lz = std::max(0.0001, static_cast<double>(cs.lzs) / cl.lz_nominal);
+    const double i_mean = cl.infil_index / std::pow(r_lz, static_cast<double>(cl.infil_exp));
+    const double i_max = cl.infil_ratio * i_mean;
     const double i_min = 2.0 * i_mean - i_max;
 
     // Moisture above the infiltration capacity, which is spread linearly
@@ -213,7 +215,7 @@ void balance_cell(cell_type& c, double dt_hours, const InterflowFractions& fract
     double surface_out = 0.0;
     if (above > 0.0) {
         // The upper zone takes a share that falls as it fills.
-        const double r_uz = static_cast<double>(c.uzs) / c.uz_nominal;
+        const double r_uz = static_cast<double>(cs.uzs) / cl.uz_nominal;
         double share = 0.0;
         if (r_uz < 2.0) {
             const double a = 3.0 - r_uz;
@@ -225,52 +227,52 @@ void balance_cell(cell_type& c, double dt_hours, const InterflowFractions& fract
         uz_in = std::min(above, share * above);
 
         // Of the rest, what exceeds the interflow capacity stays on the surface.
-        const double z = std::max(1.0, c.ifw_index * std::pow(2.0, r_lz));
+        const double z = std::max(1.0, cl.ifw_index * std::pow(2.0, r_lz));
         const double over = excess_above(moisture, z * i_min, z * i_max);
         const double rest = 1.0 - uz_in / above;
         ifw_in = rest * (above - over);
         const double potential = rest * over;
         if (potential > 0.0) {
-            surface = c.surs;
-            route_surface(c, dt_hours, potential, surface, surface_out);
+            surface = cs.surs;
+            route_surface(cl, dt_hours, potential, surface, surface_out);
         }
     }
-    c.surs = static_cast<float>(surface);
-    c.surf_out = static_cast<float>(surface_out);
+    cs.surs = static_cast<float>(surface);
+    cst.surf_out = static_cast<float>(surface_out);
 
     // Interflow; a store too small to matter joins the upper zone.
-    c.ifw_store_frac = fractions.store;
-    c.ifw_inflow_frac = fractions.inflow;
-    const double ifw_total = c.ifws + ifw_in;
+    cl.ifw_store_frac = fractions.store;
+    cl.ifw_inflow_frac = fractions.inflow;
+    const double ifw_total = cs.ifws + ifw_in;
     if (ifw_total > 0.00002) {
-        c.ifw_out = static_cast<float>(c.ifw_store_frac * static_cast<double>(c.ifws) + c.ifw_inflow_frac * ifw_in);
-        c.ifws = static_cast<float>(ifw_total - c.ifw_out);
+        cst.ifw_out = static_cast<float>(cl.ifw_store_frac * static_cast<double>(cs.ifws) + cl.ifw_inflow_frac * ifw_in);
+        cs.ifws = static_cast<float>(ifw_total - cst.ifw_out);
     } else {
-        c.ifw_out = 0.0f;
-        c.ifws = 0.0f;
-        c.uzs = static_cast<float>(c.uzs + ifw_total);
+        cst.ifw_out = 0.0f;
+        cs.ifws = 0.0f;
+        cs.uzs = static_cast<float>(cs.uzs + ifw_total);
     }
 
     // Upper zone: percolation to the lower zone while it is wetter, in
     // relative terms, than the lower zone; none under a high water table.
-    const double r_uz = static_cast<double>(c.uzs) / c.uz_nominal;
-    c.uzs = static_cast<float>(c.uzs + uz_in);
+    const double r_uz = static_cast<double>(cs.uzs) / cl.uz_nominal;
+    cs.uzs = static_cast<float>(cs.uzs + uz_in);
     double uz_perc = 0.0;
     const double wetter = r_uz - r_lz;
-    if (wetter > 0.01 && !c.high_wt)
-        uz_perc = 0.1 * c.infil_index * c.uz_nominal * (wetter * wetter * wetter);
-    if (uz_perc > c.uzs) {
-        uz_perc = c.uzs;
-        c.uzs = 0.0f;
+    if (wetter > 0.01 && !cs.high_wt)
+        uz_perc = 0.1 * cl.infil_index * cl.uz_nominal * (wetter * wetter * wetter);
+    if (uz_perc > cs.uzs) {
+        uz_perc = cs.uzs;
+        cs.uzs = 0.0f;
     } else {
-        c.uzs = static_cast<float>(c.uzs - uz_perc);
+        cs.uzs = static_cast<float>(cs.uzs - uz_perc);
     }
 
     // Lower zone: it keeps a share of its inflow that falls as it fills; the
     // rest goes on to the aquifer. A high water table sends it nothing.
     const double lz_in = infil + uz_perc;
     double keep = 1.0;
-    if (!c.high_wt) {
+    if (!cs.high_wt) {
         if (r_lz <= 1.0) {
             const double a = 2.5 - 1.5 * r_lz;
             keep = 1.0 - r_lz * std::pow(1.0 / (1.0 + a), a);
@@ -279,39 +281,39 @@ void balance_cell(cell_type& c, double dt_hours, const InterflowFractions& fract
             keep = std::pow(1.0 / (1.0 + a), a);
         }
     }
-    c.lzs = static_cast<float>(c.lzs + keep * lz_in);
-    c.perc_step = static_cast<float>((1.0 - keep) * lz_in);
+    cs.lzs = static_cast<float>(cs.lzs + keep * lz_in);
+    cst.perc_step = static_cast<float>((1.0 - keep) * lz_in);
 
     // Evapotranspiration, store by store until the demand is met; what the
     // lower zone cannot give is not met.
-    c.et_step = 0.0f;
-    double demand = c.pet_step;
-    evaporate_from(c.icept, demand, c.et_step);
-    evaporate_from(c.surs, demand, c.et_step);
-    evaporate_from(c.ifws, demand, c.et_step);
-    if (c.uzs > 0.001) {
-        const double r = static_cast<double>(c.uzs) / c.uz_nominal;
+    cst.et_step = 0.0f;
+    double demand = cst.pet_step;
+    evaporate_from(cs.icept, demand, cst.et_step);
+    evaporate_from(cs.surs, demand, cst.et_step);
+    evaporate_from(cs.ifws, demand, cst.et_step);
+    if (cs.uzs > 0.001) {
+        const double r = static_cast<double>(cs.uzs) / cl.uz_nominal;
         const double want = r > 2.0 ? demand : demand * r / 2.0;
-        if (want > c.uzs) {
-            c.et_step = c.et_step + c.uzs;
-            demand -= c.uzs;
-            c.uzs = 0.0f;
+        if (want > cs.uzs) {
+            cst.et_step = cst.et_step + cs.uzs;
+            demand -= cs.uzs;
+            cs.uzs = 0.0f;
         } else {
-            c.uzs = static_cast<float>(c.uzs - want);
+            cs.uzs = static_cast<float>(cs.uzs - want);
             demand -= want;
-            c.et_step = static_cast<float>(c.et_step + want);
+            cst.et_step = static_cast<float>(cst.et_step + want);
         }
     }
-    if (c.lzs > 0.02) {
-        const double potential = (0.25 / (1.0 - c.lz_et_par)) * dt_hours * (static_cast<double>(c.lzs) / c.lz_nominal) / 24.0;
+    if (cs.lzs > 0.02) {
+        const double potential = (0.25 / (1.0 - cl.lz_et_par)) * dt_hours * (static_cast<double>(cs.lzs) / cl.lz_nominal) / 24.0;
         double take = demand > potential ? potential / 2.0 : (1.0 - demand / (2.0 * potential)) * demand;
-        if (c.lz_et_par < 0.5) take *= 2.0 * c.lz_et_par;
-        if (take > c.lzs) {
-            c.et_step = c.et_step + c.lzs;
-            c.lzs = 0.0f;
+        if (cl.lz_et_par < 0.5) take *= 2.0 * cl.lz_et_par;
+        if (take > cs.lzs) {
+            cst.et_step = cst.et_step + cs.lzs;
+            cs.lzs = 0.0f;
         } else {
-            c.lzs = static_cast<float>(c.lzs - take);
-            c.et_step = static_cast<float>(c.et_step + take);
+            cs.lzs = static_cast<float>(cs.lzs - take);
+            cst.et_step = static_cast<float>(cst.et_step + take);
         }
     }
 }
@@ -319,44 +321,45 @@ void balance_cell(cell_type& c, double dt_hours, const InterflowFractions& fract
 }  // namespace
 
 void init_pw(Model& m) {
-    const int n = m.cell.n1() * m.cell.n2();
-    cell_type* cells = m.cell.data();
-    for (int k = 0; k < n; ++k) {
-        cell_type& c = cells[k];
-        if (!c.active) continue;
-        c.icept = 0.0f;
-        c.surs = 0.0f;
-        c.ifws = 0.0f;
-        c.uzs = 0.15f;
-        c.lzs = 1.1f;
-        c.high_wt = false;
-    }
-    for (int k = 0; k < n; ++k) {
-        cell_type& c = cells[k];
-        if (!c.active) continue;
-        const InterflowFractions f = interflow_fractions(c.ifw_recess, m.dt_hours);
-        c.ifw_store_frac = f.store;
-        c.ifw_inflow_frac = f.inflow;
-        overland_coefficients(c.ovl_n, c.ovl_len, c.ovl_slope, c.ovl_det_coef, c.ovl_out_coef);
-        if (c.fimp > 0.0f)
-            overland_coefficients(c.ovl_n_imp, c.ovl_len, c.ovl_slope, c.ovl_det_coef_imp, c.ovl_out_coef_imp);
-    }
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            cell_state_type& cs = m.cell_state(i, j);
+            cs.icept = 0.0f;
+            cs.surs = 0.0f;
+            cs.ifws = 0.0f;
+            cs.uzs = 0.15f;
+            cs.lzs = 1.1f;
+            cs.high_wt = false;
+        }
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            cell_land_type& cl = m.cell_land(i, j);
+            const InterflowFractions f = interflow_fractions(cl.ifw_recess, m.dt_hours);
+            cl.ifw_store_frac = f.store;
+            cl.ifw_inflow_frac = f.inflow;
+            overland_coefficients(cl.ovl_n, cl.ovl_len, cl.ovl_slope, cl.ovl_det_coef, cl.ovl_out_coef);
+            if (cp.fimp > 0.0f)
+                overland_coefficients(cl.ovl_n_imp, cl.ovl_len, cl.ovl_slope, cl.ovl_det_coef_imp,
+                                      cl.ovl_out_coef_imp);
+        }
 }
 
 void pw_v3(Model& m) {
-    const int n = m.cell.n1() * m.cell.n2();
-    cell_type* cells = m.cell.data();
     const double dt_hours = m.dt_hours;
     InterflowFractionCache fractions(m.dt_hours);
-    for (int k = 0; k < n; ++k) {
-        cell_type& c = cells[k];
-        if (!c.active) continue;
-        balance_cell(c, dt_hours, fractions.get(c.ifw_recess));
-    }
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            cell_land_type& cl = m.cell_land(i, j);
+            balance_cell(cl, m.cell_state(i, j), m.cell_step(i, j), dt_hours, fractions.get(cl.ifw_recess));
+        }
 }
 
 void proute(Model& m, int i, int j, double s, double& storage, double& outflow) {
-    route_surface(m.cell(i, j), m.dt_hours, s, storage, outflow);
+    route_surface(m.cell_land(i, j), m.dt_hours, s, storage, outflow);
 }
 
 }  // namespace tavo

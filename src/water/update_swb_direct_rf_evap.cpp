@@ -1,4 +1,5 @@
 #include "core/model.h"
+#include "core/units.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -22,31 +23,31 @@ float rain_and_evaporation(Depth& depth, float rain, float ev, float min_depth) 
 }  // namespace
 
 void swb_evapandrain(Model& m, float evap, int hour) {
-    const float steps_per_hour = 2.0f;
-    const float steps_per_day = 48.0f;
+    const float steps_per_hour = m.steps_per_hour;
+    const float steps_per_day = static_cast<float>(m.steps_per_day);
     // Canals and reaches evaporate twice the day's input, reservoirs once.
-    const float ev_open = 2.0f * evap / (12.0f * steps_per_day);
-    const float ev_res = evap / (12.0f * steps_per_day);
+    const float ev_open = 2.0f * evap / (kInchesPerFoot * steps_per_day);
+    const float ev_res = evap / (kInchesPerFoot * steps_per_day);
 
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            cell_type& c = m.cell(i, j);
-            if (!c.active || !(c.feature == 'C' || c.feature == 'R' || c.feature == 'S')) continue;
-            const float rain = m.rain_hourly(c.icolrf, hour) / (12.0f * steps_per_hour);
-            const float ev = rain_and_evaporation(c.SW_depth, rain, ev_open, m.can_min_depth);
-            c.Can_rain += 12.0f * rain;
-            c.Can_evap += 12.0f * ev;
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active || !(cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S')) continue;
+            cell_state_type& cs = m.cell_state(i, j);
+            cell_day_type& cd = m.cell_day(i, j);
+            const float rain = m.rain_hourly(cp.icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+            const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
+            cd.Can_rain += kInchesPerFoot * rain;
+            cd.Can_evap += kInchesPerFoot * ev;
         }
     }
     for (int r = 1; r <= m.nreach; ++r) {
-        reach_type& rc = m.reach(r);
-        const float rain = m.rain_hourly(rc.icolrf, hour) / (12.0f * steps_per_hour);
-        rain_and_evaporation(rc.depth, rain, ev_open, m.reach_min_depth);
+        const float rain = m.rain_hourly(m.reach_par(r).icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+        rain_and_evaporation(m.reach_state(r).depth, rain, ev_open, m.reach_min_depth);
     }
     for (int r = 1; r <= m.nres; ++r) {
-        res_type& rs = m.res(r);
-        const float rain = m.rain_hourly(rs.icolrf, hour) / (12.0f * steps_per_hour);
-        rain_and_evaporation(rs.depth, rain, ev_res, m.res_min_depth);
+        const float rain = m.rain_hourly(m.res_par(r).icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+        rain_and_evaporation(m.res_state(r).depth, rain, ev_res, m.res_min_depth);
     }
 }
 

@@ -5,6 +5,18 @@ namespace tavo {
 
 struct Model;
 
+// land_step: the cell work of a sub-step around the land balances
+// Rain and potential evaporation of the step from each active cell's gauge
+// (pervious and impervious parts), the irrigation application of the
+// day's first irrigated steps; clears the runoff concentrations and loads
+// of every cell.
+void cell_rain_and_pet(Model&, int hour);
+// Blends the pervious and impervious results of the sub-step by the
+// impervious fraction, adds them to the day totals, turns them into feet and
+// adds percolation to the recharge.
+void blend_land_fluxes(Model&);
+// The basin's land runoff and percolation of the step, cu ft.
+void add_land_basin_flux(Model&);
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);
@@ -29,6 +41,8 @@ void highwatertable(Model&);
 // update_point_sources
 void rpsadd(Model&);
 // gw_v2
+// The day's net vertical inflow of every active cell's aquifer.
+void assemble_recharge(Model&);
 void grndwater(Model&);
 void grndwaterdis_cancell(Model&);
 void grndwaterdis_reaches(Model&);
@@ -38,6 +52,8 @@ void surface_water_routing(Model&);
 void calc_daily_wq_loads(Model&);
 // update_cell_routing
 void cell_to_reach(Model&);
+// The largest end-of-day canal depth of the run.
+void record_max_canal_depth(Model&);
 void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);

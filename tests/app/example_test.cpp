@@ -111,10 +111,24 @@ TEST_P(ExampleRun, RunsWithoutDays) {
         auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
         EXPECT_EQ(r.status, c.status) << c.start << "\n" << r.out;
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.start;
-        if (c.message) EXPECT_THAT(r.out, HasSubstr(c.message));
+        if (c.message) {
+            EXPECT_THAT(r.out, HasSubstr(c.message));
+        }
         EXPECT_EQ(d.read("check_stage_and_conc.csv"), "");
         EXPECT_EQ(lines_of(d.read("output/CHK_irrigationflows.csv")).size(), 1u);
     }
+}
+
+// Without its output folder the run cannot write its files: that is not an
+// input error and has a status of its own.
+TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
+    test::TempDir d;
+    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(d.path() / "output");
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    EXPECT_EQ(r.status, 5) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
@@ -136,14 +150,14 @@ TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
         int irrigated = 0, dry = 0, tables = 0;
         for (int i = 1; i <= m.num_i; ++i)
             for (int j = 1; j <= m.num_j; ++j) {
-                const cell_type& c = m.cell(i, j);
-                if (!c.active) continue;
-                features.insert(c.feature);
-                codes.insert(c.flux_code);
-                (c.irrigated ? irrigated : dry) += 1;
-                if (c.ovl_opt == 3) ++tables;
-                if (c.feature == 'C' || c.feature == 'R' || c.feature == 'S') {
-                    EXPECT_GT(c.can_qmax, 0.0f) << i << "," << j;
+                const test::CellRef c = test::cell_at(m, i, j);
+                if (!c.cp.active) continue;
+                features.insert(c.cp.feature);
+                codes.insert(c.cp.flux_code);
+                (c.cp.irrigated ? irrigated : dry) += 1;
+                if (c.cl.ovl_opt == 3) ++tables;
+                if (c.cp.feature == 'C' || c.cp.feature == 'R' || c.cp.feature == 'S') {
+                    EXPECT_GT(c.cp.can_qmax, 0.0f) << i << "," << j;
                 }
             }
         EXPECT_EQ(features, (std::set<char>{'C', 'F', 'G', 'R', 'S', 'T'})) << beta;

@@ -24,7 +24,7 @@ TEST_P(Programs, BannerThenParameterRecord) {
 TEST_P(Programs, MissingParameterRecordExitsNonZero) {
     test::TempDir d;
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // input error
     EXPECT_THAT(r.out, HasSubstr("modelparams.csv: file not found"));
     EXPECT_FALSE(d.exists("modelparams.csv"));
 }
@@ -49,7 +49,7 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
     for (const char* t : {"reaches.csv", "reachcon.csv", "reachgrid.csv"}) d.write(t, "h\n");
     d.write("output/.keep", "");
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 3);  // model stop
     EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));
 }
 

@@ -19,53 +19,53 @@ struct LinksFixture : test::ProjectTest {
         dir.write("output/.keep", "");
         m.num_i = 2;
         m.num_j = 3;
-        m.cell.allocate(2, 3);
+        allocate_grid(m, 2, 3);
         for (int i = 1; i <= 2; ++i)
             for (int j = 1; j <= 3; ++j) {
-                cell_type& c = m.cell(i, j);
-                c.active = true;
-                c.feature = 'F';
-                c.area = 100.0f;
-                c.kh = 10.0f;
-                c.icolrf = 1;
+                test::CellRef c = test::cell_at(m, i, j);
+                c.cp.active = true;
+                c.cp.feature = 'F';
+                c.cp.area = 100.0f;
+                c.cp.kh = 10.0f;
+                c.cp.icolrf = 1;
             }
         m.max_area = 100.0f;
     }
 };
 
 TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
-    cell_type& r = m.cell(1, 2);
-    r.feature = 'R';
-    r.reach_flag = true;
-    r.to_row = 1;
-    r.to_col = 3;
-    cell_type& s = m.cell(2, 2);
-    s.feature = 'S';
-    s.res_flag = true;
-    s.reach_flag = true;  // both flags: both links
+    test::CellRef r = test::cell_at(m, 1, 2);
+    r.cp.feature = 'R';
+    r.cp.reach_flag = true;
+    r.cp.to_row = 1;
+    r.cp.to_col = 3;
+    test::CellRef s = test::cell_at(m, 2, 2);
+    s.cp.feature = 'S';
+    s.cp.res_flag = true;
+    s.cp.reach_flag = true;  // both flags: both links
     m.nreach = 6;
-    m.reach.allocate(0, 6);
+    allocate_reaches(m, 6);
     m.nreachgrid = 3;
     m.reachgrid.allocate(3);
     m.reachgrid(1) = {1, 2, 4, 1.0f};
     m.reachgrid(2) = {2, 2, 1, 1.0f};
     m.reachgrid(3) = {1, 2, 6, 1.0f};  // the later line wins
     m.nres = 1;
-    m.res.allocate(1);
+    allocate_reservoirs(m, 1);
     m.resmap[31] = 1;
     m.nresgrid = 1;
     m.resgrid.allocate(1);
     m.resgrid(1) = {2, 2, 31, 1.0f};
-    m.cell(1, 3).reach_flag = true;  // no line: keeps its to_reach
-    m.cell(1, 3).to_reach = 0;
-    m.cell(2, 3).active = false;
+    m.cell_par(1, 3).reach_flag = true;  // no line: keeps its to_reach
+    m.cell_par(1, 3).to_reach = 0;
+    m.cell_par(2, 3).active = false;
     derive_cell_links(m);
-    EXPECT_EQ(r.to_reach, 6);
-    EXPECT_EQ(r.to_row, 0);
-    EXPECT_EQ(r.to_col, 0);
-    EXPECT_EQ(s.to_reach, 1);
-    EXPECT_EQ(s.to_res, 31);
-    EXPECT_EQ(m.cell(1, 3).to_reach, 0);
+    EXPECT_EQ(r.cp.to_reach, 6);
+    EXPECT_EQ(r.cp.to_row, 0);
+    EXPECT_EQ(r.cp.to_col, 0);
+    EXPECT_EQ(s.cp.to_reach, 1);
+    EXPECT_EQ(s.cp.to_res, 31);
+    EXPECT_EQ(m.cell_par(1, 3).to_reach, 0);
 
     // Active cells only, i slowest, flags as T/F.
     std::vector<std::string> lines;
@@ -80,10 +80,10 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
 }
 
 TEST_F(LinksFixture, HarmonicFaceConductances) {
-    m.cell(1, 1).kh = 10.0f;
-    m.cell(1, 2).kh = 40.0f;
-    m.cell(2, 1).kh = 0.0f;   // does not conduct
-    m.cell(2, 3).active = false;
+    m.cell_par(1, 1).kh = 10.0f;
+    m.cell_par(1, 2).kh = 40.0f;
+    m.cell_par(2, 1).kh = 0.0f;   // does not conduct
+    m.cell_par(2, 3).active = false;
     derive_cell_links(m);
     EXPECT_EQ(m.ky_face(1, 1), 16.0f);  // 2 / (1/10 + 1/40)
     EXPECT_EQ(m.ky_face(1, 2), 2.0f / (1.0f / 40.0f + 1.0f / 10.0f));
@@ -97,36 +97,36 @@ TEST_F(LinksFixture, HarmonicFaceConductances) {
 }
 
 TEST_F(LinksFixture, SmallCellRule) {
-    m.cell(1, 1).area = 4.0f;  // 4 percent
-    m.cell(1, 1).canal_flag = true;
-    m.cell(1, 1).can_len = 100.0f;
-    m.cell(1, 2).area = 5.0f;  // exactly 5 percent: kept
-    m.cell(1, 3).area = 4.0f;  // 4 percent, no canal
-    m.cell(1, 3).can_len = 100.0f;
-    m.cell(2, 1).area = 150.0f;  // enlarged above max_area: not reduced
+    m.cell_par(1, 1).area = 4.0f;  // 4 percent
+    m.cell_par(1, 1).canal_flag = true;
+    m.cell_par(1, 1).can_len = 100.0f;
+    m.cell_par(1, 2).area = 5.0f;  // exactly 5 percent: kept
+    m.cell_par(1, 3).area = 4.0f;  // 4 percent, no canal
+    m.cell_par(1, 3).can_len = 100.0f;
+    m.cell_par(2, 1).area = 150.0f;  // enlarged above max_area: not reduced
     derive_cell_links(m);
-    EXPECT_EQ(m.cell(1, 1).area, 50.0f);
-    EXPECT_FLOAT_EQ(m.cell(1, 1).can_len, 125.0f);
-    EXPECT_EQ(m.cell(1, 2).area, 5.0f);
-    EXPECT_EQ(m.cell(1, 3).area, 50.0f);
-    EXPECT_EQ(m.cell(1, 3).can_len, 100.0f);
-    EXPECT_EQ(m.cell(2, 1).area, 150.0f);
+    EXPECT_EQ(m.cell_par(1, 1).area, 50.0f);
+    EXPECT_FLOAT_EQ(m.cell_par(1, 1).can_len, 125.0f);
+    EXPECT_EQ(m.cell_par(1, 2).area, 5.0f);
+    EXPECT_EQ(m.cell_par(1, 3).area, 50.0f);
+    EXPECT_EQ(m.cell_par(1, 3).can_len, 100.0f);
+    EXPECT_EQ(m.cell_par(2, 1).area, 150.0f);
 
     // No active area at all: nothing changes, no 0/0.
     m.max_area = 0.0f;
-    m.cell(1, 2).area = 0.0f;
+    m.cell_par(1, 2).area = 0.0f;
     derive_cell_links(m);
-    EXPECT_EQ(m.cell(1, 2).area, 0.0f);
+    EXPECT_EQ(m.cell_par(1, 2).area, 0.0f);
 }
 
 TEST_F(LinksFixture, ReservoirGauges) {
     m.nres = 3;
-    m.res.allocate(3);
+    allocate_reservoirs(m, 3);
     m.resmap = {{7, 1}, {8, 2}, {9, 3}};
-    m.cell(1, 1).icolrf = 2;
-    m.cell(1, 2).icolrf = 3;
-    m.cell(2, 3).icolrf = 0;
-    m.cell(2, 3).active = false;
+    m.cell_par(1, 1).icolrf = 2;
+    m.cell_par(1, 2).icolrf = 3;
+    m.cell_par(2, 3).icolrf = 0;
+    m.cell_par(2, 3).active = false;
     m.nresgrid = 4;
     m.resgrid.allocate(4);
     m.resgrid(1) = {1, 1, 7, 1.0f};
@@ -135,21 +135,21 @@ TEST_F(LinksFixture, ReservoirGauges) {
     m.resgrid(4) = {1, 1, 8, 0.0f};
     m.resgrid(4).res_id = 7;
     derive_cell_links(m);
-    EXPECT_EQ(m.res(1).icolrf, 2);
-    EXPECT_EQ(m.res(1).rep_cell(1), 1);
-    EXPECT_EQ(m.res(1).rep_cell(2), 1);
-    EXPECT_EQ(m.res(2).icolrf, 1);  // keeps gauge 1, with a warning
+    EXPECT_EQ(m.res_par(1).icolrf, 2);
+    EXPECT_EQ(m.res_par(1).rep_cell(1), 1);
+    EXPECT_EQ(m.res_par(1).rep_cell(2), 1);
+    EXPECT_EQ(m.res_par(2).icolrf, 1);  // keeps gauge 1, with a warning
     EXPECT_THAT(out.str(), HasSubstr(" warning: reservoir           8 lies on cell           2           3 that has no rain gauge; it keeps gauge           1\n"));
-    EXPECT_EQ(m.res(3).icolrf, 1);  // no line: gauge 1, first line's cell
-    EXPECT_EQ(m.res(3).rep_cell(1), 1);
-    EXPECT_EQ(m.res(3).rep_cell(2), 1);
+    EXPECT_EQ(m.res_par(3).icolrf, 1);  // no line: gauge 1, first line's cell
+    EXPECT_EQ(m.res_par(3).rep_cell(1), 1);
+    EXPECT_EQ(m.res_par(3).rep_cell(2), 1);
 
     // Reservoirs without any reservoir-cell line.
     m.nresgrid = 0;
     derive_cell_links(m);
-    EXPECT_EQ(m.res(1).icolrf, 1);
-    EXPECT_EQ(m.res(1).rep_cell(1), 0);
-    EXPECT_EQ(m.res(1).rep_cell(2), 0);
+    EXPECT_EQ(m.res_par(1).icolrf, 1);
+    EXPECT_EQ(m.res_par(1).rep_cell(1), 0);
+    EXPECT_EQ(m.res_par(1).rep_cell(2), 0);
 }
 
 }  // namespace

@@ -22,22 +22,22 @@ struct FlowFixture : test::ProjectTest {
         dir.write("output/.keep", "");
         m.num_i = 3;
         m.num_j = 4;
-        m.cell.allocate(3, 4);
+        allocate_grid(m, 3, 4);
     }
     // An active cell of the given kind pointing at (ti, tj).
-    cell_type& set(int i, int j, char feature, int ti, int tj) {
-        cell_type& c = m.cell(i, j);
-        c.active = true;
-        c.feature = feature;
-        c.to_row = ti;
-        c.to_col = tj;
-        c.canal_flag = feature == 'C';
+    test::CellRef set(int i, int j, char feature, int ti, int tj) {
+        test::CellRef c = test::cell_at(m, i, j);
+        c.cp.active = true;
+        c.cp.feature = feature;
+        c.cp.to_row = ti;
+        c.cp.to_col = tj;
+        c.cp.canal_flag = feature == 'C';
         return c;
     }
-    cell_type& reach_cell(int i, int j, int reach) {
-        cell_type& c = set(i, j, 'R', 0, 0);
-        c.reach_flag = true;
-        c.to_reach = reach;
+    test::CellRef reach_cell(int i, int j, int reach) {
+        test::CellRef c = set(i, j, 'R', 0, 0);
+        c.cp.reach_flag = true;
+        c.cp.to_reach = reach;
         return c;
     }
     std::vector<std::string> lines(const std::string& rel) const {
@@ -53,21 +53,21 @@ TEST_F(FlowFixture, CanalCellsTakeTheReceiverAtTheEndOfTheirPath) {
     set(1, 3, 'C', 1, 4);  // next to the reach
     set(1, 2, 'C', 1, 3);  // upstream of that canal cell: stops at it after its reach is set
     set(1, 1, 'C', 0, 0);  // no downstream cell: no receiver, no error
-    cell_type& res = set(2, 4, 'T', 0, 0);
-    res.res_flag = true;
-    res.to_res = 3;
+    test::CellRef res = set(2, 4, 'T', 0, 0);
+    res.cp.res_flag = true;
+    res.cp.to_res = 3;
     set(2, 3, 'C', 2, 4);
     init_cellset2(m);
 
-    const cell_type& a = m.cell(1, 3);
-    EXPECT_EQ(a.to_reach, 7);
-    EXPECT_EQ(a.to_row, 0);
-    EXPECT_EQ(a.to_col, 0);
-    EXPECT_EQ(m.cell(1, 2).to_reach, 7);
-    EXPECT_EQ(m.cell(1, 2).to_row, 0);
-    EXPECT_EQ(m.cell(1, 1).to_reach, 0);
-    EXPECT_EQ(m.cell(2, 3).to_res, 3);
-    EXPECT_EQ(m.cell(2, 3).to_row, 0);
+    const test::CellRef a = test::cell_at(m, 1, 3);
+    EXPECT_EQ(a.cp.to_reach, 7);
+    EXPECT_EQ(a.cp.to_row, 0);
+    EXPECT_EQ(a.cp.to_col, 0);
+    EXPECT_EQ(m.cell_par(1, 2).to_reach, 7);
+    EXPECT_EQ(m.cell_par(1, 2).to_row, 0);
+    EXPECT_EQ(m.cell_par(1, 1).to_reach, 0);
+    EXPECT_EQ(m.cell_par(2, 3).to_res, 3);
+    EXPECT_EQ(m.cell_par(2, 3).to_row, 0);
 
     const std::string walk = dir.read("output/CHK_flowrouteCcell.txt");
     EXPECT_THAT(walk, HasSubstr("\n processing:            1           3  C\n"
@@ -84,22 +84,22 @@ TEST_F(FlowFixture, CellsWithoutFeatureStopAtTheFirstCanalCell) {
     set(1, 1, 'F', 1, 2);
     set(1, 2, 'F', 1, 3);  // passes a canal cell before the reach
     set(2, 1, 'F', 1, 1);  // walks through featureless cells
-    cell_type& done = set(2, 2, 'F', 1, 1);
-    done.to_res = 5;  // already has a receiver: pointers cleared, not walked
+    test::CellRef done = set(2, 2, 'F', 1, 1);
+    done.cp.to_res = 5;  // already has a receiver: pointers cleared, not walked
     set(3, 1, 'F', 1, 4);  // straight into the reach cell
     init_cellset2(m);
 
-    EXPECT_EQ(m.cell(1, 2).to_row, 1);
-    EXPECT_EQ(m.cell(1, 2).to_col, 3);
-    EXPECT_EQ(m.cell(1, 2).to_reach, 0);  // the canal cell, not the reach beyond it
-    EXPECT_EQ(m.cell(1, 1).to_row, 1);
-    EXPECT_EQ(m.cell(1, 1).to_col, 3);
-    EXPECT_EQ(m.cell(2, 1).to_col, 3);
-    EXPECT_EQ(m.cell(2, 2).to_row, 0);
-    EXPECT_EQ(m.cell(2, 2).to_col, 0);
-    EXPECT_EQ(m.cell(2, 2).to_res, 5);
-    EXPECT_EQ(m.cell(3, 1).to_reach, 2);
-    EXPECT_EQ(m.cell(3, 1).to_row, 0);
+    EXPECT_EQ(m.cell_par(1, 2).to_row, 1);
+    EXPECT_EQ(m.cell_par(1, 2).to_col, 3);
+    EXPECT_EQ(m.cell_par(1, 2).to_reach, 0);  // the canal cell, not the reach beyond it
+    EXPECT_EQ(m.cell_par(1, 1).to_row, 1);
+    EXPECT_EQ(m.cell_par(1, 1).to_col, 3);
+    EXPECT_EQ(m.cell_par(2, 1).to_col, 3);
+    EXPECT_EQ(m.cell_par(2, 2).to_row, 0);
+    EXPECT_EQ(m.cell_par(2, 2).to_col, 0);
+    EXPECT_EQ(m.cell_par(2, 2).to_res, 5);
+    EXPECT_EQ(m.cell_par(3, 1).to_reach, 2);
+    EXPECT_EQ(m.cell_par(3, 1).to_row, 0);
 
     auto fl = lines("output/CHK_flowroute.txt");
     ASSERT_GE(fl.size(), 2u);

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "input/input.h"
 #include "wq_par_columns.h"
 #include "cell_table_test.h"
@@ -27,12 +28,12 @@ std::vector<double> column_values() { return test::column_values(238); }
 
 struct Case {
     std::string field;
-    std::function<float(const cell_type&)> get;
+    std::function<float(const test::CellRef&)> get;
     float tavo;                 // what the current build stores
     std::optional<float> beta;  // what the earlier build's fixed values give instead
 };
 
-#define FIELD(expr) [=](const cell_type& c) { return static_cast<float>(c.expr); }
+#define FIELD(expr) [=](const test::CellRef& c) { return static_cast<float>(c.expr); }
 
 // Every field of the first cell table with the value it takes from the
 // column fixture, for a cell of land-use code 50 (outside every band of the
@@ -41,46 +42,46 @@ struct Case {
 std::vector<Case> column_cases(bool advanced) {
     const float mg = 28.3f;
     std::vector<Case> t = {
-        {"icept_cap", FIELD(icept_cap), V(1), {}},
-        {"uz_nominal", FIELD(uz_nominal), V(2), {}},
-        {"ovl_n", FIELD(ovl_n), V(3), {}},
-        {"ifw_index", FIELD(ifw_index), V(4), 2.0f},
-        {"ifw_recess", FIELD(ifw_recess), V(5), 0.1f},
-        {"lz_et_par", FIELD(lz_et_par), V(6), {}},
-        {"lz_nominal", FIELD(lz_nominal), V(7), {}},
-        {"infil_index", FIELD(infil_index), V(8), 0.01f},
-        {"infil_ratio", FIELD(infil_ratio), V(9), {}},
-        {"fimp", FIELD(fimp), V(11), {}},
-        {"ret_cap", FIELD(ret_cap), V(12), {}},
-        {"ovl_tab_on", FIELD(ovl_tab_on), V(13), 0.0f},
-        {"ovl_opt", FIELD(ovl_opt), 0.0f, {}},
-        {"ovl_n_imp", FIELD(ovl_n_imp), V(14), {}},
-        {"ovl_tab_n", FIELD(ovl_tab_n), 5.0f, {}},
-        {"rating_div", FIELD(rating_div), V(25), {}},
-        {"rating_exp", FIELD(rating_exp), V(26), {}},
-        {"kh", FIELD(kh), V(105), 25.0f},
-        {"aq_bot", FIELD(aq_bot), V(106), {}},
-        {"porosity", FIELD(porosity), V(108), {}},
-        {"drain_depth", FIELD(drain_depth), V(109), 8.0f},
-        {"drain_coef", FIELD(drain_coef), V(110), 0.0f},
-        {"can_len", FIELD(can_len), V(185), {}},
-        {"Bot_elev", FIELD(Bot_elev), 1000.0f - V(186), {}},
-        {"can_wid", FIELD(can_wid), V(187), {}},
-        {"can_leak", FIELD(can_leak), V(188), 0.05f},
-        {"can_qmax", FIELD(can_qmax), V(190), V(190) * 0.75f},
-        {"can_open_depth", FIELD(can_open_depth), V(191), {}},
-        {"can_close_depth", FIELD(can_close_depth), V(192), {}},
-        {"decay_factor(4)", FIELD(decay_factor(4)), std::exp(-0.6931472f / V(196)), {}},
-        {"decay_factor(5)", FIELD(decay_factor(5)), std::exp(-0.6931472f / V(197)), {}},
-        {"ovl_slope", FIELD(ovl_slope), 0.6f, {}},  // column 6 in percent
-        {"ovl_len", FIELD(ovl_len), 5000.0f, {}},
-        {"recess_const", FIELD(recess_const), 0.0f, {}},
-        {"infil_exp", FIELD(infil_exp), 2.0f, {}},
+        {"icept_cap", FIELD(cl.icept_cap), V(1), {}},
+        {"uz_nominal", FIELD(cl.uz_nominal), V(2), {}},
+        {"ovl_n", FIELD(cl.ovl_n), V(3), {}},
+        {"ifw_index", FIELD(cl.ifw_index), V(4), 2.0f},
+        {"ifw_recess", FIELD(cl.ifw_recess), V(5), 0.1f},
+        {"lz_et_par", FIELD(cl.lz_et_par), V(6), {}},
+        {"lz_nominal", FIELD(cl.lz_nominal), V(7), {}},
+        {"infil_index", FIELD(cl.infil_index), V(8), 0.01f},
+        {"infil_ratio", FIELD(cl.infil_ratio), V(9), {}},
+        {"fimp", FIELD(cp.fimp), V(11), {}},
+        {"ret_cap", FIELD(cl.ret_cap), V(12), {}},
+        {"ovl_tab_on", FIELD(cl.ovl_tab_on), V(13), 0.0f},
+        {"ovl_opt", FIELD(cl.ovl_opt), 0.0f, {}},
+        {"ovl_n_imp", FIELD(cl.ovl_n_imp), V(14), {}},
+        {"ovl_tab_n", FIELD(cl.ovl_tab_n), 5.0f, {}},
+        {"rating_div", FIELD(cq.rating_div), V(25), {}},
+        {"rating_exp", FIELD(cq.rating_exp), V(26), {}},
+        {"kh", FIELD(cp.kh), V(105), 25.0f},
+        {"aq_bot", FIELD(cp.aq_bot), V(106), {}},
+        {"porosity", FIELD(cp.porosity), V(108), {}},
+        {"drain_depth", FIELD(cp.drain_depth), V(109), 8.0f},
+        {"drain_coef", FIELD(cp.drain_coef), V(110), 0.0f},
+        {"can_len", FIELD(cp.can_len), V(185), {}},
+        {"Bot_elev", FIELD(cp.Bot_elev), 1000.0f - V(186), {}},
+        {"can_wid", FIELD(cp.can_wid), V(187), {}},
+        {"can_leak", FIELD(cp.can_leak), V(188), 0.05f},
+        {"can_qmax", FIELD(cp.can_qmax), V(190), V(190) * 0.75f},
+        {"can_open_depth", FIELD(cp.can_open_depth), V(191), {}},
+        {"can_close_depth", FIELD(cp.can_close_depth), V(192), {}},
+        {"decay_factor(4)", FIELD(cq.decay_factor(4)), half_life_factor(V(196)), {}},
+        {"decay_factor(5)", FIELD(cq.decay_factor(5)), half_life_factor(V(197)), {}},
+        {"ovl_slope", FIELD(cl.ovl_slope), 0.6f, {}},  // column 6 in percent
+        {"ovl_len", FIELD(cl.ovl_len), 5000.0f, {}},
+        {"recess_const", FIELD(cl.recess_const), 0.0f, {}},
+        {"infil_exp", FIELD(cl.infil_exp), 2.0f, {}},
     };
-    for (int k = 1; k <= 3; ++k) t.push_back({"decay_factor(" + std::to_string(k) + ")", FIELD(decay_factor(k)), 0, {}});
+    for (int k = 1; k <= 3; ++k) t.push_back({"decay_factor(" + std::to_string(k) + ")", FIELD(cq.decay_factor(k)), 0, {}});
     for (int p = 1; p <= 5; ++p) {
-        t.push_back({"ovl_tab_y(" + std::to_string(p) + ")", FIELD(ovl_tab_y(p)), V(14 + p), {}});
-        t.push_back({"ovl_tab_x(" + std::to_string(p) + ")", FIELD(ovl_tab_x(p)), V(19 + p), {}});
+        t.push_back({"ovl_tab_y(" + std::to_string(p) + ")", FIELD(cl.ovl_tab_y(p)), V(14 + p), {}});
+        t.push_back({"ovl_tab_x(" + std::to_string(p) + ")", FIELD(cl.ovl_tab_x(p)), V(19 + p), {}});
     }
 
     // The canal's kinetic parameters: a cell row holds each member 185
@@ -102,9 +103,9 @@ std::vector<Case> column_cases(bool advanced) {
     for (int k = 1; k <= 57; ++k) {
         const int column = test::kReachColumnOfMember[k] + 185;
         const float value = column > 185 && column <= 247 ? V(column - 9) : 0.0f;
-        t.push_back({"wq_par(" + std::to_string(k) + ")", FIELD(wq_par(k)), value, beta_member[k]});
+        t.push_back({"wq_par(" + std::to_string(k) + ")", FIELD(cq.wq_par(k)), value, beta_member[k]});
     }
-    t.push_back({"ip_settling = cbod_settling", FIELD(wq_par.ip_settling()), V(233), 0.0f});
+    t.push_back({"ip_settling = cbod_settling", FIELD(cq.wq_par.ip_settling()), V(233), 0.0f});
 
     // The mode's runoff and groundwater quality; the other mode's fields
     // stay 0 (the earlier build's fixed runoff shares apply in both).
@@ -114,32 +115,32 @@ std::vector<Case> column_cases(bool advanced) {
     for (int e = 1; e <= 3; ++e)
         for (int mo = 1; mo <= 12; ++mo) {
             const float x = mg * V(emc_base[e - 1] + mo);
-            t.push_back({"emc(" + std::to_string(e) + "," + std::to_string(mo) + ")", FIELD(emc(e, mo)), x,
+            t.push_back({"emc(" + std::to_string(e) + "," + std::to_string(mo) + ")", FIELD(cq.emc(e, mo)), x,
                          x * beta_factor[e - 1]});
         }
     for (int mo = 1; mo <= 12; ++mo) {
         const std::string m = "(" + std::to_string(mo) + ")";
-        t.push_back({"gw_n_monthly" + m, FIELD(gw_n_monthly(mo)), mg * V((advanced ? 145 : 110) + mo), {}});
-        t.push_back({"gw_p_monthly" + m, FIELD(gw_p_monthly(mo)), mg * V((advanced ? 159 : 123) + mo), {}});
-        t.push_back({"gw_cbod_monthly" + m, FIELD(gw_cbod_monthly(mo)), advanced ? mg * V(172 + mo) : 0.0f, {}});
+        t.push_back({"gw_n_monthly" + m, FIELD(cq.gw_n_monthly(mo)), mg * V((advanced ? 145 : 110) + mo), {}});
+        t.push_back({"gw_p_monthly" + m, FIELD(cq.gw_p_monthly(mo)), mg * V((advanced ? 159 : 123) + mo), {}});
+        t.push_back({"gw_cbod_monthly" + m, FIELD(cq.gw_cbod_monthly(mo)), advanced ? mg * V(172 + mo) : 0.0f, {}});
     }
     auto mode = [&](float basic_value, float advanced_value) { return advanced ? advanced_value : basic_value; };
-    t.push_back({"sol_frac(1)", FIELD(sol_frac(1)), mode(V(39), 0), {}});
-    t.push_back({"sol_frac(2)", FIELD(sol_frac(2)), mode(V(52), 0), {}});
-    t.push_back({"gw_sol_frac(1)", FIELD(gw_sol_frac(1)), mode(V(123), 0), {}});
-    t.push_back({"gw_sol_frac(2)", FIELD(gw_sol_frac(2)), mode(V(136), 0), {}});
-    t.push_back({"frac_nh3", FIELD(frac_nh3), mode(0, V(77)), 0.075f});
-    t.push_back({"frac_no3", FIELD(frac_no3), mode(0, V(78)), 0.05f});
-    t.push_back({"frac_ip", FIELD(frac_ip), mode(0, V(91)), 0.35f});
-    t.push_back({"runoff_phyt", FIELD(runoff_phyt), mode(0, V(104)), 1.0f});
-    t.push_back({"gw_frac(1)", FIELD(gw_frac(1)), mode(0, V(158)), {}});
-    t.push_back({"gw_frac(2)", FIELD(gw_frac(2)), mode(0, V(159)), {}});
-    t.push_back({"gw_frac(3)", FIELD(gw_frac(3)), mode(0, V(172)), {}});
+    t.push_back({"sol_frac(1)", FIELD(cq.sol_frac(1)), mode(V(39), 0), {}});
+    t.push_back({"sol_frac(2)", FIELD(cq.sol_frac(2)), mode(V(52), 0), {}});
+    t.push_back({"gw_sol_frac(1)", FIELD(cq.gw_sol_frac(1)), mode(V(123), 0), {}});
+    t.push_back({"gw_sol_frac(2)", FIELD(cq.gw_sol_frac(2)), mode(V(136), 0), {}});
+    t.push_back({"frac_nh3", FIELD(cq.frac_nh3), mode(0, V(77)), 0.075f});
+    t.push_back({"frac_no3", FIELD(cq.frac_no3), mode(0, V(78)), 0.05f});
+    t.push_back({"frac_ip", FIELD(cq.frac_ip), mode(0, V(91)), 0.35f});
+    t.push_back({"runoff_phyt", FIELD(cq.runoff_phyt), mode(0, V(104)), 1.0f});
+    t.push_back({"gw_frac(1)", FIELD(cq.gw_frac(1)), mode(0, V(158)), {}});
+    t.push_back({"gw_frac(2)", FIELD(cq.gw_frac(2)), mode(0, V(159)), {}});
+    t.push_back({"gw_frac(3)", FIELD(cq.gw_frac(3)), mode(0, V(172)), {}});
     // Ratios in the column order ON-N, NH3-N, Nitr-N, OP-P, IORG-P, DissOx,
     // CBOD, Phyt-C.
     const int ratio_value[9] = {0, 139, 140, 142, 145, 144, 143, 138, 141};  // by variable 1..8
     for (int k = 1; k <= 8; ++k)
-        t.push_back({"gw_ratio(" + std::to_string(k) + ")", FIELD(gw_ratio(k)), mode(0, V(ratio_value[k])), {}});
+        t.push_back({"gw_ratio(" + std::to_string(k) + ")", FIELD(cq.gw_ratio(k)), mode(0, V(ratio_value[k])), {}});
     return t;
 }
 
@@ -156,20 +157,20 @@ TEST_P(Cell1Build, EachFieldTakesItsColumnInBothModes) {
         mm.project_dir = dir.dir();
         mm.advanced_wq = advanced;
         test::hand_grid(mm, 2, 1);
-        test::list_cell(mm, 1, 1).active = false;
-        mm.cell(1, 1).flux_code = 50;
-        mm.cell(1, 1).elev = 1000.0f;
+        test::list_cell(mm, 1, 1).cp.active = false;
+        mm.cell_par(1, 1).flux_code = 50;
+        mm.cell_par(1, 1).elev = 1000.0f;
         table(test::cell_record(1, 1, "Reach", 60.0, column_values()));  // slope: column 6
         read_cell1_file(mm);
-        const cell_type& c = mm.cell(1, 1);
-        EXPECT_EQ(c.feature, 'G');
+        const test::CellRef c = test::cell_at(mm, 1, 1);
+        EXPECT_EQ(c.cp.feature, 'G');
         for (const Case& k : column_cases(advanced))
             EXPECT_EQ(k.get(c), beta() && k.beta ? *k.beta : k.tavo)
                 << k.field << (advanced ? ", advanced" : ", basic") << (beta() ? ", earlier build" : "");
         // The unlisted cell gets only what every element gets.
-        const cell_type& other = mm.cell(2, 1);
-        EXPECT_EQ(other.ovl_len, 5000.0f);
-        EXPECT_EQ(other.kh, beta() ? 25.0f : 0.0f);
+        const test::CellRef other = test::cell_at(mm, 2, 1);
+        EXPECT_EQ(other.cl.ovl_len, 5000.0f);
+        EXPECT_EQ(other.cp.kh, beta() ? 25.0f : 0.0f);
     }
 }
 
@@ -184,9 +185,9 @@ TEST_P(Cell1Build, SlopeFloorTableSwitchHalfLivesAndCanalLength) {
     const Row rows[] = {
         {-1.0, 1.9, 0.0, 0.0, floor, 1, 3, 500.0f, 1.0f},
         {0.0, 0.9, 499.0, -5.0, floor, 0, 0, 500.0f, 1.0f},
-        {0.3, 2.0, 500.0, 96.0, floor, 2, 0, 500.0f, std::exp(-0.6931472f / 96.0f)},
-        {0.5, -0.5, 800.0, 1.0, 0.005f, 0, 0, 800.0f, std::exp(-0.6931472f)},
-        {2.5, 1.0, 1200.5, 0.5, 0.025f, 1, 3, 1200.5f, std::exp(-0.6931472f / 0.5f)},
+        {0.3, 2.0, 500.0, 96.0, floor, 2, 0, 500.0f, half_life_factor(96.0f)},
+        {0.5, -0.5, 800.0, 1.0, 0.005f, 0, 0, 800.0f, half_life_factor(1.0f)},
+        {2.5, 1.0, 1200.5, 0.5, 0.025f, 1, 3, 1200.5f, half_life_factor(0.5f)},
     };
     test::hand_grid(m, 5, 1);
     std::string records;
@@ -203,13 +204,13 @@ TEST_P(Cell1Build, SlopeFloorTableSwitchHalfLivesAndCanalLength) {
     read_cell1_file(m);
     i = 0;
     for (const Row& r : rows) {
-        const cell_type& c = m.cell(++i, 1);
-        EXPECT_EQ(c.ovl_slope, r.ovl_slope) << i;
+        const test::CellRef c = test::cell_at(m, ++i, 1);
+        EXPECT_EQ(c.cl.ovl_slope, r.ovl_slope) << i;
         // The earlier build does not read the switch.
-        EXPECT_EQ(c.ovl_tab_on, beta() ? 0 : r.ovl_tab_on) << i;
-        EXPECT_EQ(c.ovl_opt, beta() ? 0 : r.ovl_opt) << i;
-        EXPECT_EQ(c.can_len, r.can_len) << i;
-        EXPECT_EQ(c.decay_factor(4), r.decay) << i;
+        EXPECT_EQ(c.cl.ovl_tab_on, beta() ? 0 : r.ovl_tab_on) << i;
+        EXPECT_EQ(c.cl.ovl_opt, beta() ? 0 : r.ovl_opt) << i;
+        EXPECT_EQ(c.cp.can_len, r.can_len) << i;
+        EXPECT_EQ(c.cq.decay_factor(4), r.decay) << i;
     }
 }
 
@@ -246,8 +247,8 @@ TEST_F(Cell1Fixture, FeatureTextsSetTheirCodesAndOtherTextsKeepTheCode) {
     records += test::cell_record(n + 1, 1, "Lake", 0.1, test::usable_cell1_values());
     table(records);
     read_cell1_file(m);
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(m.cell(i, 1).feature, cases[i - 1].code) << "'" << cases[i - 1].text << "'";
-    EXPECT_EQ(m.cell(n + 1, 1).feature, 'C');
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(m.cell_par(i, 1).feature, cases[i - 1].code) << "'" << cases[i - 1].text << "'";
+    EXPECT_EQ(m.cell_par(n + 1, 1).feature, 'C');
     // Each unknown text is reported with its file, line and cell.
     EXPECT_THAT(out.str(), HasSubstr(" warning: " + dir.dir() + "CellData_1.csv line 8: cell (7, 1) has the unknown "
                                      "feature text 'reach'; it keeps feature code ''\n"));
@@ -279,11 +280,11 @@ TEST_F(Cell1Fixture, OutletCapacityOverTheCellAndTheLandDrainingIntoIt) {
                           {3, 1, "No Features", 50000.0f, true, 1, 1}};
     std::string records;
     for (const Cell& k : cells) {
-        cell_type& c = test::list_cell(m, k.i, k.j);
-        c.area = k.area;
-        c.active = k.active;
-        c.to_row = k.to_row;
-        c.to_col = k.to_col;
+        test::CellRef c = test::list_cell(m, k.i, k.j);
+        c.cp.area = k.area;
+        c.cp.active = k.active;
+        c.cp.to_row = k.to_row;
+        c.cp.to_col = k.to_col;
         std::vector<double> v = test::usable_cell1_values();
         v[190 - 1] = 0.5;  // inches a day
         records += test::cell_record(k.i, k.j, k.feature, 0.1, v);
@@ -291,11 +292,11 @@ TEST_F(Cell1Fixture, OutletCapacityOverTheCellAndTheLandDrainingIntoIt) {
     table(records);
     read_cell1_file(m);
     // V190 (2A + B + reach) / (12 x 86400), in single precision.
-    EXPECT_EQ(m.cell(2, 2).can_qmax, 0.5f / 12.0f * (600000.0f + 200000.0f) / 86400.0f);
-    EXPECT_EQ(m.cell(1, 1).can_qmax, 0.5f / 12.0f * (50000.0f + 100000.0f) / 86400.0f);
-    EXPECT_EQ(m.cell(3, 3).can_qmax, 0.5f / 12.0f * 250000.0f / 86400.0f);
-    EXPECT_FLOAT_EQ(m.cell(2, 2).can_qmax, 0.5f * 800000.0f / (12.0f * 86400.0f));
-    EXPECT_EQ(m.cell(2, 1).can_qmax, 0.5f);  // inactive: kept as read
+    EXPECT_EQ(m.cell_par(2, 2).can_qmax, 0.5f / 12.0f * (600000.0f + 200000.0f) / 86400.0f);
+    EXPECT_EQ(m.cell_par(1, 1).can_qmax, 0.5f / 12.0f * (50000.0f + 100000.0f) / 86400.0f);
+    EXPECT_EQ(m.cell_par(3, 3).can_qmax, 0.5f / 12.0f * 250000.0f / 86400.0f);
+    EXPECT_FLOAT_EQ(m.cell_par(2, 2).can_qmax, 0.5f * 800000.0f / (12.0f * 86400.0f));
+    EXPECT_EQ(m.cell_par(2, 1).can_qmax, 0.5f);  // inactive: kept as read
 }
 
 TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
@@ -326,10 +327,10 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
                                          "the integer range, found 3e+09"));
 
     // A flow line that names row 2 but column 0.
-    m.cell(1, 1).to_row = 2;
+    m.cell_par(1, 1).to_row = 2;
     table(ok);
     EXPECT_THAT(input_error(), HasSubstr("flowlines.csv: cell (1, 1) drains to cell (2, 0), which is outside the grid"));
-    m.cell(1, 1).to_row = 0;
+    m.cell_par(1, 1).to_row = 0;
     EXPECT_EQ(input_error(), "no error");
 
     table("1,1,0,'Z','n',flat,0,'Canal','N'\n");
@@ -342,7 +343,7 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
 TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
     struct Check {
         const char* what;
-        std::function<void(std::vector<double>&, cell_type&)> change;
+        std::function<void(std::vector<double>&, const test::CellRef&)> change;
         std::string message;  // empty when the value is accepted
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
@@ -374,9 +375,9 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
         {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
          at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
-        {"zero area", [](auto&, cell_type& c) { c.area = 0; }, grid + ", found 0.0"},
-        {"negative area", [](auto&, cell_type& c) { c.area = -5; }, grid + ", found -5.0"},
-        {"inactive cell", [](auto& v, cell_type& c) { v.assign(238, 0.0); c.area = 0; c.active = false; }, ""},
+        {"zero area", [](auto&, const test::CellRef& c) { c.cp.area = 0; }, grid + ", found 0.0"},
+        {"negative area", [](auto&, const test::CellRef& c) { c.cp.area = -5; }, grid + ", found -5.0"},
+        {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.area = 0; c.cp.active = false; }, ""},
     };
     for (const Check& k : checks) {
         Model mm{tavo_behaviours(), out};
@@ -432,7 +433,7 @@ TEST(Cell1FixedValues, EarlierBuildByLandUseBand) {
     test::hand_grid(m, n + 1, 1);
     std::string records;
     for (int i = 1; i <= n; ++i) {
-        test::list_cell(m, i, 1).flux_code = bands[i - 1].code;
+        test::list_cell(m, i, 1).cp.flux_code = bands[i - 1].code;
         std::vector<double> v = test::usable_cell1_values();
         v[0] = 0.3;
         v[5] = 0.2;
@@ -448,42 +449,42 @@ TEST(Cell1FixedValues, EarlierBuildByLandUseBand) {
     read_cell1_file(m);
     for (int i = 1; i <= n; ++i) {
         const Band& b = bands[i - 1];
-        const cell_type& c = m.cell(i, 1);
-        EXPECT_EQ(c.can_qmax, b.qmax * 0.75f / 12.0f * 250000.0f / 86400.0f) << b.code;
-        EXPECT_EQ(c.ifw_index, b.ifw_index) << b.code;
-        EXPECT_EQ(c.ifw_recess, b.ifw_recess) << b.code;
-        EXPECT_EQ(c.infil_index, b.infil_index) << b.code;
-        EXPECT_EQ(c.icept_cap, b.icept_cap) << b.code;
-        EXPECT_EQ(c.uz_nominal, b.uz_nominal) << b.code;
-        EXPECT_EQ(c.lz_et_par, b.lz_et_par) << b.code;
-        EXPECT_EQ(c.lz_nominal, b.lz_nominal) << b.code;
-        EXPECT_EQ(c.ovl_opt, b.ovl_opt) << b.code;
-        EXPECT_EQ(c.ovl_tab_on, b.ovl_opt == 3 ? 1 : 0) << b.code;
-        EXPECT_EQ(c.drain_depth, 8.0f) << b.code;
-        EXPECT_EQ(c.wq_par.on_settling(), 0.007f) << b.code;
-        EXPECT_EQ(c.wq_par.op_settling(), 0.0f) << b.code;
-        EXPECT_EQ(c.wq_par.cbod_settling(), 0.5f) << b.code;
-        EXPECT_EQ(c.wq_par.ip_settling(), 0.0f) << b.code;
+        const test::CellRef c = test::cell_at(m, i, 1);
+        EXPECT_EQ(c.cp.can_qmax, b.qmax * 0.75f / 12.0f * 250000.0f / 86400.0f) << b.code;
+        EXPECT_EQ(c.cl.ifw_index, b.ifw_index) << b.code;
+        EXPECT_EQ(c.cl.ifw_recess, b.ifw_recess) << b.code;
+        EXPECT_EQ(c.cl.infil_index, b.infil_index) << b.code;
+        EXPECT_EQ(c.cl.icept_cap, b.icept_cap) << b.code;
+        EXPECT_EQ(c.cl.uz_nominal, b.uz_nominal) << b.code;
+        EXPECT_EQ(c.cl.lz_et_par, b.lz_et_par) << b.code;
+        EXPECT_EQ(c.cl.lz_nominal, b.lz_nominal) << b.code;
+        EXPECT_EQ(c.cl.ovl_opt, b.ovl_opt) << b.code;
+        EXPECT_EQ(c.cl.ovl_tab_on, b.ovl_opt == 3 ? 1 : 0) << b.code;
+        EXPECT_EQ(c.cp.drain_depth, 8.0f) << b.code;
+        EXPECT_EQ(c.cq.wq_par.on_settling(), 0.007f) << b.code;
+        EXPECT_EQ(c.cq.wq_par.op_settling(), 0.0f) << b.code;
+        EXPECT_EQ(c.cq.wq_par.cbod_settling(), 0.5f) << b.code;
+        EXPECT_EQ(c.cq.wq_par.ip_settling(), 0.0f) << b.code;
     }
-    const cell_type& wetland = m.cell(8, 1);
+    const test::CellRef wetland = test::cell_at(m, 8, 1);
     const float x[5] = {0.0f, 8.0f, 10.0f, 12.0f, 24.0f}, y[5] = {0.0f, 0.0f, 0.0f, 0.06f, 0.12f};
     for (int p = 1; p <= 5; ++p) {
-        EXPECT_EQ(wetland.ovl_tab_x(p), x[p - 1]);
-        EXPECT_EQ(wetland.ovl_tab_y(p), y[p - 1]);
+        EXPECT_EQ(wetland.cl.ovl_tab_x(p), x[p - 1]);
+        EXPECT_EQ(wetland.cl.ovl_tab_y(p), y[p - 1]);
     }
-    EXPECT_EQ(wetland.ovl_tab_n, 5);
+    EXPECT_EQ(wetland.cl.ovl_tab_n, 5);
     // Every element of the grid, listed or not.
-    EXPECT_EQ(m.cell(n + 1, 1).kh, 25.0f);
-    EXPECT_EQ(m.cell(n + 1, 1).ifw_index, 2.0f);
+    EXPECT_EQ(m.cell_par(n + 1, 1).kh, 25.0f);
+    EXPECT_EQ(m.cell_land(n + 1, 1).ifw_index, 2.0f);
 
     // The current build's own copy of the fixed values, which it never
     // calls, keeps the settling of organic nitrogen and phosphorus.
     Model t{tavo_behaviours(), out};
     test::hand_grid(t, 1, 1);
     cell1_hardwires(t);
-    EXPECT_EQ(t.cell(1, 1).wq_par.on_settling(), 0.014f);
-    EXPECT_EQ(t.cell(1, 1).wq_par.op_settling(), 0.014f);
-    EXPECT_EQ(t.cell(1, 1).wq_par.ip_settling(), 0.0f);
+    EXPECT_EQ(t.cell_wq(1, 1).wq_par.on_settling(), 0.014f);
+    EXPECT_EQ(t.cell_wq(1, 1).wq_par.op_settling(), 0.014f);
+    EXPECT_EQ(t.cell_wq(1, 1).wq_par.ip_settling(), 0.0f);
 }
 
 }  // namespace

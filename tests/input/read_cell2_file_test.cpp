@@ -48,10 +48,10 @@ protected:
 
 TEST_P(Cell2Build, EachFieldTakesItsColumn) {
     test::hand_grid(m, 1, 1);
-    cell_type& c = test::list_cell(m, 1, 1);
-    c.flux_code = 50;  // below every band of the earlier build's fixed coefficients
-    c.uz_nominal = 1.0f;
-    c.lz_nominal = 2.0f;
+    test::CellRef c = test::list_cell(m, 1, 1);
+    c.cp.flux_code = 50;  // below every band of the earlier build's fixed coefficients
+    c.cl.uz_nominal = 1.0f;
+    c.cl.lz_nominal = 2.0f;
     table(test::cell_record(1, 1, "Canal", 60.0, column_values()));
     read_cell2_file(m);
     const std::vector<float> f = factors(2);
@@ -61,32 +61,32 @@ TEST_P(Cell2Build, EachFieldTakesItsColumn) {
         float got, want;
     };
     std::vector<Case> cases = {
-        {"irr_rate", c.irr_rate, W(21)},
-        {"irr_factor", c.irr_factor, W(22) * f[0]},
-        {"irr_thresh_frac", c.irr_thresh_frac, W(23) * f[1] / 100.0f},
-        {"src_frac_can", c.src_frac_can, W(25) / 100.0f},
-        {"src_frac_gw", c.src_frac_gw, W(26) / 100.0f},
-        {"app_frac_spr", c.app_frac_spr, W(28) / 100.0f},
-        {"app_frac_surf", c.app_frac_surf, W(29) / 100.0f},
-        {"app_frac_uz", c.app_frac_uz, W(30) / 100.0f},
-        {"app_frac_lz", c.app_frac_lz, W(31) / 100.0f},
-        {"app_frac_gw", c.app_frac_gw, W(32) / 100.0f},
-        {"lz_porosity", c.lz_porosity, W(34)},
-        {"irr_thresh", c.irr_thresh, (4.0f * 1.0f + 2.5f * 2.0f) * (W(23) * f[1] / 100.0f)},
+        {"irr_rate", c.cp.irr_rate, W(21)},
+        {"irr_factor", c.cp.irr_factor, W(22) * f[0]},
+        {"irr_thresh_frac", c.cp.irr_thresh_frac, W(23) * f[1] / 100.0f},
+        {"src_frac_can", c.cp.src_frac_can, W(25) / 100.0f},
+        {"src_frac_gw", c.cp.src_frac_gw, W(26) / 100.0f},
+        {"app_frac_spr", c.cp.app_frac_spr, W(28) / 100.0f},
+        {"app_frac_surf", c.cp.app_frac_surf, W(29) / 100.0f},
+        {"app_frac_uz", c.cp.app_frac_uz, W(30) / 100.0f},
+        {"app_frac_lz", c.cp.app_frac_lz, W(31) / 100.0f},
+        {"app_frac_gw", c.cp.app_frac_gw, W(32) / 100.0f},
+        {"lz_porosity", c.cl.lz_porosity, W(34)},
+        {"irr_thresh", c.cp.irr_thresh, (4.0f * 1.0f + 2.5f * 2.0f) * (W(23) * f[1] / 100.0f)},
     };
     for (int mo = 1; mo <= 12; ++mo) {
         const std::string m_ = "(" + std::to_string(mo) + ")";
         // The earlier build reads the coefficients and does not keep them;
         // a code below 100 keeps its 0.
-        cases.push_back({"pet_coef" + m_, c.pet_coef(mo), beta() ? 0.0f : W(8 + mo)});
+        cases.push_back({"pet_coef" + m_, c.cl.pet_coef(mo), beta() ? 0.0f : W(8 + mo)});
         for (int e = 1; e <= 3; ++e) {
             const std::string em = "(" + std::to_string(e) + "," + std::to_string(mo) + ")";
-            cases.push_back({"imp_wq_tab1" + em, c.imp_wq_tab1(e, mo), 28.3f * W(34 + 24 * (e - 1) + mo)});
-            cases.push_back({"imp_wq_tab2" + em, c.imp_wq_tab2(e, mo), W(46 + 24 * (e - 1) + mo) / 8262.451f});
+            cases.push_back({"imp_wq_tab1" + em, c.cq.imp_wq_tab1(e, mo), 28.3f * W(34 + 24 * (e - 1) + mo)});
+            cases.push_back({"imp_wq_tab2" + em, c.cq.imp_wq_tab2(e, mo), W(46 + 24 * (e - 1) + mo) / 8262.451f});
         }
     }
     for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.field;
-    EXPECT_TRUE(c.irrigated);
+    EXPECT_TRUE(c.cp.irrigated);
 }
 
 // Code 221 takes fixed irrigation values in the earlier build; the monthly
@@ -109,41 +109,41 @@ TEST_P(Cell2Build, LandUseCodesAndTheEarlierBuildsFixedValues) {
     for (int k = 28; k <= 32; ++k) v[k - 1] = 20.0;
     std::string records;
     for (int i = 1; i <= n; ++i) {
-        cell_type& c = test::list_cell(m, i, 1);
-        c.flux_code = bands[i - 1].code;
-        c.uz_nominal = 0.5f;
-        c.lz_nominal = 4.0f;
+        test::CellRef c = test::list_cell(m, i, 1);
+        c.cp.flux_code = bands[i - 1].code;
+        c.cl.uz_nominal = 0.5f;
+        c.cl.lz_nominal = 4.0f;
         records += test::cell_record(i, 1, "No Features", 0.1, v);
     }
     table(records);
     read_cell2_file(m);
     const std::vector<float> f = factors(2 * n);
     for (int i = 1; i <= n; ++i) {
-        const cell_type& c = m.cell(i, 1);
+        const test::CellRef c = test::cell_at(m, i, 1);
         const int code = bands[i - 1].code;
         for (int mo = 1; mo <= 12; ++mo)
-            EXPECT_EQ(c.pet_coef(mo), beta() ? bands[i - 1].pet * (0.85f * 1.07f) : static_cast<float>(0.5 + 0.05 * mo))
+            EXPECT_EQ(c.cl.pet_coef(mo), beta() ? bands[i - 1].pet * (0.85f * 1.07f) : static_cast<float>(0.5 + 0.05 * mo))
                 << code << " month " << mo;
         const float f1 = f[2 * (i - 1)], f2 = f[2 * i - 1];
         if (beta() && code == 221) {
-            EXPECT_EQ(c.irr_rate, 0.2f);
-            EXPECT_EQ(c.irr_factor, 0.15f * f1);
-            EXPECT_EQ(c.irr_thresh_frac, 23.0f * f2 / 100.0f);
-            EXPECT_EQ(c.src_frac_can, 0.7f);
-            EXPECT_EQ(c.src_frac_gw, 0.0f);
-            EXPECT_EQ(c.app_frac_spr, 1.0f);
-            EXPECT_EQ(c.app_frac_surf + c.app_frac_uz + c.app_frac_lz + c.app_frac_gw, 0.0f);
+            EXPECT_EQ(c.cp.irr_rate, 0.2f);
+            EXPECT_EQ(c.cp.irr_factor, 0.15f * f1);
+            EXPECT_EQ(c.cp.irr_thresh_frac, 23.0f * f2 / 100.0f);
+            EXPECT_EQ(c.cp.src_frac_can, 0.7f);
+            EXPECT_EQ(c.cp.src_frac_gw, 0.0f);
+            EXPECT_EQ(c.cp.app_frac_spr, 1.0f);
+            EXPECT_EQ(c.cp.app_frac_surf + c.cp.app_frac_uz + c.cp.app_frac_lz + c.cp.app_frac_gw, 0.0f);
         } else {
-            EXPECT_EQ(c.irr_rate, 0.05f) << code;
-            EXPECT_EQ(c.irr_factor, 2.0f * f1) << code;
-            EXPECT_EQ(c.irr_thresh_frac, 40.0f * f2 / 100.0f) << code;
-            EXPECT_EQ(c.src_frac_can, 0.1f) << code;
-            EXPECT_EQ(c.src_frac_gw, 0.2f) << code;
-            EXPECT_EQ(c.app_frac_spr, 0.2f) << code;
-            EXPECT_EQ(c.app_frac_gw, 0.2f) << code;
+            EXPECT_EQ(c.cp.irr_rate, 0.05f) << code;
+            EXPECT_EQ(c.cp.irr_factor, 2.0f * f1) << code;
+            EXPECT_EQ(c.cp.irr_thresh_frac, 40.0f * f2 / 100.0f) << code;
+            EXPECT_EQ(c.cp.src_frac_can, 0.1f) << code;
+            EXPECT_EQ(c.cp.src_frac_gw, 0.2f) << code;
+            EXPECT_EQ(c.cp.app_frac_spr, 0.2f) << code;
+            EXPECT_EQ(c.cp.app_frac_gw, 0.2f) << code;
         }
-        EXPECT_TRUE(c.irrigated) << code;
-        EXPECT_EQ(c.irr_thresh, (4.0f * 0.5f + 2.5f * 4.0f) * c.irr_thresh_frac) << code;
+        EXPECT_TRUE(c.cp.irrigated) << code;
+        EXPECT_EQ(c.cp.irr_thresh, (4.0f * 0.5f + 2.5f * 4.0f) * c.cp.irr_thresh_frac) << code;
     }
 }
 
@@ -159,7 +159,7 @@ struct Cell2Fixture : test::ProjectTest {
 TEST_F(Cell2Fixture, RandomFactorsAreTheFirstDrawsInRecordOrder) {
     test::hand_grid(m, 4, 1);
     for (int i = 1; i <= 4; ++i) test::list_cell(m, i, 1);
-    m.cell(3, 1).active = false;
+    m.cell_par(3, 1).active = false;
     const int order[4] = {2, 1, 3, 4};
     std::string records;
     for (int i : order) records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
@@ -168,9 +168,9 @@ TEST_F(Cell2Fixture, RandomFactorsAreTheFirstDrawsInRecordOrder) {
 
     const std::vector<float> f = factors(9);
     for (int k = 0; k < 4; ++k) {
-        const cell_type& c = m.cell(order[k], 1);
-        EXPECT_EQ(c.irr_factor, f[2 * k]) << "record " << k + 1;
-        EXPECT_EQ(c.irr_thresh_frac, 100.0f * f[2 * k + 1] / 100.0f) << "record " << k + 1;
+        const test::CellRef c = test::cell_at(m, order[k], 1);
+        EXPECT_EQ(c.cp.irr_factor, f[2 * k]) << "record " << k + 1;
+        EXPECT_EQ(c.cp.irr_thresh_frac, 100.0f * f[2 * k + 1] / 100.0f) << "record " << k + 1;
     }
     UniformRandom r;
     for (int k = 0; k < 8; ++k) r.next();
@@ -186,14 +186,14 @@ TEST_F(Cell2Fixture, RandomFactorsAreTheFirstDrawsInRecordOrder) {
     };
     Model again{tavo_behaviours(), out};
     read_anew(again);
-    EXPECT_EQ(again.cell(1, 1).irr_factor, m.cell(1, 1).irr_factor);
+    EXPECT_EQ(again.cell_par(1, 1).irr_factor, m.cell_par(1, 1).irr_factor);
     records.clear();
     for (int i = 1; i <= 4; ++i) records += test::cell_record(i, 1, "No Features", 0.1, factor_values());
     table(records);
     Model swapped{tavo_behaviours(), out};
     read_anew(swapped);
-    EXPECT_EQ(swapped.cell(1, 1).irr_factor, m.cell(2, 1).irr_factor);
-    EXPECT_EQ(swapped.cell(2, 1).irr_thresh_frac, m.cell(1, 1).irr_thresh_frac);
+    EXPECT_EQ(swapped.cell_par(1, 1).irr_factor, m.cell_par(2, 1).irr_factor);
+    EXPECT_EQ(swapped.cell_par(2, 1).irr_thresh_frac, m.cell_par(1, 1).irr_thresh_frac);
 }
 
 TEST_F(Cell2Fixture, FactorsStayWithin15PercentOfTheTableValue) {
@@ -208,7 +208,7 @@ TEST_F(Cell2Fixture, FactorsStayWithin15PercentOfTheTableValue) {
     read_cell2_file(m);
     float lo = 2.0f, hi = 0.0f;
     for (int i = 1; i <= n; ++i)
-        for (float f : {m.cell(i, 1).irr_factor, m.cell(i, 1).irr_thresh_frac}) {
+        for (float f : {m.cell_par(i, 1).irr_factor, m.cell_par(i, 1).irr_thresh_frac}) {
             lo = std::min(lo, f);
             hi = std::max(hi, f);
         }
@@ -229,11 +229,11 @@ TEST_F(Cell2Fixture, NoRateNoIrrigationButTheValuesAreKept) {
     none[34 - 1] = 0.0;  // a porosity of 0 is stored as it is
     table(test::cell_record(1, 1, "No Features", 0.1, none) + test::cell_record(2, 1, "No Features", 0.1, negative));
     read_cell2_file(m);
-    EXPECT_FALSE(m.cell(1, 1).irrigated);
-    EXPECT_FALSE(m.cell(2, 1).irrigated);
-    EXPECT_EQ(m.cell(2, 1).irr_rate, -0.1f);
-    EXPECT_EQ(m.cell(1, 1).src_frac_can, 0.5f);
-    EXPECT_EQ(m.cell(1, 1).lz_porosity, 0.0f);
+    EXPECT_FALSE(m.cell_par(1, 1).irrigated);
+    EXPECT_FALSE(m.cell_par(2, 1).irrigated);
+    EXPECT_EQ(m.cell_par(2, 1).irr_rate, -0.1f);
+    EXPECT_EQ(m.cell_par(1, 1).src_frac_can, 0.5f);
+    EXPECT_EQ(m.cell_land(1, 1).lz_porosity, 0.0f);
 }
 
 TEST_F(Cell2Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {

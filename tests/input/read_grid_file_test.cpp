@@ -58,8 +58,8 @@ TEST_F(GridFixture, ExtentFromTheLargestIndicesInAnyOrderWithGaps) {
     EXPECT_EQ(m.num_i, 7);
     EXPECT_EQ(m.num_j, 5);
     EXPECT_EQ(m.ncells, 2);
-    ASSERT_EQ(m.cell.n1(), 7);
-    ASSERT_EQ(m.cell.n2(), 5);
+    ASSERT_EQ(m.cell_par.n1(), 7);
+    ASSERT_EQ(m.cell_par.n2(), 5);
     EXPECT_EQ(m.cell_ij(1, 1), 3);
     EXPECT_EQ(m.cell_ij(2, 1), 5);
     EXPECT_EQ(m.cell_ij(1, 2), 7);
@@ -68,17 +68,17 @@ TEST_F(GridFixture, ExtentFromTheLargestIndicesInAnyOrderWithGaps) {
     for (int j = 1; j <= 5; ++j)
         for (int i = 1; i <= 7; ++i) {
             if ((i == 3 && j == 5) || (i == 7 && j == 2)) continue;
-            EXPECT_TRUE(m.cell(i, j) == cell_type{}) << i << "," << j;
+            EXPECT_TRUE(test::untouched(test::cell_at(m, i, j))) << i << "," << j;
             EXPECT_EQ(m.cell_listed(i, j), 0);
             ++inactive;
         }
     EXPECT_EQ(inactive, 33);
-    const cell_type& c = m.cell(3, 5);
-    EXPECT_TRUE(c.active);
-    EXPECT_EQ(c.flux_code, 100);
-    EXPECT_EQ(c.elev, 10.0f);
-    EXPECT_EQ(c.area, 250000.0f);
-    EXPECT_EQ(c.alt_area, 1.0f);
+    const test::CellRef c = test::cell_at(m, 3, 5);
+    EXPECT_TRUE(c.cp.active);
+    EXPECT_EQ(c.cp.flux_code, 100);
+    EXPECT_EQ(c.cp.elev, 10.0f);
+    EXPECT_EQ(c.cp.area, 250000.0f);
+    EXPECT_EQ(c.cp.alt_area, 1.0f);
     EXPECT_EQ(m.max_area, 250000.0f);
 }
 
@@ -88,7 +88,8 @@ TEST_F(GridFixture, HeaderOnlyGivesAnEmptyGrid) {
     read_grid_file(m);
     EXPECT_EQ(m.ncells, 0);
     EXPECT_EQ(m.num_i, 0);
-    EXPECT_TRUE(m.cell.empty());
+    EXPECT_TRUE(m.cell_par.empty());
+    EXPECT_TRUE(m.cell_tot.empty());
 }
 
 TEST_F(GridFixture, FlagTextsAreCutToTheirFieldsAndCompareExactly) {
@@ -106,11 +107,11 @@ TEST_F(GridFixture, FlagTextsAreCutToTheirFieldsAndCompareExactly) {
         r.reach = r.canal = r.res = r.excl = k.text;
         grid({r});
         read_grid_file(mm);
-        const cell_type& c = mm.cell(1, 1);
-        EXPECT_EQ(c.reach_flag, k.one_char_flag) << k.text;
-        EXPECT_EQ(c.canal_flag, k.one_char_flag) << k.text;
-        EXPECT_EQ(c.res_flag, k.one_char_flag) << k.text;
-        EXPECT_EQ(c.active, !k.excludes) << k.text;
+        const test::CellRef c = test::cell_at(mm, 1, 1);
+        EXPECT_EQ(c.cp.reach_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.cp.canal_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.cp.res_flag, k.one_char_flag) << k.text;
+        EXPECT_EQ(c.cp.active, !k.excludes) << k.text;
         EXPECT_EQ(mm.cell_listed(1, 1), 1);
     }
 }
@@ -123,8 +124,8 @@ TEST_F(GridFixture, EmptyFlagFieldRepeatsThePreviousRecord) {
     b.excl = "";
     grid({a, b});
     read_grid_file(m);
-    EXPECT_TRUE(m.cell(2, 1).reach_flag);
-    EXPECT_FALSE(m.cell(2, 1).active);
+    EXPECT_TRUE(m.cell_par(2, 1).reach_flag);
+    EXPECT_FALSE(m.cell_par(2, 1).active);
 }
 
 TEST_F(GridFixture, CellListedTwiceKeepsEitherFlagAndFollowsTheSecondRecord) {
@@ -139,15 +140,15 @@ TEST_F(GridFixture, CellListedTwiceKeepsEitherFlagAndFollowsTheSecondRecord) {
     grid({a, b});
     dir.write("area_adjustments.csv", "band,factor\n1,1\n2,1\n3,2.0\n4,3\n5,1\n6,1\n7,1\n8,1\n9,1\n");
     read_grid_file(m);
-    const cell_type& c = m.cell(2, 2);
-    EXPECT_TRUE(c.reach_flag);
-    EXPECT_TRUE(c.canal_flag);
-    EXPECT_FALSE(c.res_flag);
-    EXPECT_TRUE(c.active);
-    EXPECT_EQ(c.flux_code, 221);
-    EXPECT_EQ(c.elev, 55.0f);
+    const test::CellRef c = test::cell_at(m, 2, 2);
+    EXPECT_TRUE(c.cp.reach_flag);
+    EXPECT_TRUE(c.cp.canal_flag);
+    EXPECT_FALSE(c.cp.res_flag);
+    EXPECT_TRUE(c.cp.active);
+    EXPECT_EQ(c.cp.flux_code, 221);
+    EXPECT_EQ(c.cp.elev, 55.0f);
     EXPECT_EQ(m.max_area, 1000.0f);
-    EXPECT_EQ(c.area, 4000.0f);  // adjusted once per record, both with the code of the last
+    EXPECT_EQ(c.cp.area, 4000.0f);  // adjusted once per record, both with the code of the last
     EXPECT_EQ(m.ncells, 2);
 }
 
@@ -172,7 +173,7 @@ TEST_F(GridFixture, AreaAdjustmentBands) {
     EXPECT_EQ(m.max_area, 100.0f);
     for (int k = 0; k < static_cast<int>(std::size(codes)); ++k) {
         const float base = k == 2 ? 900.0f : 100.0f;
-        EXPECT_EQ(m.cell(k + 1, 1).area, base * factor[k]) << "code " << codes[k];
+        EXPECT_EQ(m.cell_par(k + 1, 1).area, base * factor[k]) << "code " << codes[k];
     }
 }
 
@@ -205,11 +206,11 @@ TEST_F(GridFixture, FlowLinesSetTheDownstreamCell) {
     grid({{1, 1}, {2, 1}, {2, 2}});
     dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,2,2,2,1\n1,1,1,1,0,0\n1,1,2,1,1,1\nextra,line\n");
     read_grid_file(m);
-    EXPECT_EQ(m.cell(2, 2).to_row, 2);
-    EXPECT_EQ(m.cell(2, 2).to_col, 1);
-    EXPECT_EQ(m.cell(2, 1).to_row, 1);
-    EXPECT_EQ(m.cell(1, 1).to_row, 0);
-    EXPECT_EQ(m.cell(1, 2).to_row, 0);  // unlisted
+    EXPECT_EQ(m.cell_par(2, 2).to_row, 2);
+    EXPECT_EQ(m.cell_par(2, 2).to_col, 1);
+    EXPECT_EQ(m.cell_par(2, 1).to_row, 1);
+    EXPECT_EQ(m.cell_par(1, 1).to_row, 0);
+    EXPECT_EQ(m.cell_par(1, 2).to_row, 0);  // unlisted
 }
 
 TEST_F(GridFixture, IndicesAreCheckedAtStartUp) {

@@ -21,12 +21,12 @@ struct RainMapFixture : test::ProjectTest {
         m.num_i = 3;
         m.num_j = 2;
         m.ncells = 5;
-        m.cell.allocate(3, 2);
+        allocate_grid(m, 3, 2);
         m.cell_listed.allocate(3, 2);
         const int listed[5][3] = {{1, 1, 1}, {2, 1, 1}, {1, 2, 1}, {2, 2, 0}, {3, 2, 0}};
         for (const auto& l : listed) {
             m.cell_listed(l[0], l[1]) = 1;
-            m.cell(l[0], l[1]).active = l[2] == 1;
+            m.cell_par(l[0], l[1]).active = l[2] == 1;
         }
     }
     void map(const std::string& count, const std::string& lines) {
@@ -42,11 +42,11 @@ TEST_F(RainMapFixture, GaugesOfEveryListedCellAndTheRainArraysSizedByTheCount) {
     read_rainmap_file(m);
     EXPECT_EQ(out.str(), " number of rainfall ids is:         2000\n");
     EXPECT_EQ(m.num_rainfall_ids, 2000);
-    EXPECT_EQ(m.cell(2, 1).icolrf, 2000);
-    EXPECT_EQ(m.cell(1, 2).icolrf, 2);
-    EXPECT_EQ(m.cell(2, 2).icolrf, 0);  // inactive without a gauge is fine
-    EXPECT_EQ(m.cell(3, 2).icolrf, 7);
-    EXPECT_EQ(m.cell(3, 1).icolrf, 0);  // not listed
+    EXPECT_EQ(m.cell_par(2, 1).icolrf, 2000);
+    EXPECT_EQ(m.cell_par(1, 2).icolrf, 2);
+    EXPECT_EQ(m.cell_par(2, 2).icolrf, 0);  // inactive without a gauge is fine
+    EXPECT_EQ(m.cell_par(3, 2).icolrf, 7);
+    EXPECT_EQ(m.cell_par(3, 1).icolrf, 0);  // not listed
     EXPECT_EQ(m.rain_hourly.n1(), 2000);
     EXPECT_EQ(m.rain_hourly.n2(), 24);
     EXPECT_EQ(m.rain_daily.lo(), 1);
@@ -65,7 +65,7 @@ TEST_F(RainMapFixture, CellNamedTwiceLeavesAnotherWithoutAGauge) {
     map("2", "1,1,1\n1,1,2\n1,2,1\n2,2,1\n3,2,1\n");
     EXPECT_THROW(read_rainmap_file(m), StopRun);
     EXPECT_THAT(out.str(), HasSubstr(" icolrf = 0            2           1\n"));
-    EXPECT_EQ(m.cell(1, 1).icolrf, 2);
+    EXPECT_EQ(m.cell_par(1, 1).icolrf, 2);
 }
 
 TEST_F(RainMapFixture, BadCountsGaugesAndCellsEndTheRunNamingFileLineAndValue) {

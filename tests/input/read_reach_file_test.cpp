@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "input/input.h"
 #include "test_support.h"
 #include "wq_par_columns.h"
@@ -64,20 +65,21 @@ TEST_F(ReachTables, ColumnsOfReachesCsv) {
     reaches = reach_line(2) + reach_line(1, 100);
     read();
     ASSERT_EQ(m.nreach, 2);
-    EXPECT_EQ(m.reach.lo(), 0);
-    EXPECT_EQ(m.reach.hi(), 2);
-    const reach_type& r = m.reach(2);
+    EXPECT_EQ(m.reach_par.lo(), 0);
+    EXPECT_EQ(m.reach_par.hi(), 2);
+    const reach_par_type& r = m.reach_par(2);
+    const reach_wq_type& rq = m.reach_wq(2);
     EXPECT_EQ(r.length, 3.0f);
     EXPECT_EQ(r.width, 11.0f);
     EXPECT_EQ(r.bottom_elev, 12.0f);
     EXPECT_EQ(r.friction, 13.0f);
     EXPECT_EQ(r.bed_leakance, 14.0f);
-    EXPECT_EQ(r.decay_factor(4), std::exp(-0.6931472f / 15.0f));
-    EXPECT_EQ(r.decay_factor(5), std::exp(-0.6931472f / 16.0f));
-    EXPECT_EQ(r.decay_factor(2), 8.5f);
-    EXPECT_EQ(r.decay_factor(3), 9.0f);
-    EXPECT_EQ(r.decay_factor(1), 10.0f);
-    for (int k = 6; k <= 8; ++k) EXPECT_EQ(r.decay_factor(k), 0.0f);
+    EXPECT_EQ(rq.decay_factor(4), half_life_factor(15.0f));
+    EXPECT_EQ(rq.decay_factor(5), half_life_factor(16.0f));
+    EXPECT_EQ(rq.decay_factor(2), 8.5f);
+    EXPECT_EQ(rq.decay_factor(3), 9.0f);
+    EXPECT_EQ(rq.decay_factor(1), 10.0f);
+    for (int k = 6; k <= 8; ++k) EXPECT_EQ(rq.decay_factor(k), 0.0f);
     EXPECT_EQ(r.layer_exchange, 25.0f);
 
     // Parameter members and the columns that fill them (0 = spare, member 30
@@ -85,15 +87,15 @@ TEST_F(ReachTables, ColumnsOfReachesCsv) {
     const int* column_of_member = test::kReachColumnOfMember;
     for (int k = 1; k <= 57; ++k) {
         const float want = k == 30 ? 0.5f : static_cast<float>(column_of_member[k]);
-        EXPECT_EQ(r.wq_par(k), want) << "member " << k;
+        EXPECT_EQ(rq.wq_par(k), want) << "member " << k;
         const float want1 = k == 30 ? 0.5f : column_of_member[k] == 0 ? 0.0f : column_of_member[k] + 100.0f;
-        EXPECT_EQ(m.reach(1).wq_par(k), want1) << "member " << k;
+        EXPECT_EQ(m.reach_wq(1).wq_par(k), want1) << "member " << k;
     }
-    EXPECT_EQ(r.wq_par.cbod_settling(), r.wq_par.ip_settling());
-    EXPECT_EQ(m.reach(1).length, 103.0f);
+    EXPECT_EQ(rq.wq_par.cbod_settling(), rq.wq_par.ip_settling());
+    EXPECT_EQ(m.reach_par(1).length, 103.0f);
     // The outfall is read from no line.
-    EXPECT_EQ(m.reach(0).length, 0.0f);
-    EXPECT_EQ(m.reach(0).wq_par(30), 0.0f);
+    EXPECT_EQ(m.reach_par(0).length, 0.0f);
+    EXPECT_EQ(m.reach_wq(0).wq_par(30), 0.0f);
 }
 
 TEST_F(ReachTables, EarlierBuildFixesThirteenFields) {
@@ -101,31 +103,32 @@ TEST_F(ReachTables, EarlierBuildFixesThirteenFields) {
     beta.project_dir = dir.dir();
     reaches = reach_line(1);
     read(beta);
-    const reach_type& r = beta.reach(1);
+    const reach_par_type& r = beta.reach_par(1);
+    const reach_wq_type& rq = beta.reach_wq(1);
     EXPECT_EQ(r.bed_leakance, 0.005f);
     const struct {
         int member;
         float value;
     } fixed[] = {{2, 0.01f},  {4, 0.05f},  {13, 0.0f},  {25, 0.3f},  {28, 1.0f},  {29, 1.0f},
                  {35, 1.03f}, {39, 240.0f}, {40, 0.05f}, {50, 0.06f}, {56, 0.0f}, {57, 0.007f}};
-    for (const auto& f : fixed) EXPECT_EQ(r.wq_par(f.member), f.value) << "member " << f.member;
+    for (const auto& f : fixed) EXPECT_EQ(rq.wq_par(f.member), f.value) << "member " << f.member;
     // Everything else as in the current build: column 57 still fills member 27.
-    EXPECT_EQ(r.wq_par(27), 57.0f);
-    EXPECT_EQ(r.wq_par(1), 39.0f);
-    EXPECT_EQ(r.wq_par(30), 0.5f);
+    EXPECT_EQ(rq.wq_par(27), 57.0f);
+    EXPECT_EQ(rq.wq_par(1), 39.0f);
+    EXPECT_EQ(rq.wq_par(30), 0.5f);
     EXPECT_EQ(r.width, 11.0f);
-    EXPECT_EQ(r.decay_factor(1), 10.0f);
+    EXPECT_EQ(rq.decay_factor(1), 10.0f);
 }
 
 TEST_F(ReachTables, LaterLineWinsAndUnnamedReachStaysZero) {
     reaches = reach_line(2) + reach_line(2, 1000) + reach_line(1);
     read();
     ASSERT_EQ(m.nreach, 3);
-    EXPECT_EQ(m.reach(2).length, 1003.0f);
-    EXPECT_EQ(m.reach(2).wq_par(1), 1039.0f);
-    EXPECT_EQ(m.reach(1).length, 3.0f);
-    EXPECT_EQ(m.reach(3).length, 0.0f);
-    EXPECT_EQ(m.reach(3).wq_par(30), 0.0f);
+    EXPECT_EQ(m.reach_par(2).length, 1003.0f);
+    EXPECT_EQ(m.reach_wq(2).wq_par(1), 1039.0f);
+    EXPECT_EQ(m.reach_par(1).length, 3.0f);
+    EXPECT_EQ(m.reach_par(3).length, 0.0f);
+    EXPECT_EQ(m.reach_wq(3).wq_par(30), 0.0f);
 }
 
 TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
@@ -138,11 +141,11 @@ TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
 
     reaches = "9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,-2,0.9,0.8,0,0.7," + rest + "\n";
     read();
-    EXPECT_EQ(m.reach(1).decay_factor(4), 1.0f);
-    EXPECT_EQ(m.reach(1).decay_factor(5), 1.0f);
-    EXPECT_EQ(m.reach(1).decay_factor(2), 0.45f);
-    EXPECT_EQ(m.reach(1).decay_factor(3), 0.4f);
-    EXPECT_EQ(m.reach(1).decay_factor(1), 0.35f);
+    EXPECT_EQ(m.reach_wq(1).decay_factor(4), 1.0f);
+    EXPECT_EQ(m.reach_wq(1).decay_factor(5), 1.0f);
+    EXPECT_EQ(m.reach_wq(1).decay_factor(2), 0.45f);
+    EXPECT_EQ(m.reach_wq(1).decay_factor(3), 0.4f);
+    EXPECT_EQ(m.reach_wq(1).decay_factor(1), 0.35f);
 }
 
 TEST_F(ReachTables, ConsoleLinesAndCheckFiles) {
@@ -233,21 +236,21 @@ TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     reaches = reach_line(1) + reach_line(2) + reach_line(3);
     cells = "Reach,I,J,Weight\n1,1,1,1\n1,2,2,1\n3,3,4,1\n";
     read();
-    m.cell.allocate(m.num_i, m.num_j);
-    m.cell(1, 1).icolrf = 4;
-    m.cell(2, 2).icolrf = 7;
-    m.cell(3, 4).icolrf = 2;
+    allocate_grid(m, m.num_i, m.num_j);
+    m.cell_par(1, 1).icolrf = 4;
+    m.cell_par(2, 2).icolrf = 7;
+    m.cell_par(3, 4).icolrf = 2;
     assign_reach_gauges(m);
-    EXPECT_EQ(m.reach(1).icolrf, 7);
-    EXPECT_EQ(m.reach(2).icolrf, 1);  // no line of its own
-    EXPECT_EQ(m.reach(3).icolrf, 2);
-    EXPECT_EQ(m.reach(0).icolrf, 0);
+    EXPECT_EQ(m.reach_par(1).icolrf, 7);
+    EXPECT_EQ(m.reach_par(2).icolrf, 1);  // no line of its own
+    EXPECT_EQ(m.reach_par(3).icolrf, 2);
+    EXPECT_EQ(m.reach_par(0).icolrf, 0);
 
     // A cell without a gauge (outside the rain map) leaves the reach's gauge.
-    m.cell(3, 4).icolrf = 0;
+    m.cell_par(3, 4).icolrf = 0;
     out.str("");
     assign_reach_gauges(m);
-    EXPECT_EQ(m.reach(3).icolrf, 1);
+    EXPECT_EQ(m.reach_par(3).icolrf, 1);
     EXPECT_EQ(out.str(), " warning: reach           3 lies on cell           3           4 that has no rain gauge; "
                          "it keeps gauge           1\n");
 }

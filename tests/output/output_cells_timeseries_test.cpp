@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 #include "output/output.h"
 #include "test_support.h"
 
@@ -25,76 +25,76 @@ using test::lines_of;
 
 // Set values of one cell, chosen so that every column of a line shows a
 // value of its own and every conversion comes out exact.
-void set_cell(cell_type& c) {
-    c.active = true;
-    c.rain = 1.5;
-    c.irrigation = 0.25;
-    c.ET = 0.125;
-    c.PET = 0.5;
-    c.surf_runoff = 0.75;
-    c.interflow = 0.0625;
-    c.percolation = 3.0;
-    c.gwhgt = 95.5;
-    c.surs = 0.375;
-    c.lzs = 6.0f;
-    c.uzs = 1.25f;
-    c.ifws = 0.03125f;
-    c.elev = 100.0f;
-    c.area = 250000.0f;
-    c.porosity = 0.25f;
+void set_cell(const test::CellRef& c) {
+    c.cp.active = true;
+    c.cd.rain = 1.5;
+    c.cd.irrigation = 0.25;
+    c.cd.ET = 0.125;
+    c.cd.PET = 0.5;
+    c.cd.surf_runoff = 0.75;
+    c.cd.interflow = 0.0625;
+    c.cd.percolation = 3.0;
+    c.cs.gwhgt = 95.5;
+    c.cs.surs = 0.375;
+    c.cs.lzs = 6.0f;
+    c.cs.uzs = 1.25f;
+    c.cs.ifws = 0.03125f;
+    c.cp.elev = 100.0f;
+    c.cp.area = 250000.0f;
+    c.cp.porosity = 0.25f;
     // Loads in milligrams: 1, 2, 4, 8, 2.5, 16, 32, 64 kilograms.
     const double loads[] = {1.0e6, 2.0e6, 4.0e6, 8.0e6, 2.5e6, 16.0e6, 32.0e6, 64.0e6};
     // Concentrations of 0.5, 1, 2, 4, 8, 16, 32, 64 mg/l.
     const float mgl[] = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f, 64.0f};
     for (int k = 1; k <= 8; ++k) {
-        c.runoff_load(k) = loads[k - 1];
-        c.gw_conc(k) = 28.3f * mgl[k - 1];
-        c.canal_conc(k) = 28.3f * mgl[k - 1];
+        c.cd.runoff_load(k) = loads[k - 1];
+        c.cs.gw_conc(k) = 28.3f * mgl[k - 1];
+        c.cs.canal_conc(k) = 28.3f * mgl[k - 1];
     }
-    c.runoff_tn = 28.3f * 128.0f;
-    c.runoff_tp = 28.3f * 256.0f;
-    c.runoff_bod = 28.3f * 512.0f;
+    c.cs.runoff_tn = 28.3f * 128.0f;
+    c.cs.runoff_tp = 28.3f * 256.0f;
+    c.cs.runoff_bod = 28.3f * 512.0f;
 
-    c.GW_fluxin = 25000.0;
-    c.GW_fluxout = 50000.0;
-    c.gw_to_can = 0.01;
-    c.gw_frm_can = 0.02;
-    c.gw_to_R = 0.03;
-    c.gw_frm_R = 0.04;
-    c.gw_to_Res = 0.05;
-    c.gw_frm_Res = 0.06;
-    c.gw_pmp = 0.07;
-    c.drain = 0.08;
-    c.irr_gw_vol = 22500.0f;
-    c.app_gw = 1.32f;
+    c.cd.GW_fluxin = 25000.0;
+    c.cd.GW_fluxout = 50000.0;
+    c.cd.gw_to_can = 0.01;
+    c.cd.gw_frm_can = 0.02;
+    c.cd.gw_to_R = 0.03;
+    c.cd.gw_frm_R = 0.04;
+    c.cd.gw_to_Res = 0.05;
+    c.cd.gw_frm_Res = 0.06;
+    c.cd.gw_pmp = 0.07;
+    c.cd.drain = 0.08;
+    c.ci.irr_gw_vol = 22500.0f;
+    c.ci.app_gw = 1.32f;
 
-    c.Bot_elev = 90.5f;
-    c.SW_depth = 2.25;
-    c.SW_inputs = 0.5f;
-    c.GW_inputs = 0.25f;
-    c.Reach_inputs = 0.125f;
-    c.Disch_GW = 0.0625f;
-    c.Disch_pump = 1.0f;
-    c.Can_rain = 1.5f;
-    c.Can_evap = 0.2f;
-    c.Cann_irr = 1000.0f;
-    c.can_len = 500.0f;
-    c.can_wid = 10.0f;
+    c.cp.Bot_elev = 90.5f;
+    c.cs.SW_depth = 2.25;
+    c.cd.SW_inputs = 0.5f;
+    c.cd.GW_inputs = 0.25f;
+    c.cd.Reach_inputs = 0.125f;
+    c.cd.Disch_GW = 0.0625f;
+    c.cd.Disch_pump = 1.0f;
+    c.cd.Can_rain = 1.5f;
+    c.cd.Can_evap = 0.2f;
+    c.ci.Cann_irr = 1000.0f;
+    c.cp.can_len = 500.0f;
+    c.cp.can_wid = 10.0f;
 
-    c.irr_depth = 0.5f;
-    c.irr_ext_all = 2500.0f;
-    c.irr_nsteps = 4;
-    c.app_step_spr = 0.125f;
-    c.app_step_surf = 0.25f;
-    c.app_step_lz = 0.0625f;
-    c.app_step_uz = 0.03125f;
+    c.ci.irr_depth = 0.5f;
+    c.ci.irr_ext_all = 2500.0f;
+    c.ci.irr_nsteps = 4;
+    c.ci.app_step_spr = 0.125f;
+    c.ci.app_step_surf = 0.25f;
+    c.ci.app_step_lz = 0.0625f;
+    c.ci.app_step_uz = 0.03125f;
 }
 
 // A 3 x 2 grid of listed cells, none of them holding a canal.
 void small_grid(Model& m) {
     test::hand_grid(m, 3, 2);
     for (int i = 1; i <= m.num_i; ++i)
-        for (int j = 1; j <= m.num_j; ++j) test::list_cell(m, i, j).feature = 'F';
+        for (int j = 1; j <= m.num_j; ++j) test::list_cell(m, i, j).cp.feature = 'F';
 }
 
 // The grid in a scratch project with its output folder.
@@ -107,9 +107,9 @@ struct CellOutput : test::ProjectTest {
     void table(const std::string& records) { dir.write("outputcontrol_grid.csv", "i,j,label,n\n" + records); }
     // A canal cell that is irrigated: all four files.
     void canal_cell(int i, int j) {
-        set_cell(m.cell(i, j));
-        m.cell(i, j).feature = 'C';
-        m.cell(i, j).irrigated = true;
+        set_cell(test::cell_at(m, i, j));
+        m.cell_par(i, j).feature = 'C';
+        m.cell_par(i, j).irrigated = true;
     }
     // Writes the day's lines dated (y, mo, d).
     void day(int y, int mo, int d) {
@@ -309,7 +309,7 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
 // an irrigation file.
 TEST_F(CellOutput, ConsoleFileNamesAndUnits) {
     canal_cell(1, 1);
-    m.cell(1, 2).feature = 'G';
+    m.cell_par(1, 2).feature = 'G';
     table("1,1,'canal',5\n1,2,'plain',6\n");
     m.unit_counter = 20;
     init_cell_output(m);
@@ -353,7 +353,7 @@ TEST_F(CellOutput, CanalFileForCellsHoldingACanal) {
     for (const auto& c : cases) {
         ++n;
         const int i = (n - 1) % 3 + 1, j = (n - 1) / 3 + 1;
-        m.cell(i, j).feature = c.feature;
+        m.cell_par(i, j).feature = c.feature;
         rows += std::to_string(i) + "," + std::to_string(j) + ",'" + c.feature + "',0\n";
     }
     table(rows);
@@ -361,7 +361,7 @@ TEST_F(CellOutput, CanalFileForCellsHoldingACanal) {
     n = 0;
     for (const auto& c : cases) {
         ++n;
-        EXPECT_EQ(m.output_cells(n).file_on(5), c.canal) << c.feature;
+        EXPECT_EQ(m.output_cells(n).file_on(cell_file::canal_basic), c.canal) << c.feature;
         EXPECT_EQ(dir.exists(std::string("output/cell_") + c.feature + "_canal.csv"), c.canal) << c.feature;
     }
 }
@@ -399,7 +399,10 @@ TEST_F(CellOutput, HotStartAppends) {
     Model resumed{tavo_behaviours(), out};
     resumed.project_dir = m.project_dir;
     small_grid(resumed);
-    resumed.cell = m.cell;
+    resumed.cell_par = m.cell_par;
+    resumed.cell_state = m.cell_state;
+    resumed.cell_day = m.cell_day;
+    resumed.cell_irr = m.cell_irr;
     resumed.hotstart = true;
     idatef(resumed, 2000, 1, 3);
     init_cell_output(resumed);
@@ -483,8 +486,8 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
 TEST_F(CellOutput, MissingOutputFolderEndsTheRun) {
     std::filesystem::remove(dir.path() / "output");
     table("1,1,a,0\n");
-    EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(m); }),
-                HasSubstr("output/cell_a.csv: cannot create the file"));
+    EXPECT_THAT(test::error_of<OutputError>([&] { init_cell_output(m); }),
+                HasSubstr("output/cell_a.csv: cannot create the file: its folder does not exist"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "water/water.h"
+#include "test_support.h"
 
 namespace tavo {
 namespace {
@@ -19,16 +20,16 @@ struct ImperviousCell : ::testing::Test {
     void SetUp() override {
         m.num_i = 1;
         m.num_j = 1;
-        m.cell.allocate(1, 1);
+        allocate_grid(m, 1, 1);
         init_timesteps(m);
-        cell_type& c = cell();
-        c.active = true;
-        c.fimp = 0.25f;
-        c.ret_cap = 0.05f;
-        c.ovl_det_coef_imp = 1.0736816f;
-        c.ovl_out_coef_imp = 0.408f;
+        test::CellRef c = cell();
+        c.cp.active = true;
+        c.cp.fimp = 0.25f;
+        c.cl.ret_cap = 0.05f;
+        c.cl.ovl_det_coef_imp = 1.0736816f;
+        c.cl.ovl_out_coef_imp = 0.408f;
     }
-    cell_type& cell() { return m.cell(1, 1); }
+    test::CellRef cell() { return test::cell_at(m, 1, 1); }
 };
 
 TEST_F(ImperviousCell, RetentionAtBelowAndAboveCapacity) {
@@ -50,119 +51,121 @@ TEST_F(ImperviousCell, RetentionAtBelowAndAboveCapacity) {
     };
     for (const Case& k : cases) {
         SetUp();
-        cell_type& c = cell();
-        c.ret_store = k.ret_store;
-        c.supply_imp = k.supply;
-        c.surs_imp = k.surs;
-        c.pet_imp = k.pet;
+        test::CellRef c = cell();
+        c.cs.ret_store = k.ret_store;
+        c.cst.supply_imp = k.supply;
+        c.cs.surs_imp = k.surs;
+        c.cst.pet_imp = k.pet;
         imperv(m);
         SCOPED_TRACE(k.what);
-        EXPECT_NEAR(c.ret_store, k.ret_after, 1e-8f);
-        EXPECT_NEAR(c.surs_imp, k.surs_after, 1e-7f);
-        EXPECT_NEAR(c.surf_out_imp, k.outflow, 1e-7f);
-        EXPECT_NEAR(c.evap_imp, k.evap, 1e-9f);
+        EXPECT_NEAR(c.cs.ret_store, k.ret_after, 1e-8f);
+        EXPECT_NEAR(c.cs.surs_imp, k.surs_after, 1e-7f);
+        EXPECT_NEAR(c.cst.surf_out_imp, k.outflow, 1e-7f);
+        EXPECT_NEAR(c.cst.evap_imp, k.evap, 1e-9f);
     }
 }
 
 TEST_F(ImperviousCell, OutflowNeverExceedsTheSurfaceWater) {
-    cell_type& c = cell();
-    c.ovl_out_coef_imp = 1000.0f;
-    c.ret_store = 0.05f;
-    c.supply_imp = 0.3f;
-    c.surs_imp = 0.2f;
+    test::CellRef c = cell();
+    c.cl.ovl_out_coef_imp = 1000.0f;
+    c.cs.ret_store = 0.05f;
+    c.cst.supply_imp = 0.3f;
+    c.cs.surs_imp = 0.2f;
     imperv(m);
-    EXPECT_NEAR(c.surf_out_imp, 0.5f, 1e-7f);
-    EXPECT_EQ(c.surs_imp, 0.0f);
+    EXPECT_NEAR(c.cst.surf_out_imp, 0.5f, 1e-7f);
+    EXPECT_EQ(c.cs.surs_imp, 0.0f);
 
     // No roughness: an infinite coefficient drains a wet surface and takes
     // nothing (not inf x 0) from a dry one.
     for (float surs : {0.2f, 0.0f}) {
         SetUp();
-        c.ovl_out_coef_imp = std::numeric_limits<float>::infinity();
-        c.ovl_det_coef_imp = 0.0f;
-        c.surs_imp = surs;
+        c.cl.ovl_out_coef_imp = std::numeric_limits<float>::infinity();
+        c.cl.ovl_det_coef_imp = 0.0f;
+        c.cs.surs_imp = surs;
         imperv(m);
-        EXPECT_EQ(c.surf_out_imp, surs);
-        EXPECT_EQ(c.surs_imp, 0.0f);
+        EXPECT_EQ(c.cst.surf_out_imp, surs);
+        EXPECT_EQ(c.cs.surs_imp, 0.0f);
     }
 }
 
 // Only a positive impervious fraction is balanced; the active flag is not
 // looked at.
 TEST_F(ImperviousCell, WhichCellsAreBalanced) {
-    m.cell.allocate(3, 1);
+    allocate_grid(m, 3, 1);
     m.num_i = 3;
     for (int i = 1; i <= 3; ++i) {
-        cell_type& c = m.cell(i, 1);
-        c.ret_cap = 0.05f;
-        c.ovl_out_coef_imp = 0.408f;
-        c.supply_imp = 0.1f;
-        c.surf_out_imp = 7.0f;
-        c.evap_imp = 7.0f;
+        test::CellRef c = test::cell_at(m, i, 1);
+        c.cl.ret_cap = 0.05f;
+        c.cl.ovl_out_coef_imp = 0.408f;
+        c.cst.supply_imp = 0.1f;
+        c.cst.surf_out_imp = 7.0f;
+        c.cst.evap_imp = 7.0f;
     }
-    m.cell(1, 1).active = true;  // fimp 0
-    m.cell(2, 1).active = false;
-    m.cell(2, 1).fimp = 0.5f;
-    m.cell(3, 1).active = true;
-    m.cell(3, 1).fimp = 0.5f;
-    const cell_type untouched = m.cell(1, 1);
+    m.cell_par(1, 1).active = true;  // fimp 0
+    m.cell_par(2, 1).active = false;
+    m.cell_par(2, 1).fimp = 0.5f;
+    m.cell_par(3, 1).active = true;
+    m.cell_par(3, 1).fimp = 0.5f;
+    const cell_state_type state = m.cell_state(1, 1);
+    const cell_step_type step = m.cell_step(1, 1);
     imperv(m);
-    EXPECT_EQ(m.cell(1, 1), untouched);
-    EXPECT_EQ(m.cell(2, 1).ret_store, 0.05f);
-    EXPECT_EQ(m.cell(3, 1).ret_store, 0.05f);
-    EXPECT_NE(m.cell(2, 1).surf_out_imp, 7.0f);
+    EXPECT_EQ(m.cell_state(1, 1), state);
+    EXPECT_EQ(m.cell_step(1, 1), step);
+    EXPECT_EQ(m.cell_state(2, 1).ret_store, 0.05f);
+    EXPECT_EQ(m.cell_state(3, 1).ret_store, 0.05f);
+    EXPECT_NE(m.cell_step(2, 1).surf_out_imp, 7.0f);
 }
 
 TEST_F(ImperviousCell, SolidsBuildUpAndWashOff) {
     m.month = 3;
-    cell_type& c = cell();
-    c.imp_solids = 10.0f;
-    c.imp_solids_loss(3) = 0.1f;
-    c.imp_solids_accum(3) = 2.0f;
-    c.imp_wash_coef = 0.5f;
-    c.imp_wash_exp = 1.5f;
+    test::CellRef c = cell();
+    c.cs.imp_solids = 10.0f;
+    c.cq.imp_solids_loss(3) = 0.1f;
+    c.cq.imp_solids_accum(3) = 2.0f;
+    c.cq.imp_wash_coef = 0.5f;
+    c.cq.imp_wash_exp = 1.5f;
     float out[6] = {1, 1, 1, 1, 1, 1};
     // 0.9 x 10 + 2 builds up; 0.5 x (0.2 / 0.5)^1.5 washes off.
     imp_sed(m, 1, 1, 0.2f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_NEAR(c.imp_solids, 11.0f - 0.5f * std::pow(0.4f, 1.5f), 1e-6f);
+    EXPECT_NEAR(c.cs.imp_solids, 10.8735089f, 1e-6f);
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(out[k], 28.3f * 0.2f / 12.0f);
     for (int k = 3; k < 6; ++k) EXPECT_EQ(out[k], 28.3f);
 
     // The wash-off cannot take more than the store.
-    c.imp_wash_coef = 100.0f;
+    c.cq.imp_wash_coef = 100.0f;
     imp_sed(m, 1, 1, 0.2f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_EQ(c.imp_solids, 0.0f);
+    EXPECT_EQ(c.cs.imp_solids, 0.0f);
 
     // Without runoff nothing changes and every output is 0.
-    c.imp_solids = 10.0f;
+    c.cs.imp_solids = 10.0f;
     imp_sed(m, 1, 1, 0.0f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_EQ(c.imp_solids, 10.0f);
+    EXPECT_EQ(c.cs.imp_solids, 10.0f);
     for (float v : out) EXPECT_EQ(v, 0.0f);
 }
 
 TEST_F(ImperviousCell, ConstituentsBuildUpAndWashOff) {
     m.month = 3;
-    cell_type& c = cell();
-    c.imp_wq_store(1) = 1.0f;
-    c.imp_wq_store(2) = 0.5f;
-    c.imp_wq_rate(1) = 2.0f;
-    c.imp_wq_rate(2) = 0.0f;
-    c.imp_wq_tab2(1, 3) = 0.2f;
-    c.imp_wq_tab1(1, 3) = 0.5f;
-    c.imp_wq_tab1(2, 3) = 1.0f;
+    test::CellRef c = cell();
+    c.cs.imp_wq_store(1) = 1.0f;
+    c.cs.imp_wq_store(2) = 0.5f;
+    c.cq.imp_wq_rate(1) = 2.0f;
+    c.cq.imp_wq_rate(2) = 0.0f;
+    c.cq.imp_wq_tab2(1, 3) = 0.2f;
+    c.cq.imp_wq_tab1(1, 3) = 0.5f;
+    c.cq.imp_wq_tab1(2, 3) = 1.0f;
     float out[4] = {1, 1, 1, 1};
     // Store 1: 1 + 0.2 x 0.5 + 0.5 x 0.4 = 1.3, of which 1 - exp(-0.2 x 2)
     // washes off; store 2 gains 0.4 and, with rate 0, keeps it.
     imp_wqual(m, 1, 1, 0.2f, 0.4f, out[0], out[1], out[2], out[3]);
-    EXPECT_NEAR(c.imp_wq_store(1), 0.87141606f, 1e-6f);
-    EXPECT_NEAR(c.imp_wq_store(2), 0.9f, 1e-7f);
+    EXPECT_NEAR(c.cs.imp_wq_store(1), 0.87141606f, 1e-6f);
+    EXPECT_NEAR(c.cs.imp_wq_store(2), 0.9f, 1e-7f);
     EXPECT_FLOAT_EQ(out[0], 28.3f * 0.2f / 12.0f);
     EXPECT_FLOAT_EQ(out[1], 28.3f * 0.2f / 12.0f);
     EXPECT_EQ(out[2], 28.3f);
     EXPECT_EQ(out[3], 28.3f);
 
     imp_wqual(m, 1, 1, -0.1f, 0.4f, out[0], out[1], out[2], out[3]);
-    EXPECT_NEAR(c.imp_wq_store(2), 0.9f, 1e-7f);
+    EXPECT_NEAR(c.cs.imp_wq_store(2), 0.9f, 1e-7f);
     for (float v : out) EXPECT_EQ(v, 0.0f);
 }
 

@@ -9,18 +9,19 @@
 
 #include "core/init_numerics.h"
 #include "core/model.h"
-#include "core/tavo_main.h"
+#include "run/tavo_main.h"
 #include "water/water.h"
+#include "test_support.h"
 
 namespace tavo {
 namespace {
 
-void set_table(cell_type& c, std::vector<float> x, std::vector<float> y) {
-    c.ovl_opt = 3;
-    c.ovl_tab_n = static_cast<int>(x.size());
-    for (int k = 1; k <= c.ovl_tab_n; ++k) {
-        c.ovl_tab_x(k) = x[static_cast<std::size_t>(k - 1)];
-        c.ovl_tab_y(k) = y[static_cast<std::size_t>(k - 1)];
+void set_table(const test::CellRef& c, std::vector<float> x, std::vector<float> y) {
+    c.cl.ovl_opt = 3;
+    c.cl.ovl_tab_n = static_cast<int>(x.size());
+    for (int k = 1; k <= c.cl.ovl_tab_n; ++k) {
+        c.cl.ovl_tab_x(k) = x[static_cast<std::size_t>(k - 1)];
+        c.cl.ovl_tab_y(k) = y[static_cast<std::size_t>(k - 1)];
     }
 }
 
@@ -33,23 +34,23 @@ struct PerviousCell : ::testing::Test {
     void SetUp() override {
         m.num_i = 1;
         m.num_j = 1;
-        m.cell.allocate(1, 1);
+        allocate_grid(m, 1, 1);
         init_timesteps(m);
-        cell_type& c = cell();
-        c.active = true;
-        c.icept_cap = 0.1f;
-        c.uz_nominal = 1.0f;
-        c.lz_nominal = 10.0f;
-        c.lzs = 10.0f;
-        c.infil_index = 0.125f;
-        c.infil_ratio = 1.5f;
-        c.infil_exp = 2.0f;
-        c.ifw_index = 0.5f;
-        c.ifw_recess = 0.5f;
-        c.lz_et_par = 0.5f;
+        test::CellRef c = cell();
+        c.cp.active = true;
+        c.cl.icept_cap = 0.1f;
+        c.cl.uz_nominal = 1.0f;
+        c.cl.lz_nominal = 10.0f;
+        c.cs.lzs = 10.0f;
+        c.cl.infil_index = 0.125f;
+        c.cl.infil_ratio = 1.5f;
+        c.cl.infil_exp = 2.0f;
+        c.cl.ifw_index = 0.5f;
+        c.cl.ifw_recess = 0.5f;
+        c.cl.lz_et_par = 0.5f;
         set_table(c, {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}, {0.0f, 0.0625f, 0.125f, 0.25f, 0.5f});
     }
-    cell_type& cell() { return m.cell(1, 1); }
+    test::CellRef cell() { return test::cell_at(m, 1, 1); }
 };
 
 TEST_F(PerviousCell, InterceptionOverflowReachesTheSurfaceInTheSameStep) {
@@ -59,17 +60,17 @@ TEST_F(PerviousCell, InterceptionOverflowReachesTheSurfaceInTheSameStep) {
     for (const Case& k : {Case{0.05f, 0.08f, 0.1f, 0.03f}, Case{0.01f, 0.02f, 0.03f, 0.0f},
                           Case{0.1f, 0.0f, 0.1f, 0.0f}}) {
         SetUp();
-        cell_type& c = cell();
-        c.icept = k.icept;
-        c.supply = k.supply;
+        test::CellRef c = cell();
+        c.cs.icept = k.icept;
+        c.cst.supply = k.supply;
         pw_v3(m);
-        EXPECT_NEAR(c.icept, k.icept_after, 1e-7f);
+        EXPECT_NEAR(c.cs.icept, k.icept_after, 1e-7f);
         // The overflow is below the lowest infiltration capacity: all of it
         // infiltrates, and the lower zone at its nominal storage keeps half.
-        EXPECT_NEAR(c.perc_step, k.to_surface / 2.0f, 1e-7f);
-        EXPECT_NEAR(c.lzs, 10.0f + k.to_surface / 2.0f, 2e-6f);
-        EXPECT_EQ(c.surs, 0.0f);
-        EXPECT_EQ(c.surf_out, 0.0f);
+        EXPECT_NEAR(c.cst.perc_step, k.to_surface / 2.0f, 1e-7f);
+        EXPECT_NEAR(c.cs.lzs, 10.0f + k.to_surface / 2.0f, 2e-6f);
+        EXPECT_EQ(c.cs.surs, 0.0f);
+        EXPECT_EQ(c.cst.surf_out, 0.0f);
     }
 }
 
@@ -82,17 +83,17 @@ TEST_F(PerviousCell, InfiltrationSplitsAtTheCapacityRange) {
     for (const Case& k : {Case{0.03f, 0.03f, 0.0f}, Case{0.0625f, 0.0625f, 0.0f}, Case{0.0875f, 0.085f, 0.0025f},
                           Case{0.1875f, 0.125f, 0.0625f}, Case{0.25f, 0.125f, 0.125f}}) {
         SetUp();
-        cell_type& c = cell();
-        c.surs = k.moisture;
+        test::CellRef c = cell();
+        c.cs.surs = k.moisture;
         pw_v3(m);
         SCOPED_TRACE(k.moisture);
-        EXPECT_NEAR(c.uzs, k.above, 1e-7f);
-        EXPECT_NEAR(c.perc_step, k.infiltration / 2.0f, 1e-7f);
-        EXPECT_NEAR(c.lzs, 10.0f + k.infiltration / 2.0f, 2e-6f);
-        EXPECT_EQ(c.surs, 0.0f);
-        EXPECT_EQ(c.surf_out, 0.0f);
-        EXPECT_EQ(c.ifws, 0.0f);
-        EXPECT_EQ(c.ifw_out, 0.0f);
+        EXPECT_NEAR(c.cs.uzs, k.above, 1e-7f);
+        EXPECT_NEAR(c.cst.perc_step, k.infiltration / 2.0f, 1e-7f);
+        EXPECT_NEAR(c.cs.lzs, 10.0f + k.infiltration / 2.0f, 2e-6f);
+        EXPECT_EQ(c.cs.surs, 0.0f);
+        EXPECT_EQ(c.cst.surf_out, 0.0f);
+        EXPECT_EQ(c.cs.ifws, 0.0f);
+        EXPECT_EQ(c.cst.ifw_out, 0.0f);
     }
 }
 
@@ -117,19 +118,19 @@ TEST_F(PerviousCell, UpperZoneShareAndSecondDivision) {
     };
     for (const Case& k : cases) {
         SetUp();
-        cell_type& c = cell();
-        c.ifw_index = 1.5f;
-        c.high_wt = true;
-        c.uzs = k.uzs;
-        c.surs = k.moisture;
+        test::CellRef c = cell();
+        c.cl.ifw_index = 1.5f;
+        c.cs.high_wt = true;
+        c.cs.uzs = k.uzs;
+        c.cs.surs = k.moisture;
         pw_v3(m);
         SCOPED_TRACE(::testing::Message() << k.uzs << " " << k.moisture);
-        EXPECT_NEAR(c.uzs - k.uzs, k.to_uz, 1e-6f);
-        EXPECT_NEAR(c.lzs - 10.0f, k.infiltration, 2e-6f);
-        EXPECT_EQ(c.perc_step, 0.0f);
-        EXPECT_NEAR(c.ifws + c.ifw_out, k.to_interflow, 1e-7f);
-        EXPECT_NEAR(c.ifw_out, 0.007184088f * k.to_interflow, 1e-8f);
-        EXPECT_NEAR(c.surs + c.surf_out, k.to_surface, 1e-7f);
+        EXPECT_NEAR(c.cs.uzs - k.uzs, k.to_uz, 1e-6f);
+        EXPECT_NEAR(c.cs.lzs - 10.0f, k.infiltration, 2e-6f);
+        EXPECT_EQ(c.cst.perc_step, 0.0f);
+        EXPECT_NEAR(c.cs.ifws + c.cst.ifw_out, k.to_interflow, 1e-7f);
+        EXPECT_NEAR(c.cst.ifw_out, 0.007184088f * k.to_interflow, 1e-8f);
+        EXPECT_NEAR(c.cs.surs + c.cst.surf_out, k.to_surface, 1e-7f);
     }
 }
 
@@ -167,14 +168,14 @@ TEST_F(PerviousCell, RoutingByTable) {
 // the Newton iteration; each also satisfies the equation itself to well
 // within the 1 % stopping rule.
 TEST_F(PerviousCell, RoutingByEquation) {
-    cell_type& c = cell();
-    c.ovl_opt = 0;
-    c.ovl_n = 0.2f;
-    c.ovl_len = 5000.0f;
-    c.ovl_slope = 0.01f;
+    test::CellRef c = cell();
+    c.cl.ovl_opt = 0;
+    c.cl.ovl_n = 0.2f;
+    c.cl.ovl_len = 5000.0f;
+    c.cl.ovl_slope = 0.01f;
     init_pw(m);
-    EXPECT_NEAR(c.ovl_det_coef, 2.466672f, 1e-6f);
-    EXPECT_NEAR(c.ovl_out_coef, 0.102f, 1e-8f);
+    EXPECT_NEAR(c.cl.ovl_det_coef, 2.466672f, 1e-6f);
+    EXPECT_NEAR(c.cl.ovl_out_coef, 0.102f, 1e-8f);
     struct Case {
         double water, storage, outflow;
     };
@@ -193,10 +194,10 @@ TEST_F(PerviousCell, RoutingByEquation) {
         EXPECT_DOUBLE_EQ(storage, k.water - outflow);
         if (k.water > 0.0002) {
             const double rate = (k.water - k.storage) / 0.5;
-            const double se = rate > 0 ? static_cast<double>(c.ovl_det_coef) * std::pow(rate, 0.6) : 0.0;
+            const double se = rate > 0 ? static_cast<double>(c.cl.ovl_det_coef) * std::pow(rate, 0.6) : 0.0;
             const double rho = rate > 0 ? storage / se : 1e30;
             const double phi = rho <= 1 ? 1 + 0.6 * rho * rho * rho : 1.6;
-            const double eq = 0.5 * c.ovl_out_coef * std::pow(phi, 1.667) * std::pow(storage, 1.667);
+            const double eq = 0.5 * c.cl.ovl_out_coef * std::pow(phi, 1.667) * std::pow(storage, 1.667);
             EXPECT_NEAR(eq / outflow, 1.0, 1e-3);
         }
     }
@@ -205,9 +206,9 @@ TEST_F(PerviousCell, RoutingByEquation) {
 // The iteration is bounded and its outflow lies between 0 and the water
 // present, also for coefficients no physical surface has.
 TEST_F(PerviousCell, RoutingByEquationStaysWithinTheWaterPresent) {
-    cell_type& c = cell();
-    c.ovl_opt = 0;
-    c.ovl_det_coef = 2.466672f;
+    test::CellRef c = cell();
+    c.cl.ovl_opt = 0;
+    c.cl.ovl_det_coef = 2.466672f;
     struct Case {
         float out_coef;
         double outflow;
@@ -221,7 +222,7 @@ TEST_F(PerviousCell, RoutingByEquationStaysWithinTheWaterPresent) {
         {std::numeric_limits<float>::quiet_NaN(), nan},
     };
     for (const Case& k : cases) {
-        c.ovl_out_coef = k.out_coef;
+        c.cl.ovl_out_coef = k.out_coef;
         double storage = 0.0, outflow = -1.0;
         proute(m, 1, 1, 0.5, storage, outflow);
         SCOPED_TRACE(k.out_coef);
@@ -235,99 +236,98 @@ TEST_F(PerviousCell, RoutingByEquationStaysWithinTheWaterPresent) {
 }
 
 TEST_F(PerviousCell, InterflowBelowAndAboveItsThreshold) {
-    cell_type& c = cell();
+    test::CellRef c = cell();
     // At most 0.00002 in: moved to the upper zone.
-    c.ifws = 0.00002f;
-    c.uzs = 0.5f;
+    c.cs.ifws = 0.00002f;
+    c.cs.uzs = 0.5f;
     pw_v3(m);
-    EXPECT_EQ(c.ifw_out, 0.0f);
-    EXPECT_EQ(c.ifws, 0.0f);
-    EXPECT_NEAR(c.uzs, 0.50002f, 1e-7f);
+    EXPECT_EQ(c.cst.ifw_out, 0.0f);
+    EXPECT_EQ(c.cs.ifws, 0.0f);
+    EXPECT_NEAR(c.cs.uzs, 0.50002f, 1e-7f);
 
     SetUp();
-    c.ifws = 0.001f;
+    c.cs.ifws = 0.001f;
     pw_v3(m);
     // Recession 0.5 a day: 1 - exp(ln(0.5)/48) of the store leaves per step.
-    EXPECT_NEAR(c.ifw_out, 0.014336824f * 0.001f, 1e-11f);
-    EXPECT_NEAR(c.ifws, 0.001f - 0.014336824f * 0.001f, 1e-10f);
-    EXPECT_EQ(c.uzs, 0.0f);
+    EXPECT_NEAR(c.cst.ifw_out, 0.014336824f * 0.001f, 1e-11f);
+    EXPECT_NEAR(c.cs.ifws, 0.001f - 0.014336824f * 0.001f, 1e-10f);
+    EXPECT_EQ(c.cs.uzs, 0.0f);
 }
 
 TEST_F(PerviousCell, StartValuesAndInterflowFractions) {
-    m.cell.allocate(2, 1);
+    allocate_grid(m, 2, 1);
     m.num_i = 2;
     for (int i = 1; i <= 2; ++i) {
-        cell_type& c = m.cell(i, 1);
-        c.active = i == 1;
-        c.icept = c.surs = c.ifws = 9.0f;
-        c.uzs = c.lzs = 9.0f;
-        c.high_wt = true;
-        c.ifw_recess = 0.1f;
-        c.ovl_n = 0.2f;
-        c.ovl_len = 5000.0f;
-        c.ovl_slope = 0.01f;
-        c.ovl_n_imp = 0.05f;
+        test::CellRef c = test::cell_at(m, i, 1);
+        c.cp.active = i == 1;
+        c.cs.icept = c.cs.surs = c.cs.ifws = 9.0f;
+        c.cs.uzs = c.cs.lzs = 9.0f;
+        c.cs.high_wt = true;
+        c.cl.ifw_recess = 0.1f;
+        c.cl.ovl_n = 0.2f;
+        c.cl.ovl_len = 5000.0f;
+        c.cl.ovl_slope = 0.01f;
+        c.cl.ovl_n_imp = 0.05f;
     }
     init_pw(m);
-    const cell_type& a = m.cell(1, 1);
-    EXPECT_EQ(a.icept, 0.0f);
-    EXPECT_EQ(a.surs, 0.0f);
-    EXPECT_EQ(a.ifws, 0.0f);
-    EXPECT_EQ(a.uzs, 0.15f);
-    EXPECT_EQ(a.lzs, 1.1f);
-    EXPECT_FALSE(a.high_wt);
-    EXPECT_NEAR(a.ifw_store_frac, 0.046838105f, 1e-9f);
-    EXPECT_NEAR(a.ifw_inflow_frac, 0.023606539f, 1e-9f);
+    const test::CellRef a = test::cell_at(m, 1, 1);
+    EXPECT_EQ(a.cs.icept, 0.0f);
+    EXPECT_EQ(a.cs.surs, 0.0f);
+    EXPECT_EQ(a.cs.ifws, 0.0f);
+    EXPECT_EQ(a.cs.uzs, 0.15f);
+    EXPECT_EQ(a.cs.lzs, 1.1f);
+    EXPECT_FALSE(a.cs.high_wt);
+    EXPECT_NEAR(a.cl.ifw_store_frac, 0.046838105f, 1e-9f);
+    EXPECT_NEAR(a.cl.ifw_inflow_frac, 0.023606539f, 1e-9f);
     // No impervious part: its coefficients are left alone.
-    EXPECT_EQ(a.ovl_det_coef_imp, 0.0f);
-    EXPECT_EQ(a.ovl_out_coef_imp, 0.0f);
-    const cell_type& b = m.cell(2, 1);
-    EXPECT_EQ(b.uzs, 9.0f);
-    EXPECT_TRUE(b.high_wt);
-    EXPECT_EQ(b.ifw_store_frac, 0.0f);
-    EXPECT_EQ(b.ovl_det_coef, 0.0f);
+    EXPECT_EQ(a.cl.ovl_det_coef_imp, 0.0f);
+    EXPECT_EQ(a.cl.ovl_out_coef_imp, 0.0f);
+    const test::CellRef b = test::cell_at(m, 2, 1);
+    EXPECT_EQ(b.cs.uzs, 9.0f);
+    EXPECT_TRUE(b.cs.high_wt);
+    EXPECT_EQ(b.cl.ifw_store_frac, 0.0f);
+    EXPECT_EQ(b.cl.ovl_det_coef, 0.0f);
 
-    m.cell(1, 1).fimp = 0.25f;
+    m.cell_par(1, 1).fimp = 0.25f;
     init_pw(m);
-    EXPECT_NEAR(a.ovl_det_coef_imp, 1.0736816f, 1e-6f);
-    EXPECT_NEAR(a.ovl_out_coef_imp, 0.408f, 1e-7f);
+    EXPECT_NEAR(a.cl.ovl_det_coef_imp, 1.0736816f, 1e-6f);
+    EXPECT_NEAR(a.cl.ovl_out_coef_imp, 0.408f, 1e-7f);
 
     // No recession at all: nothing is released, and no 0/0.
-    m.cell(1, 1).ifw_recess = 1.0f;
+    m.cell_land(1, 1).ifw_recess = 1.0f;
     init_pw(m);
-    EXPECT_EQ(a.ifw_store_frac, 0.0f);
-    EXPECT_EQ(a.ifw_inflow_frac, 0.0f);
+    EXPECT_EQ(a.cl.ifw_store_frac, 0.0f);
+    EXPECT_EQ(a.cl.ifw_inflow_frac, 0.0f);
 }
 
 // Each step recomputes the release fractions from the cell's own recession
 // constant, also for neighbours with different constants.
 TEST_F(PerviousCell, EveryStepReleasesInterflowByTheCellsOwnRecession) {
-    m.cell.allocate(3, 1);
+    allocate_grid(m, 3, 1);
     m.num_i = 3;
     const float recess[] = {0.5f, 1.0f, 0.5f};
     for (int i = 1; i <= 3; ++i) {
-        cell_type& c = m.cell(i, 1);
-        c = cell_type{};
-        c.active = true;
-        c.uz_nominal = 1.0f;
-        c.lz_nominal = 10.0f;
-        c.lzs = 10.0f;
-        c.infil_index = 0.125f;
-        c.infil_ratio = 1.5f;
-        c.infil_exp = 2.0f;
-        c.ifw_recess = recess[i - 1];
-        c.ifws = 0.001f;
-        c.ifw_store_frac = c.ifw_inflow_frac = 0.75f;  // stale values
+        test::CellRef c = test::cell_at(m, i, 1);
+        c.cp.active = true;
+        c.cl.uz_nominal = 1.0f;
+        c.cl.lz_nominal = 10.0f;
+        c.cs.lzs = 10.0f;
+        c.cl.infil_index = 0.125f;
+        c.cl.infil_ratio = 1.5f;
+        c.cl.infil_exp = 2.0f;
+        c.cl.ifw_recess = recess[i - 1];
+        c.cs.ifws = 0.001f;
+        c.cl.ifw_store_frac = c.cl.ifw_inflow_frac = 0.75f;  // stale values
     }
     pw_v3(m);
-    EXPECT_NEAR(m.cell(1, 1).ifw_store_frac, 0.014336824f, 1e-9f);
-    EXPECT_NEAR(m.cell(1, 1).ifw_inflow_frac, 0.007184088f, 1e-9f);
-    EXPECT_EQ(m.cell(2, 1).ifw_store_frac, 0.0f);
-    EXPECT_EQ(m.cell(2, 1).ifw_inflow_frac, 0.0f);
-    EXPECT_EQ(m.cell(2, 1).ifw_out, 0.0f);
-    EXPECT_EQ(m.cell(2, 1).ifws, 0.001f);
-    EXPECT_EQ(m.cell(3, 1).ifw_store_frac, m.cell(1, 1).ifw_store_frac);
-    EXPECT_EQ(m.cell(3, 1).ifw_out, m.cell(1, 1).ifw_out);
+    EXPECT_NEAR(m.cell_land(1, 1).ifw_store_frac, 0.014336824f, 1e-9f);
+    EXPECT_NEAR(m.cell_land(1, 1).ifw_inflow_frac, 0.007184088f, 1e-9f);
+    EXPECT_EQ(m.cell_land(2, 1).ifw_store_frac, 0.0f);
+    EXPECT_EQ(m.cell_land(2, 1).ifw_inflow_frac, 0.0f);
+    EXPECT_EQ(m.cell_step(2, 1).ifw_out, 0.0f);
+    EXPECT_EQ(m.cell_state(2, 1).ifws, 0.001f);
+    EXPECT_EQ(m.cell_land(3, 1).ifw_store_frac, m.cell_land(1, 1).ifw_store_frac);
+    EXPECT_EQ(m.cell_step(3, 1).ifw_out, m.cell_step(1, 1).ifw_out);
 }
 
 TEST_F(PerviousCell, PercolationWithAndWithoutHighWaterTable) {
@@ -353,17 +353,17 @@ TEST_F(PerviousCell, PercolationWithAndWithoutHighWaterTable) {
     };
     for (const Case& k : cases) {
         SetUp();
-        cell_type& c = cell();
-        c.uzs = k.uzs;
-        c.lzs = k.lzs;
-        c.surs = k.moisture;
-        c.infil_index = k.infil_index;
-        c.high_wt = k.high_wt;
+        test::CellRef c = cell();
+        c.cs.uzs = k.uzs;
+        c.cs.lzs = k.lzs;
+        c.cs.surs = k.moisture;
+        c.cl.infil_index = k.infil_index;
+        c.cs.high_wt = k.high_wt;
         pw_v3(m);
         SCOPED_TRACE(k.what);
-        EXPECT_NEAR(c.uzs, k.uzs_after, 1e-6f);
-        EXPECT_NEAR(c.lzs, k.lzs_after, 2e-6f);
-        EXPECT_NEAR(c.perc_step, k.perc, 1e-8f);
+        EXPECT_NEAR(c.cs.uzs, k.uzs_after, 1e-6f);
+        EXPECT_NEAR(c.cs.lzs, k.lzs_after, 2e-6f);
+        EXPECT_NEAR(c.cst.perc_step, k.perc, 1e-8f);
     }
 }
 
@@ -391,26 +391,26 @@ TEST_F(PerviousCell, EvapotranspirationThroughAllStores) {
     };
     for (const Case& k : cases) {
         SetUp();
-        cell_type& c = cell();
-        c.infil_index = 0.0f;
+        test::CellRef c = cell();
+        c.cl.infil_index = 0.0f;
         set_table(c, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-        c.ifw_recess = 1.0f;
-        c.icept = 0.01f;
-        c.surs = 0.04f;
-        c.ifws = 0.03f;
-        c.uzs = 2.0f;
-        c.pet_step = k.demand;
-        c.lz_et_par = k.lz_et_par;
+        c.cl.ifw_recess = 1.0f;
+        c.cs.icept = 0.01f;
+        c.cs.surs = 0.04f;
+        c.cs.ifws = 0.03f;
+        c.cs.uzs = 2.0f;
+        c.cst.pet_step = k.demand;
+        c.cl.lz_et_par = k.lz_et_par;
         pw_v3(m);
         SCOPED_TRACE(::testing::Message() << k.demand << " " << k.lz_et_par);
-        EXPECT_NEAR(c.icept, k.icept, 1e-8f);
-        EXPECT_NEAR(c.surs, k.surs, 1e-8f);
-        EXPECT_NEAR(c.ifws, k.ifws, 1e-8f);
-        EXPECT_NEAR(c.uzs, k.uzs, 1e-6f);
-        EXPECT_NEAR(c.lzs, k.lzs, 2e-6f);
-        EXPECT_NEAR(c.et_step, k.et, 1e-6f);
-        EXPECT_EQ(c.surf_out, 0.0f);
-        EXPECT_EQ(c.perc_step, 0.0f);
+        EXPECT_NEAR(c.cs.icept, k.icept, 1e-8f);
+        EXPECT_NEAR(c.cs.surs, k.surs, 1e-8f);
+        EXPECT_NEAR(c.cs.ifws, k.ifws, 1e-8f);
+        EXPECT_NEAR(c.cs.uzs, k.uzs, 1e-6f);
+        EXPECT_NEAR(c.cs.lzs, k.lzs, 2e-6f);
+        EXPECT_NEAR(c.cst.et_step, k.et, 1e-6f);
+        EXPECT_EQ(c.cst.surf_out, 0.0f);
+        EXPECT_EQ(c.cst.perc_step, 0.0f);
     }
 }
 
@@ -433,29 +433,31 @@ TEST_F(PerviousCell, EvapotranspirationFromDrierZones) {
     };
     for (const Case& k : cases) {
         SetUp();
-        cell_type& c = cell();
-        c.uzs = k.uzs;
-        c.lzs = k.lzs;
-        c.lz_nominal = k.lz_nominal;
-        c.lz_et_par = k.lz_et_par;
-        c.pet_step = k.demand;
+        test::CellRef c = cell();
+        c.cs.uzs = k.uzs;
+        c.cs.lzs = k.lzs;
+        c.cl.lz_nominal = k.lz_nominal;
+        c.cl.lz_et_par = k.lz_et_par;
+        c.cst.pet_step = k.demand;
         pw_v3(m);
         SCOPED_TRACE(k.what);
-        EXPECT_NEAR(c.uzs, k.uzs_after, 1e-7f);
-        EXPECT_NEAR(c.lzs, k.lzs_after, 2e-6f);
-        EXPECT_NEAR(c.et_step, k.et, 1e-7f);
+        EXPECT_NEAR(c.cs.uzs, k.uzs_after, 1e-7f);
+        EXPECT_NEAR(c.cs.lzs, k.lzs_after, 2e-6f);
+        EXPECT_NEAR(c.cst.et_step, k.et, 1e-7f);
     }
 }
 
 TEST_F(PerviousCell, InactiveCellsAreNotBalanced) {
-    cell_type& c = cell();
-    c.active = false;
-    c.supply = 1.0f;
-    c.surs = 0.5f;
-    c.pet_step = 0.1f;
-    const cell_type before = c;
+    test::CellRef c = cell();
+    c.cp.active = false;
+    c.cst.supply = 1.0f;
+    c.cs.surs = 0.5f;
+    c.cst.pet_step = 0.1f;
+    const cell_state_type state = c.cs;
+    const cell_step_type step = c.cst;
     pw_v3(m);
-    EXPECT_EQ(c, before);
+    EXPECT_EQ(c.cs, state);
+    EXPECT_EQ(c.cst, step);
 }
 
 // Several days of rain and evaporation on cells of different kinds: in every
@@ -466,42 +468,42 @@ TEST(LandBalance, WaterIsConservedOverSeveralDays) {
     Model m;
     m.num_i = 4;
     m.num_j = 1;
-    m.cell.allocate(4, 1);
+    allocate_grid(m, 4, 1);
     init_timesteps(m);
     const float fimp[] = {0.0f, 0.3f, 0.6f, 1.0f};
     for (int i = 1; i <= 4; ++i) {
-        cell_type& c = m.cell(i, 1);
-        c.active = true;
-        c.icept_cap = 0.1f;
-        c.uz_nominal = 0.5f + 0.2f * static_cast<float>(i);
-        c.lz_nominal = 6.0f;
-        c.infil_index = 0.05f;
-        c.infil_ratio = 1.5f + 0.15f * static_cast<float>(i - 1);
-        c.infil_exp = 2.0f;
-        c.ifw_index = 2.0f;
-        c.ifw_recess = 0.1f * static_cast<float>(i);
-        c.lz_et_par = 0.2f * static_cast<float>(i);
-        c.ovl_n = 0.2f;
-        c.ovl_n_imp = 0.05f;
-        c.ovl_len = 5000.0f;
-        c.ovl_slope = 0.02f;
-        c.fimp = fimp[i - 1];
-        c.ret_cap = 0.05f;
+        test::CellRef c = test::cell_at(m, i, 1);
+        c.cp.active = true;
+        c.cl.icept_cap = 0.1f;
+        c.cl.uz_nominal = 0.5f + 0.2f * static_cast<float>(i);
+        c.cl.lz_nominal = 6.0f;
+        c.cl.infil_index = 0.05f;
+        c.cl.infil_ratio = 1.5f + 0.15f * static_cast<float>(i - 1);
+        c.cl.infil_exp = 2.0f;
+        c.cl.ifw_index = 2.0f;
+        c.cl.ifw_recess = 0.1f * static_cast<float>(i);
+        c.cl.lz_et_par = 0.2f * static_cast<float>(i);
+        c.cl.ovl_n = 0.2f;
+        c.cl.ovl_n_imp = 0.05f;
+        c.cl.ovl_len = 5000.0f;
+        c.cl.ovl_slope = 0.02f;
+        c.cp.fimp = fimp[i - 1];
+        c.cl.ret_cap = 0.05f;
     }
-    set_table(m.cell(2, 1), {0.0f, 0.1f, 0.3f, 0.6f, 1.2f}, {0.0f, 0.01f, 0.06f, 0.2f, 0.5f});
+    set_table(test::cell_at(m, 2, 1), {0.0f, 0.1f, 0.3f, 0.6f, 1.2f}, {0.0f, 0.01f, 0.06f, 0.2f, 0.5f});
     init_pw(m);
-    m.cell(3, 1).high_wt = true;
+    m.cell_state(3, 1).high_wt = true;
 
     std::vector<double> start(5), supplied(5, 0.0);
-    auto pervious = [](const cell_type& c) {
-        return static_cast<double>(c.icept) + c.surs + c.ifws + c.uzs + c.lzs;
+    auto pervious = [](const test::CellRef& c) {
+        return static_cast<double>(c.cs.icept) + c.cs.surs + c.cs.ifws + c.cs.uzs + c.cs.lzs;
     };
-    auto impervious = [](const cell_type& c) { return static_cast<double>(c.ret_store) + c.surs_imp; };
-    auto whole = [&](const cell_type& c) {
-        const double f = c.fimp;
+    auto impervious = [](const test::CellRef& c) { return static_cast<double>(c.cs.ret_store) + c.cs.surs_imp; };
+    auto whole = [&](const test::CellRef& c) {
+        const double f = c.cp.fimp;
         return pervious(c) * (1.0 - f) + impervious(c) * f;
     };
-    for (int i = 1; i <= 4; ++i) start[static_cast<std::size_t>(i)] = whole(m.cell(i, 1));
+    for (int i = 1; i <= 4; ++i) start[static_cast<std::size_t>(i)] = whole(test::cell_at(m, i, 1));
 
     for (int day = 1; day <= 3; ++day) {
         for (int step = 1; step <= 48; ++step) {
@@ -511,56 +513,56 @@ TEST(LandBalance, WaterIsConservedOverSeveralDays) {
             if (day == 3) rain = 0.01f * static_cast<float>(step % 3);
             const float pet = 0.3f / 48.0f;
             for (int i = 1; i <= 4; ++i) {
-                cell_type& c = m.cell(i, 1);
-                c.supply = rain;
-                c.pet_step = pet;
-                c.supply_imp = rain;
-                c.pet_imp = pet;
+                test::CellRef c = test::cell_at(m, i, 1);
+                c.cst.supply = rain;
+                c.cst.pet_step = pet;
+                c.cst.supply_imp = rain;
+                c.cst.pet_imp = pet;
             }
             std::vector<double> before_p(5), before_i(5);
             for (int i = 1; i <= 4; ++i) {
-                before_p[static_cast<std::size_t>(i)] = pervious(m.cell(i, 1));
-                before_i[static_cast<std::size_t>(i)] = impervious(m.cell(i, 1));
+                before_p[static_cast<std::size_t>(i)] = pervious(test::cell_at(m, i, 1));
+                before_i[static_cast<std::size_t>(i)] = impervious(test::cell_at(m, i, 1));
             }
             pw_v3(m);
             imperv(m);
             for (int i = 1; i <= 4; ++i) {
-                const cell_type& c = m.cell(i, 1);
+                const test::CellRef c = test::cell_at(m, i, 1);
                 SCOPED_TRACE(::testing::Message() << "cell " << i << " day " << day << " step " << step);
-                const double out_p = static_cast<double>(c.surf_out) + c.ifw_out + c.perc_step + c.et_step;
+                const double out_p = static_cast<double>(c.cst.surf_out) + c.cst.ifw_out + c.cst.perc_step + c.cst.et_step;
                 EXPECT_NEAR(pervious(c) - before_p[static_cast<std::size_t>(i)], rain - out_p, 4e-6);
-                if (c.fimp > 0.0f) {
-                    const double out_i = static_cast<double>(c.surf_out_imp) + c.evap_imp;
+                if (c.cp.fimp > 0.0f) {
+                    const double out_i = static_cast<double>(c.cst.surf_out_imp) + c.cst.evap_imp;
                     EXPECT_NEAR(impervious(c) - before_i[static_cast<std::size_t>(i)], rain - out_i, 1e-6);
                 }
             }
             for (int i = 1; i <= 4; ++i) {
-                cell_type& c = m.cell(i, 1);
-                supplied[static_cast<std::size_t>(i)] += c.supply * (1.0f - c.fimp) + c.supply_imp * c.fimp;
+                test::CellRef c = test::cell_at(m, i, 1);
+                supplied[static_cast<std::size_t>(i)] += c.cst.supply * (1.0f - c.cp.fimp) + c.cst.supply_imp * c.cp.fimp;
             }
             blend_land_fluxes(m);
         }
     }
     for (int i = 1; i <= 4; ++i) {
-        const cell_type& c = m.cell(i, 1);
+        const test::CellRef c = test::cell_at(m, i, 1);
         SCOPED_TRACE(i);
         const double change = whole(c) - start[static_cast<std::size_t>(i)];
-        const double net = supplied[static_cast<std::size_t>(i)] - c.surf_runoff - c.interflow - c.percolation - c.ET;
+        const double net = supplied[static_cast<std::size_t>(i)] - c.cd.surf_runoff - c.cd.interflow - c.cd.percolation - c.cd.ET;
         // The rounding of 144 steps of float stores, a few millionths at most.
         EXPECT_NEAR(change, net, 1e-5);
         // Percolation recharges the aquifer, in feet.
-        EXPECT_NEAR(c.rech, c.percolation / 12.0, 1e-7);
+        EXPECT_NEAR(c.cd.rech, c.cd.percolation / 12.0, 1e-7);
         // Something of every kind happened.
-        EXPECT_GT(c.surf_runoff, 0.0);
-        EXPECT_GT(c.ET, 0.0);
-        if (c.fimp < 1.0f) {
-            EXPECT_GT(c.interflow, 0.0);
-            if (!c.high_wt) {
-                EXPECT_GT(c.percolation, 0.0);
+        EXPECT_GT(c.cd.surf_runoff, 0.0);
+        EXPECT_GT(c.cd.ET, 0.0);
+        if (c.cp.fimp < 1.0f) {
+            EXPECT_GT(c.cd.interflow, 0.0);
+            if (!c.cs.high_wt) {
+                EXPECT_GT(c.cd.percolation, 0.0);
             }
         } else {
-            EXPECT_EQ(c.interflow, 0.0);
-            EXPECT_EQ(c.percolation, 0.0);
+            EXPECT_EQ(c.cd.interflow, 0.0);
+            EXPECT_EQ(c.cd.percolation, 0.0);
         }
     }
 }

@@ -2,8 +2,10 @@
 // each sub-step.
 #include <gtest/gtest.h>
 
+#include "core/init_numerics.h"
 #include "core/model.h"
 #include "input/input.h"
+#include "test_support.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -13,29 +15,28 @@ namespace {
 struct WaterBodies : ::testing::Test {
     Model m;
     void SetUp() override {
-        m.num_i = 1;
-        m.num_j = 2;
-        m.cell.allocate(1, 2);
-        cell_type& c = m.cell(1, 1);
-        c.active = true;
-        c.feature = 'C';
-        c.icolrf = 1;
-        c.elev = 10.0f;
-        c.Bot_elev = 7.0f;
-        m.cell(1, 2).active = true;
-        m.cell(1, 2).feature = 'F';
-        m.cell(1, 2).elev = 12.0f;
+        init_timesteps(m);
+        allocate_grid(m, 1, 2);
+        test::CellRef c = test::cell_at(m, 1, 1);
+        c.cp.active = true;
+        c.cp.feature = 'C';
+        c.cp.icolrf = 1;
+        c.cp.elev = 10.0f;
+        c.cp.Bot_elev = 7.0f;
+        m.cell_par(1, 2).active = true;
+        m.cell_par(1, 2).feature = 'F';
+        m.cell_par(1, 2).elev = 12.0f;
         m.nreach = 2;
-        m.reach.allocate(0, 2);
-        m.reach(1).bottom_elev = 2.0f;
-        m.reach(1).width = 10.0f;
-        m.reach(1).length = 100.0f;
-        m.reach(2).bottom_elev = 10.0f;
-        m.reach(1).icolrf = 1;
-        m.reach(2).icolrf = 1;
+        allocate_reaches(m, 2);
+        m.reach_par(1).bottom_elev = 2.0f;
+        m.reach_par(1).width = 10.0f;
+        m.reach_par(1).length = 100.0f;
+        m.reach_par(2).bottom_elev = 10.0f;
+        m.reach_par(1).icolrf = 1;
+        m.reach_par(2).icolrf = 1;
         m.nres = 1;
-        m.res.allocate(1);
-        m.res(1).icolrf = 1;
+        allocate_reservoirs(m, 1);
+        m.res_par(1).icolrf = 1;
         m.num_rainfall_ids = 1;
         m.rain_hourly.allocate(1, 24);
         init_waterelevations(m);
@@ -47,71 +48,71 @@ TEST_F(WaterBodies, StartLevels) {
     EXPECT_EQ(m.can_min_depth, 0.25f);
     EXPECT_EQ(m.reach_min_depth, 4.0f);
     EXPECT_EQ(m.res_min_depth, 0.1f);
-    EXPECT_EQ(m.reach(1).depth, 6.0);   // stage 8 ft over a bed at 2 ft
-    EXPECT_EQ(m.reach(2).depth, -2.0);  // a bed above 8 ft starts below it
-    EXPECT_EQ(m.reach(1).volume, 6000.0);
-    EXPECT_EQ(m.res(1).depth, 0.1f);
-    EXPECT_EQ(m.cell(1, 1).SW_depth, 1.5);  // canal half full
-    EXPECT_EQ(m.cell(1, 2).SW_depth, 0.0);  // no canal
-    EXPECT_EQ(m.cell(1, 1).gwhgt, 5.0);
-    EXPECT_EQ(m.cell(1, 2).gwhgt, 7.0);
+    EXPECT_EQ(m.reach_state(1).depth, 6.0);   // stage 8 ft over a bed at 2 ft
+    EXPECT_EQ(m.reach_state(2).depth, -2.0);  // a bed above 8 ft starts below it
+    EXPECT_EQ(m.reach_state(1).volume, 6000.0);
+    EXPECT_EQ(m.res_state(1).depth, 0.1f);
+    EXPECT_EQ(m.cell_state(1, 1).SW_depth, 1.5);  // canal half full
+    EXPECT_EQ(m.cell_state(1, 2).SW_depth, 0.0);  // no canal
+    EXPECT_EQ(m.cell_state(1, 1).gwhgt, 5.0);
+    EXPECT_EQ(m.cell_state(1, 2).gwhgt, 7.0);
     EXPECT_EQ(m.decay_floor(1), 0.1f);
     EXPECT_EQ(m.decay_floor(2), 0.01f);
     EXPECT_EQ(m.runoff_rating(3), 1.0f);
 }
 
 TEST_F(WaterBodies, EvaporationTwiceForCanalsAndReachesOnceForReservoirs) {
-    m.cell(1, 1).SW_depth = 1.0;
-    m.reach(1).depth = 6.0;
-    m.res(1).depth = 1.0f;
+    m.cell_state(1, 1).SW_depth = 1.0;
+    m.reach_state(1).depth = 6.0;
+    m.res_state(1).depth = 1.0f;
     swb_evapandrain(m, 0.24f, 1);
     const float ev_open = 2.0f * 0.24f / 576.0f;  // 1/1200 ft
     const float ev_res = 0.24f / 576.0f;          // 1/2400 ft
-    EXPECT_EQ(m.cell(1, 1).SW_depth, 1.0 - static_cast<double>(ev_open));
+    EXPECT_EQ(m.cell_state(1, 1).SW_depth, 1.0 - static_cast<double>(ev_open));
     EXPECT_NEAR(ev_open, 1.0f / 1200.0f, 1e-9f);
-    EXPECT_EQ(m.reach(1).depth, 6.0 - static_cast<double>(ev_open));
-    EXPECT_EQ(m.res(1).depth, 1.0f - ev_res);
-    EXPECT_FLOAT_EQ(m.cell(1, 1).Can_evap, 12.0f * ev_open);
-    EXPECT_EQ(m.cell(1, 1).Can_rain, 0.0f);
+    EXPECT_EQ(m.reach_state(1).depth, 6.0 - static_cast<double>(ev_open));
+    EXPECT_EQ(m.res_state(1).depth, 1.0f - ev_res);
+    EXPECT_FLOAT_EQ(m.cell_day(1, 1).Can_evap, 12.0f * ev_open);
+    EXPECT_EQ(m.cell_day(1, 1).Can_rain, 0.0f);
 }
 
 TEST_F(WaterBodies, NeverBelowTheMinimumDepth) {
-    cell_type& c = m.cell(1, 1);
-    c.SW_depth = 0.26;
+    test::CellRef c = test::cell_at(m, 1, 1);
+    c.cs.SW_depth = 0.26;
     swb_evapandrain(m, 0.24f, 1);
-    EXPECT_DOUBLE_EQ(c.SW_depth, 0.26 - static_cast<double>(2.0f * 0.24f / 576.0f));
-    c.SW_depth = 0.25;
-    c.Can_evap = 0.0f;
+    EXPECT_DOUBLE_EQ(c.cs.SW_depth, 0.26 - static_cast<double>(2.0f * 0.24f / 576.0f));
+    c.cs.SW_depth = 0.25;
+    c.cd.Can_evap = 0.0f;
     swb_evapandrain(m, 0.24f, 1);
-    EXPECT_EQ(c.SW_depth, 0.25);
-    EXPECT_EQ(c.Can_evap, 0.0f);
-    c.SW_depth = 0.2;  // already below: loses nothing
+    EXPECT_EQ(c.cs.SW_depth, 0.25);
+    EXPECT_EQ(c.cd.Can_evap, 0.0f);
+    c.cs.SW_depth = 0.2;  // already below: loses nothing
     swb_evapandrain(m, 0.24f, 1);
-    EXPECT_EQ(c.SW_depth, 0.2);
+    EXPECT_EQ(c.cs.SW_depth, 0.2);
     // A nearly dry canal evaporates only down to the minimum.
-    c.SW_depth = 0.2502;
+    c.cs.SW_depth = 0.2502;
     swb_evapandrain(m, 0.24f, 1);
-    EXPECT_NEAR(c.SW_depth, 0.25, 1e-9);
-    m.reach(1).depth = 4.0;
-    m.res(1).depth = 0.1f;
+    EXPECT_NEAR(c.cs.SW_depth, 0.25, 1e-9);
+    m.reach_state(1).depth = 4.0;
+    m.res_state(1).depth = 0.1f;
     swb_evapandrain(m, 0.24f, 1);
-    EXPECT_EQ(m.reach(1).depth, 4.0);
-    EXPECT_EQ(m.res(1).depth, 0.1f);
+    EXPECT_EQ(m.reach_state(1).depth, 4.0);
+    EXPECT_EQ(m.res_state(1).depth, 0.1f);
 }
 
 TEST_F(WaterBodies, RainIsAddedInFull) {
     m.rain_hourly(1, 5) = 0.5f;
-    cell_type& c = m.cell(1, 1);
-    c.SW_depth = 0.25;
+    test::CellRef c = test::cell_at(m, 1, 1);
+    c.cs.SW_depth = 0.25;
     swb_evapandrain(m, 0.0f, 5);
     swb_evapandrain(m, 0.0f, 5);
-    EXPECT_DOUBLE_EQ(c.SW_depth, 0.25 + 2.0 * static_cast<double>(0.5f / 24.0f));  // 1/48 ft a sub-step
-    EXPECT_EQ(c.Can_rain, 0.5f);  // 0.25 inch a sub-step
-    EXPECT_EQ(m.cell(1, 2).Can_rain, 0.0f);  // no canal, no canal rain
+    EXPECT_DOUBLE_EQ(c.cs.SW_depth, 0.25 + 2.0 * static_cast<double>(0.5f / 24.0f));  // 1/48 ft a sub-step
+    EXPECT_EQ(c.cd.Can_rain, 0.5f);  // 0.25 inch a sub-step
+    EXPECT_EQ(m.cell_day(1, 2).Can_rain, 0.0f);  // no canal, no canal rain
     // Rain and evaporation together at the minimum: the rain stays.
-    c.SW_depth = 0.25;
+    c.cs.SW_depth = 0.25;
     swb_evapandrain(m, 0.24f, 5);
-    EXPECT_NEAR(c.SW_depth, 0.25 + 0.5 / 24.0 - 1.0 / 1200.0, 1e-7);
+    EXPECT_NEAR(c.cs.SW_depth, 0.25 + 0.5 / 24.0 - 1.0 / 1200.0, 1e-7);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The run driver: positioning of the forcing series, the day loop and its
 // end conditions, the sub-step blending, the progress line.
-#include "core/tavo_main.h"
+#include "run/tavo_main.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/errors.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "test_support.h"
 
@@ -198,7 +201,7 @@ TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
         scrollinput_rain(b);
         scrollinput_solar(b);
         scrollinput_temperature(b);
-        ASSERT_TRUE(start_of_day(b));
+        ASSERT_TRUE(read_day_forcing(b));
         if (beta) {
             EXPECT_EQ(b.day, 8);  // two records earlier
             EXPECT_EQ(b.solar_radiation, 111.0f);
@@ -229,53 +232,6 @@ TEST_F(DriverFixture, MissingSeriesFilesAreNamed) {
     EXPECT_THROW(scrollinput_rain(m), InputError);
 }
 
-// Three cells with the same pervious and impervious results and impervious
-// fractions 0, 0.25 and 1.
-TEST(SubStep, BlendingByTheImperviousFraction) {
-    Model m;
-    m.num_i = 1;
-    m.num_j = 3;
-    m.cell.allocate(1, 3);
-    const float fimp[3] = {0.0f, 0.25f, 1.0f};
-    for (int j = 1; j <= 3; ++j) {
-        cell_type& c = m.cell(1, j);
-        c.active = true;
-        c.fimp = fimp[j - 1];
-        c.surf_out = 1.2f;
-        c.perc_step = 0.6f;
-        c.ifw_out = 0.3f;
-        c.et_step = 0.024f;
-        c.supply = 0.5f;
-        c.pet_step = 0.03f;
-        c.surf_out_imp = 2.4f;
-        c.evap_imp = 0.012f;
-        c.supply_imp = 0.7f;
-    }
-    blend_land_fluxes(m);
-    for (int j = 1; j <= 3; ++j) {
-        const cell_type& c = m.cell(1, j);
-        const float f = fimp[j - 1];
-        const float surf = 1.2f * (1.0f - f) + 2.4f * f;
-        const float perc = 0.6f * (1.0f - f);
-        EXPECT_EQ(c.surf_runoff, surf) << j;
-        EXPECT_EQ(c.percolation, perc) << j;
-        EXPECT_EQ(c.interflow, 0.3f * (1.0f - f)) << j;
-        EXPECT_EQ(c.ET, 0.024f * (1.0f - f) + 0.012f * f) << j;
-        EXPECT_EQ(c.PET, 0.03f) << j;  // pervious potential evaporation, never blended
-        EXPECT_EQ(c.supply, 0.5f * (1.0f - f) + 0.7f * f) << j;
-        EXPECT_EQ(c.surf_out, surf / 12.0f) << j;
-        EXPECT_EQ(c.perc_step, perc / 12.0f) << j;
-        EXPECT_EQ(c.rech, static_cast<double>(perc / 12.0f)) << j;
-    }
-    // No impervious part: the pervious results stand unchanged.
-    EXPECT_EQ(m.cell(1, 1).surf_runoff, 1.2f);
-    EXPECT_EQ(m.cell(1, 1).supply, 0.5f);
-    // Fully impervious: no percolation or interflow, the impervious supply.
-    EXPECT_EQ(m.cell(1, 3).percolation, 0.0);
-    EXPECT_EQ(m.cell(1, 3).interflow, 0.0);
-    EXPECT_EQ(m.cell(1, 3).supply, 0.7f);
-}
-
 // A day of sub-steps: rain by gauge, irrigation in the first irr_nsteps
 // sub-steps, nothing for inactive cells.
 TEST(SubStep, RainIrrigationAndInactiveCellsOverADay) {
@@ -283,7 +239,7 @@ TEST(SubStep, RainIrrigationAndInactiveCellsOverADay) {
     init_timesteps(m);
     m.num_i = 2;
     m.num_j = 2;
-    m.cell.allocate(2, 2);
+    allocate_grid(m, 2, 2);
     m.num_rainfall_ids = 2;
     m.rain_hourly.allocate(2, 24);
     for (int h = 1; h <= 24; ++h) {
@@ -294,34 +250,34 @@ TEST(SubStep, RainIrrigationAndInactiveCellsOverADay) {
     m.evap = 0.48f;
     for (int i = 1; i <= 2; ++i)
         for (int j = 1; j <= 2; ++j) {
-            cell_type& c = m.cell(i, j);
-            c.active = !(i == 2 && j == 2);
-            c.icolrf = j;
-            c.pet_coef(6) = 1.0f;
-            c.runoff_conc(3) = 9.0f;
+            test::CellRef c = test::cell_at(m, i, j);
+            c.cp.active = !(i == 2 && j == 2);
+            c.cp.icolrf = j;
+            c.cl.pet_coef(6) = 1.0f;
+            c.cst.runoff_conc(3) = 9.0f;
         }
-    m.cell(1, 1).irr_nsteps = 3;
-    m.cell(1, 1).app_step_spr = 0.01f;
-    m.cell(1, 1).app_step_surf = 0.02f;
-    m.cell(1, 1).app_step_uz = 0.03f;
-    m.cell(1, 1).app_step_lz = 0.04f;
-    m.cell(2, 2).irr_nsteps = 48;
-    m.cell(2, 2).app_step_spr = 1.0f;
+    m.cell_irr(1, 1).irr_nsteps = 3;
+    m.cell_irr(1, 1).app_step_spr = 0.01f;
+    m.cell_irr(1, 1).app_step_surf = 0.02f;
+    m.cell_irr(1, 1).app_step_uz = 0.03f;
+    m.cell_irr(1, 1).app_step_lz = 0.04f;
+    m.cell_irr(2, 2).irr_nsteps = 48;
+    m.cell_irr(2, 2).app_step_spr = 1.0f;
     m.step_of_day = 0;
     for (int h = 1; h <= 24; ++h)
         for (int s = 1; s <= 2; ++s) substep(m, h, s);
     EXPECT_EQ(m.step_of_day, 48);
     EXPECT_EQ(m.hour_of_day, 23.5f);
-    EXPECT_NEAR(m.cell(1, 1).rain, 2.4, 1e-5);
-    EXPECT_NEAR(m.cell(1, 2).rain, 4.8, 1e-5);
-    EXPECT_NEAR(m.cell(1, 1).irrigation, 3.0 * (0.01f + 0.02f + 0.03f + 0.04f), 1e-6);
-    EXPECT_EQ(m.cell(1, 2).irrigation, 0.0);
-    EXPECT_NEAR(m.cell(1, 1).PET, 0.48, 1e-5);
-    const cell_type& off = m.cell(2, 2);
-    EXPECT_EQ(off.rain, 0.0);
-    EXPECT_EQ(off.irrigation, 0.0);
-    EXPECT_EQ(off.PET, 0.0);
-    EXPECT_EQ(off.runoff_conc(3), 0.0f);  // cleared in every cell
+    EXPECT_NEAR(m.cell_day(1, 1).rain, 2.4, 1e-5);
+    EXPECT_NEAR(m.cell_day(1, 2).rain, 4.8, 1e-5);
+    EXPECT_NEAR(m.cell_day(1, 1).irrigation, 3.0 * (0.01f + 0.02f + 0.03f + 0.04f), 1e-6);
+    EXPECT_EQ(m.cell_day(1, 2).irrigation, 0.0);
+    EXPECT_NEAR(m.cell_day(1, 1).PET, 0.48, 1e-5);
+    const test::CellRef off = test::cell_at(m, 2, 2);
+    EXPECT_EQ(off.cd.rain, 0.0);
+    EXPECT_EQ(off.cd.irrigation, 0.0);
+    EXPECT_EQ(off.cd.PET, 0.0);
+    EXPECT_EQ(off.cst.runoff_conc(3), 0.0f);  // cleared in every cell
 }
 
 TEST(RandomDraws, ThreeDrawsEveryDayInEveryMode) {
@@ -335,6 +291,27 @@ TEST(RandomDraws, ThreeDrawsEveryDayInEveryMode) {
     once_a_day(m);
     EXPECT_EQ(m.mult_n, (r.next() - 0.5f) * 0.6f + 1.0f);
     EXPECT_EQ(m.max_wq_substeps, 1);
+}
+
+// Each way a run ends has an exit status of its own.
+TEST(ExitStatus, OneMeaningPerStatus) {
+    struct Case {
+        const char* what;
+        std::function<int()> body;
+        int status;
+    } cases[] = {
+        {"normal end", [] { return 0; }, 0},
+        {"no day simulated", [] { return kExitNoDaySimulated; }, 1},
+        {"input error", []() -> int { throw InputError("x.csv line 2: bad"); }, 2},
+        {"model stop", []() -> int { throw StopRun("closed flow path"); }, 3},
+        {"internal error", []() -> int { throw std::logic_error("bug"); }, 4},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, 4},
+        {"output file", []() -> int { throw OutputError("output/x.csv: cannot create the file"); }, 5},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        EXPECT_EQ(run_guarded(m, c.body), c.status) << c.what;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ void write_banner(Model& m);
 // Julian day number of a calendar date (1 January 2000 is 2451545).
 int cal_to_jd(int year, int month, int day);
 void jd_to_cal(int jd, int& year, int& month, int& day);
+// True when (year, month, day) names a day of the calendar (31 April and
+// 29 February 2001 do not).
+bool is_calendar_date(int year, int month, int day);
 
 // "MM/DD/YYYY " for the date.
 std::string date_text_of(int year, int month, int day);

@@ -1,4 +1,4 @@
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 
 #include <gtest/gtest.h>
 

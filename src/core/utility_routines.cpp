@@ -1,4 +1,4 @@
-#include "core/utilitiyroutines.h"
+#include "core/utility_routines.h"
 
 #include <cstring>
 
@@ -42,6 +42,13 @@ void jd_to_cal(int jd, int& year, int& month, int& day) {
     l = j / 11;
     month = j + 2 - 12 * l;
     year = 100 * (n - 49) + i + l;
+}
+
+bool is_calendar_date(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    int y = 0, mo = 0, d = 0;
+    jd_to_cal(cal_to_jd(year, month, day), y, mo, d);
+    return y == year && mo == month && d == day;
 }
 
 std::string date_text_of(int year, int month, int day) {

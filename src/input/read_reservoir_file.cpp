@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "core/res_types.h"
 #include "core/wq_par.h"
 #include "input/input.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr float kSqFtPerAcre = 43560.0f;
 constexpr float kMmPerInch = 25.4f;
-constexpr float kSecondsPerDay = 86400.0f;
 
 // Reservoir columns are the reaches.csv columns of the parameter block less 11.
 constexpr int kResColumnShift = 11;
@@ -46,7 +46,7 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
     say(m, ListLine() << "number of reservoirs = " << m.nres);
     if (m.nres == 0) return;
 
-    m.res.allocate(m.nres);
+    allocate_reservoirs(m, m.nres);
     r.rewind();
     r.skip();
 
@@ -73,7 +73,7 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
                    std::to_string(m.resmap[id]) + ")");
         ++n;
         m.resmap[id] = n;
-        res_type& rs = m.res(n);
+        res_par_type& rs = m.res_par(n);
         rs.res_id = id;
         rs.name = name;
         rs.bottom_elev = col[3];
@@ -117,7 +117,7 @@ void read_connections(Model& m) {
     while (r.read_or_eof(fields)) {
         if (type < 1 || type > 6) continue;
         const int n = reservoir_index(m, r, "reservoir id (value 4)", id);
-        res_type& rs = m.res(n);
+        res_par_type& rs = m.res_par(n);
         res_outlet_type& o = rs.outlet(type);
         o.outlet_on = true;
         if (type != res_outlet::transfer) {

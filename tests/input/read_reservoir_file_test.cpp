@@ -71,7 +71,7 @@ TEST_F(ReservoirTables, ColumnsOfReservoirsCsv) {
     ASSERT_EQ(m.nres, 2);
     EXPECT_EQ(m.resmap.at(7), 1);
     EXPECT_EQ(m.resmap.at(3), 2);
-    const res_type& r = m.res(1);
+    const res_par_type& r = m.res_par(1);
     EXPECT_EQ(r.res_id, 7);
     EXPECT_EQ(r.name, "Lake A");
     EXPECT_EQ(r.type_letter, "R");
@@ -93,7 +93,7 @@ TEST_F(ReservoirTables, ColumnsOfReservoirsCsv) {
     EXPECT_EQ(r.wq_par(57), 0.0f);
     EXPECT_EQ(r.wq_par(27), 46.0f);
     // Negative rates, velocities and the spare value are stored as 0.
-    const res_type& n = m.res(2);
+    const res_par_type& n = m.res_par(2);
     EXPECT_EQ(n.decay_rate(1), 0.0f);
     EXPECT_EQ(n.decay_rate(2), 0.0f);
     EXPECT_EQ(n.spare_vel(1), 0.0f);
@@ -112,8 +112,8 @@ TEST_F(ReservoirTables, LinesWithIdZeroOrBelowAreSkippedWhereverTheyStand) {
            "", "");
     read_reservoir_file(m);
     ASSERT_EQ(m.nres, 2);
-    EXPECT_EQ(m.res(1).name, "A");
-    EXPECT_EQ(m.res(2).name, "B");
+    EXPECT_EQ(m.res_par(1).name, "A");
+    EXPECT_EQ(m.res_par(2).name, "B");
     EXPECT_EQ(m.resmap.at(250000), 2);  // ids have no upper limit
     EXPECT_EQ(m.resmap.count(0), 0u);
 }
@@ -125,9 +125,9 @@ TEST_F(ReservoirTables, EveryOutletType) {
            "");
     m.unit_counter = 30;
     read_reservoir_file(m);
-    const res_type& r = m.res(1);
+    const res_par_type& r = m.res_par(1);
     for (int t = 1; t <= 6; ++t) EXPECT_TRUE(r.outlet(t).outlet_on) << t;
-    for (int t = 1; t <= 6; ++t) EXPECT_FALSE(m.res(2).outlet(t).outlet_on) << t;
+    for (int t = 1; t <= 6; ++t) EXPECT_FALSE(m.res_par(2).outlet(t).outlet_on) << t;
 
     const res_outlet_type& div = r.outlet(res_outlet::diversion);
     EXPECT_EQ(div.par(2), 7.0f);
@@ -176,7 +176,7 @@ TEST_F(ReservoirTables, DiversionTakesTheFirstLinkTouchingItsReach) {
     for (const auto& c : cases) {
         tables(res_line(1), outlet_line(1, 1, c.reach), "");
         read_reservoir_file(m);
-        EXPECT_EQ(m.res(1).outlet(1).link, c.link) << "reach " << c.reach;
+        EXPECT_EQ(m.res_par(1).outlet(1).link, c.link) << "reach " << c.reach;
     }
     tables(res_line(1), outlet_line(1, 1, 4), "");
     EXPECT_THAT(error(), HasSubstr("connections.csv line 2: the diversion of reservoir 1 draws on reach 4, which "
@@ -186,7 +186,7 @@ TEST_F(ReservoirTables, DiversionTakesTheFirstLinkTouchingItsReach) {
 TEST_F(ReservoirTables, LaterOutletLineOfTheSameTypeReplacesTheEarlier) {
     tables(res_line(1), outlet_line(5, 1, 2) + "1,5,'x',1,3,0,0,0,0,0,4.5,2,3,0,0\n", "");
     read_reservoir_file(m);
-    const res_outlet_type& w = m.res(1).outlet(res_outlet::weir_outflow);
+    const res_outlet_type& w = m.res_par(1).outlet(res_outlet::weir_outflow);
     EXPECT_EQ(w.reach_no, 3);
     EXPECT_EQ(w.level(6), 4.5f);
     EXPECT_EQ(w.par(2), 2.0f);
@@ -263,7 +263,7 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
     // no error.
     tables(res_line(3, "up/Lake"), outlet_line(5, 3, 1), "");
     read_reservoir_file(m);
-    EXPECT_EQ(m.res(1).name, "up/Lake");
+    EXPECT_EQ(m.res_par(1).name, "up/Lake");
 }
 
 TEST_F(ReservoirTables, ReservoirCellsNeedReservoirs) {
@@ -297,13 +297,13 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     EXPECT_EQ(into_two, 2);
     EXPECT_EQ(to_outfall, 1);
     ASSERT_EQ(m.nres, 1);
-    EXPECT_TRUE(m.res(1).outlet(res_outlet::weir_outflow).outlet_on);
-    EXPECT_TRUE(m.res(1).outlet(res_outlet::emergency_discharge).outlet_on);
+    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::weir_outflow).outlet_on);
+    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::emergency_discharge).outlet_on);
     EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
     EXPECT_EQ(m.nresgrid, 2);
     // The reach gauges are set once the rain map is read: column 3 of the
     // grid takes gauge 1, and the tributary without cells keeps gauge 1.
-    for (int rno = 1; rno <= m.nreach; ++rno) EXPECT_EQ(m.reach(rno).icolrf, 1) << rno;
+    for (int rno = 1; rno <= m.nreach; ++rno) EXPECT_EQ(m.reach_par(rno).icolrf, 1) << rno;
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "core/model.h"
+
+namespace tavo {
+
+void allocate_grid(Model& m, int num_i, int num_j) {
+    m.num_i = num_i;
+    m.num_j = num_j;
+    m.cell_par.allocate(num_i, num_j);
+    m.cell_land.allocate(num_i, num_j);
+    m.cell_wq.allocate(num_i, num_j);
+    m.cell_state.allocate(num_i, num_j);
+    m.cell_step.allocate(num_i, num_j);
+    m.cell_day.allocate(num_i, num_j);
+    m.cell_irr.allocate(num_i, num_j);
+    m.cell_tot.allocate(num_i, num_j);
+}
+
+void allocate_reaches(Model& m, int nreach) {
+    m.reach_par.allocate(0, nreach);
+    m.reach_wq.allocate(0, nreach);
+    m.reach_state.allocate(0, nreach);
+    m.reach_step.allocate(0, nreach);
+    m.reach_day.allocate(0, nreach);
+    // The outfall is never routed; its unit area keeps divisions by the
+    // receiving reach's area finite.
+    m.reach_par(0).area = 1.0f;
+}
+
+void allocate_reservoirs(Model& m, int nres) {
+    m.res_par.allocate(nres);
+    m.res_state.allocate(nres);
+    m.res_step.allocate(nres);
+    m.res_day.allocate(nres);
+}
+
+void reset_day_totals(Model& m) {
+    m.irr_ext = 0.0;
+    m.irr_int = 0.0;
+    m.irr_res = 0.0;
+    m.irr_pcan = 0.0;
+    m.cell_day.fill(cell_day_type{});
+    for (int k = 1; k <= m.nreachcon; ++k) m.reachcon(k).flow_sum = 0.0;
+    for (int k = 1; k <= m.ntrans; ++k) m.trans(k).bc_flow_sum = 0.0f;
+    m.reach_day.fill(reach_day_type{});
+    m.res_day.fill(res_day_type{});
+}
+
+void reset_step_inflows(Model& m) {
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_step_type& rs = m.reach_step(r);
+        rs.lateral_in = 0.0f;
+        rs.lateral_out = 0.0f;
+        for (int k = 1; k <= m.nwq; ++k) {
+            rs.mass_in(k) = 0.0f;
+            rs.mass_in_lower(k) = 0.0f;
+        }
+    }
+    for (int n = 1; n <= m.nres; ++n) {
+        res_step_type& rs = m.res_step(n);
+        rs.side_q = 0.0f;
+        rs.qin = 0.0f;
+        rs.qout = 0.0f;
+        rs.side_mass_rate.fill(0.0f);
+        for (int k = 1; k <= m.nwq; ++k) {
+            rs.mass_out_rate(k) = 0.0f;
+            rs.mass_in_rate(k) = 0.0f;
+        }
+    }
+}
+
+}  // namespace tavo

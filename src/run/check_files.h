@@ -1,0 +1,27 @@
+// The driver's own files: the three daily check files and the progress line
+// on the console, and the date stamp of the start state.
+#pragma once
+
+namespace tavo {
+
+struct Model;
+
+// check_stage_and_conc.csv in the working folder, without a header.
+void open_stage_check_file(Model& m);
+// output/CHK_irrigationflows2.csv and output/CHK_irrigationflows.csv with
+// their header lines.
+void open_irrigation_check_files(Model& m);
+// The day's line of each check file.
+void write_daily_check_lines(Model& m);
+// " finished :" with the date, the last routing sub-step and the largest
+// number of transport sub-steps of the day.
+void write_progress_line(Model& m);
+// Sets date_text to the day before the start date: the start state's date.
+void stamp_day_before_start(Model& m);
+// The clock at the start of sub-step s of hour h.
+void advance_step_clock(Model& m, int h, int s);
+// Pushes out what the check files and the console hold, before the program
+// ends in any way.
+void flush_check_files(Model& m);
+
+}  // namespace tavo

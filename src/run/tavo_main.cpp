@@ -1,0 +1,163 @@
+// The run driver. It owns the order of all work and nothing else: every
+// step below is a call to the routine of the subsystem that does it.
+#include "run/tavo_main.h"
+
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <new>
+
+#include "core/errors.h"
+#include "core/init_numerics.h"
+#include "core/model.h"
+#include "core/utility_routines.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "quality/quality.h"
+#include "run/check_files.h"
+#include "water/water.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int kMaxDays = 36500;
+
+}  // namespace
+
+void start_up(Model& m) {
+    write_banner(m);
+    read_data(m);
+    m.buwo_runoff = false;
+    init_reach_segments(m);
+    init_timesteps(m);
+    open_stage_check_file(m);
+    init_pw(m);
+    init_waterelevations(m);
+    read_hotstart(m);
+    init_polygon_output(m);
+    init_cellset2(m);
+    stamp_day_before_start(m);
+    init_rch_output(m);
+    init_cell_output(m);
+    init_res_output(m);
+    init_cell_water_budgets(m);
+    scrollinput_evap(m);
+    scrollinput_rain(m);
+    scrollpntsrcfiles(m);
+    if (m.advanced_wq) {
+        init_advanced(m);
+        if (m.daily_solar) scrollinput_solar(m);
+        if (m.daily_temperature) scrollinput_temperature(m);
+    }
+    open_irrigation_check_files(m);
+}
+
+void once_a_day(Model& m) {
+    irrigation(m);
+    highwatertable(m);
+    if (m.basic_wq || m.advanced_wq) grndwaterconc(m);
+    m.basin_flux.fill(0.0f);
+    m.max_wq_substeps = 1;
+    draw_runoff_factors(m);
+    rpsadd(m);
+}
+
+void substep(Model& m, int h, int s) {
+    advance_step_clock(m, h, s);
+    cell_rain_and_pet(m, h);
+    pw_v3(m);
+    imperv(m);
+    blend_land_fluxes(m);
+    reset_step_inflows(m);
+    runoff_quality(m);
+    surface_water_routing(m);
+    if (m.basic_wq || m.advanced_wq) calc_daily_wq_loads(m);
+    grndwaterdis_cancell(m);
+    grndwaterdis_reaches(m);
+    grndwaterdis_ressta(m);
+    cell_to_reach(m);
+    cell_to_res(m);
+    get_irr_surfacewater_canals(m);
+    res_sta_exchanges(m);
+    add_land_basin_flux(m);
+    swb_evapandrain(m, m.evap, h);
+    res_sta_routing(m);
+    reach_routing(m);
+    step_kinetics(m);
+}
+
+void end_of_day(Model& m) {
+    record_max_canal_depth(m);
+    add_day_to_run_totals(m);
+    assemble_recharge(m);
+    for (int k = 1; k <= m.gw_steps; ++k) grndwater(m);
+    cell_output(m);
+    rch_output(m);
+    res_output(m);
+    write_daily_check_lines(m);
+    write_progress_line(m);
+}
+
+bool run_day(Model& m) {
+    if (!read_day_forcing(m)) return false;
+    reset_day_totals(m);
+    once_a_day(m);
+    m.step_of_day = 0;
+    const int n = static_cast<int>(m.steps_per_hour);
+    for (int h = 1; h <= 24; ++h)
+        for (int s = 1; s <= n; ++s) substep(m, h, s);
+    end_of_day(m);
+    return true;
+}
+
+void day_loop(Model& m) {
+    for (m.day_counter = 1; m.day_counter <= kMaxDays; ++m.day_counter) {
+        if (!run_day(m)) return;
+        m.ndays_real = static_cast<float>(m.day_counter);
+    }
+}
+
+void end_of_run(Model& m) {
+    water_budget_output(m);
+    polygon_water_budget_output(m);
+    write_hotstart(m);
+}
+
+namespace {
+
+int run(Model& m, int argc, const char* const* argv) {
+    m.project_dir = argc > 1 ? argv[1] : "C:\\Tavo_test\\";
+    start_up(m);
+    m.ndays_real = 1.0f;
+    day_loop(m);
+    end_of_run(m);
+    return m.series_ended_before_start ? kExitNoDaySimulated : kExitNormal;
+}
+
+}  // namespace
+
+int run_guarded(Model& m, const std::function<int()>& body) {
+    auto fail = [&](const std::string& text, int status) {
+        flush_check_files(m);
+        std::cerr << ' ' << m.behaviours.program_name << ": " << text << '\n';
+        return status;
+    };
+    try {
+        const int status = body();
+        flush_check_files(m);
+        return status;
+    } catch (const RunError& e) {
+        return fail(e.what(), e.status());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory", kExitInternalError);
+    } catch (const std::exception& e) {
+        return fail(std::string("internal error: ") + e.what(), kExitInternalError);
+    }
+}
+
+int tavo_main(Model& m, int argc, const char* const* argv) {
+    return run_guarded(m, [&] { return run(m, argc, argv); });
+}
+
+}  // namespace tavo

@@ -1,0 +1,31 @@
+// The run driver: start-up, the day loop with its sub-steps, and the end of
+// the run, each a list of calls to the subsystems in their fixed order.
+#pragma once
+
+#include <functional>
+
+namespace tavo {
+struct Model;
+
+// The whole run: project directory from the command line, start-up, the day
+// loop and the end-of-run files. Returns the process exit status (see
+// core/errors.h).
+int tavo_main(Model& m, int argc, const char* const* argv);
+// Runs `body` and turns the way it ends into the exit status: its own
+// result, or the status of the error that ended it (the message goes to the
+// error stream); the check files are flushed either way.
+int run_guarded(Model& m, const std::function<int()>& body);
+
+// The pieces of the run, in their order.
+void start_up(Model& m);
+// One simulated day; false when the run ends instead (a forcing series
+// ended, or the day is after the end date), with nothing of that day done.
+bool run_day(Model& m);
+// The morning of a day: the once-a-day routines before the sub-steps.
+void once_a_day(Model& m);
+// Sub-step s of hour h.
+void substep(Model& m, int h, int s);
+void end_of_day(Model& m);
+void day_loop(Model& m);
+void end_of_run(Model& m);
+}  // namespace tavo
