@@ -24,6 +24,15 @@ namespace tavo {
 
 namespace {
 
+// Calls f(cell_wq, cell_state, cell_step) for every active cell, in storage
+// order.
+template <class F>
+void each_active_cell(Model& m, F&& f) {
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i)
+            if (m.cell_par(i, j).active) f(m.cell_wq(i, j), m.cell_state(i, j), m.cell_step(i, j));
+}
+
 // Basic variables: particulate and soluble nitrogen and phosphorus, solids.
 enum BasicVar { kPN = 1, kPP = 2, kSN = 3, kSP = 4, kTSS = 5 };
 // Advanced variables.
@@ -71,6 +80,22 @@ float& store(cell_state_type& cs, int group) {
     }
 }
 
+// One sub-step of the three build-up and removal stores, groups in the
+// order 1, 2, 3, with the five coefficients (c1..c5) of each group's line:
+// removal with the runoff, c3 (V / c4)^c5, and build-up toward c1 times the
+// event-mean value at the rate c2, both from the store's old value. In
+// advanced runs the removal is in proportion to the store and takes no more
+// than it holds.
+void update_stores(const Fixed2<float, 5, 3>& coef, bool advanced, const cell_wq_type& cq, int mo, float v,
+                   cell_state_type& cs) {
+    for (int e = 1; e <= 3; ++e) {
+        float& s = store(cs, e);
+        const float rise = std::pow(v / coef(4, e), coef(5, e));
+        const float removed = advanced ? std::min(coef(3, e) * s * rise, s) : coef(3, e) * rise;
+        s = s - removed + coef(2, e) * (coef(1, e) * cq.emc(e, mo) - s);
+    }
+}
+
 }  // namespace
 
 void draw_runoff_factors(Model& m) {
@@ -97,90 +122,53 @@ void runoff_quality(Model& m) {
 void runoff_wqual(Model& m) {
     say(m, ListLine() << "adv wq " << m.month);
     const int mo = m.month;
+    const int nwq = m.nwq;
     // Phosphorus follows the basin's fixed rating (1 ft divisor, exponent
     // 1); nitrogen and solids follow the cell's own curve.
     const float p_div = m.runoff_rating(1);
     const float p_exp = m.runoff_rating(3);
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            cell_step_type& st = m.cell_step(i, j);
-            const float v = runoff_depth(st);
-            // No runoff carries no mass. (A negative depth would have no
-            // rating; it is treated as none.)
-            if (!(v > 0.0f)) {
-                for (int k = 1; k <= m.nwq; ++k) st.runoff_conc(k) = 0.0f;
-                continue;
-            }
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            const float rise = 1.0f + std::pow(v / cq.rating_div, cq.rating_exp);
-            const float n = cq.emc(1, mo) * rise;
-            const float p = cq.emc(2, mo) * (1.0f + std::pow(v / p_div, p_exp));
-            const float solids = cq.emc(3, mo) * rise;
-            split_basic(cq, n, p, solids, st);
+    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type&, cell_step_type& st) {
+        const float v = runoff_depth(st);
+        // No runoff carries no mass. (A negative depth would have no rating;
+        // it is treated as none.)
+        if (!(v > 0.0f)) {
+            for (int k = 1; k <= nwq; ++k) st.runoff_conc(k) = 0.0f;
+            return;
         }
-    }
+        const float rise = 1.0f + std::pow(v / cq.rating_div, cq.rating_exp);
+        const float n = cq.emc(1, mo) * rise;
+        const float p = cq.emc(2, mo) * (1.0f + std::pow(v / p_div, p_exp));
+        const float solids = cq.emc(3, mo) * rise;
+        split_basic(cq, n, p, solids, st);
+    });
 }
 
 void runoff_adv_wqual(Model& m, float mult_n, float mult_p, float mult_c) {
     const int mo = m.month;
     const float dissolved_oxygen = runoff_oxygen(m);
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            cs.runoff_tn = mult_n * cq.emc(1, mo);
-            cs.runoff_tp = mult_p * cq.emc(2, mo);
-            cs.runoff_bod = mult_c * cq.emc(3, mo);
-            split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, m.cell_step(i, j));
-        }
-    }
+    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
+        cs.runoff_tn = mult_n * cq.emc(1, mo);
+        cs.runoff_tp = mult_p * cq.emc(2, mo);
+        cs.runoff_bod = mult_c * cq.emc(3, mo);
+        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st);
+    });
 }
 
 void runoff_wqual_buwo(Model& m) {
     const int mo = m.month;
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            cell_step_type& st = m.cell_step(i, j);
-            const float v = runoff_depth(st);
-            for (int e = 1; e <= 3; ++e) {
-                const float b1 = m.buwo_basic(1, e), b2 = m.buwo_basic(2, e), b3 = m.buwo_basic(3, e);
-                const float b4 = m.buwo_basic(4, e), b5 = m.buwo_basic(5, e);
-                float& s = store(cs, e);
-                // Removal with the runoff and build-up toward b1 times the
-                // event-mean value, both from the store's old value.
-                s = s - b3 * std::pow(v / b4, b5) + b2 * (b1 * cq.emc(e, mo) - s);
-            }
-            split_basic(cq, store(cs, 1), store(cs, 2), store(cs, 3), st);
-        }
-    }
+    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
+        update_stores(m.buwo_basic, false, cq, mo, runoff_depth(st), cs);
+        split_basic(cq, store(cs, 1), store(cs, 2), store(cs, 3), st);
+    });
 }
 
 void runoff_adv_wqual_buwo(Model& m, float, float, float) {
     const int mo = m.month;
     const float dissolved_oxygen = runoff_oxygen(m);
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            cell_step_type& st = m.cell_step(i, j);
-            const float v = runoff_depth(st);
-            for (int e = 1; e <= 3; ++e) {
-                const float a1 = m.buwo_adv(1, e), a2 = m.buwo_adv(2, e), a3 = m.buwo_adv(3, e);
-                const float a4 = m.buwo_adv(4, e), a5 = m.buwo_adv(5, e);
-                float& s = store(cs, e);
-                // The runoff removes no more than the store holds.
-                const float removed = std::min(a3 * s * std::pow(v / a4, a5), s);
-                s = s - removed + a2 * (a1 * cq.emc(e, mo) - s);
-            }
-            split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st);
-        }
-    }
+    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
+        update_stores(m.buwo_adv, true, cq, mo, runoff_depth(st), cs);
+        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st);
+    });
 }
 
 }  // namespace tavo

@@ -3,6 +3,7 @@
 
 #include "core/model.h"
 #include "quality/quality.h"
+#include "runoff_cell.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -55,13 +56,7 @@ TEST_F(GroundwaterCells, AdvancedRatiosOfTheLastRunoff) {
     // The day after a sub-step that ended without runoff: the advanced
     // runoff concentrations do not depend on the depth.
     test::CellRef c = cell(1);
-    c.cq.emc(1, 4) = 8.0f;
-    c.cq.emc(2, 4) = 4.0f;
-    c.cq.emc(3, 4) = 6.0f;
-    c.cq.frac_nh3 = 0.25f;
-    c.cq.frac_no3 = 0.5f;
-    c.cq.frac_ip = 0.25f;
-    c.cq.runoff_phyt = 1.5f;
+    test::advanced_runoff_values(c, 4, 8.0f, 4.0f, 6.0f);
     for (int k = 1; k <= 8; ++k) c.cq.gw_ratio(k) = 0.5f;
     c.cq.gw_ratio(4) = 0.0f;
     runoff_adv_wqual(m, 1.0f, 1.0f, 1.0f);

@@ -7,6 +7,7 @@
 
 #include "core/model.h"
 #include "quality/quality.h"
+#include "runoff_cell.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -41,6 +42,11 @@ struct RunoffCells : ::testing::Test {
     void advanced() {
         m.advanced_wq = true;
         m.nwq = 8;
+    }
+    // The same five build-up and removal coefficients for the three groups.
+    static void every_group(Fixed2<float, 5, 3>& table, const float (&coef)[5]) {
+        for (int e = 1; e <= 3; ++e)
+            for (int p = 1; p <= 5; ++p) table(p, e) = coef[p - 1];
     }
     // Nitrogen 10, phosphorus 4, solids (or CBOD) 100 in March.
     void march_values(const test::CellRef& c) {
@@ -105,16 +111,7 @@ TEST_F(RunoffCells, BasicRatingWithoutExponentIsFlat) {
 
 TEST_F(RunoffCells, AdvancedSpeciesFromTheDayFactors) {
     advanced();
-    for (int i = 1; i <= 2; ++i) {
-        test::CellRef c = cell(i);
-        c.cq.emc(1, 3) = 8.0f;
-        c.cq.emc(2, 3) = 4.0f;
-        c.cq.emc(3, 3) = 6.0f;
-        c.cq.frac_nh3 = 0.25f;
-        c.cq.frac_no3 = 0.5f;
-        c.cq.frac_ip = 0.25f;
-        c.cq.runoff_phyt = 1.5f;
-    }
+    for (int i = 1; i <= 2; ++i) test::advanced_runoff_values(cell(i), 3, 8.0f, 4.0f, 6.0f);
     // Cell 1 runs off, cell 2 does not: both get the same concentrations.
     cell(1).cst.surf_out = 0.3f;
     runoff_adv_wqual(m, 1.25f, 0.75f, 1.5f);
@@ -156,9 +153,7 @@ TEST_F(RunoffCells, RunoffQualityPicksTheRoutineOfTheMode) {
 TEST_F(RunoffCells, BasicBuildUpAndRemoval) {
     basic();
     m.buwo_runoff = true;
-    const float b[5] = {2.0f, 0.5f, 1.0f, 1.0f, 1.0f};
-    for (int e = 1; e <= 3; ++e)
-        for (int p = 1; p <= 5; ++p) m.buwo_basic(p, e) = b[p - 1];
+    every_group(m.buwo_basic, {2.0f, 0.5f, 1.0f, 1.0f, 1.0f});
     test::CellRef c = cell(1);
     c.cq.emc(1, 3) = 4.0f;
     c.cq.emc(2, 3) = 2.0f;
@@ -184,19 +179,11 @@ TEST_F(RunoffCells, BasicBuildUpAndRemoval) {
 TEST_F(RunoffCells, AdvancedBuildUpAndRemoval) {
     advanced();
     m.buwo_runoff = true;
-    const float a[5] = {2.0f, 0.5f, 0.5f, 1.0f, 1.0f};
-    for (int e = 1; e <= 3; ++e)
-        for (int p = 1; p <= 5; ++p) m.buwo_adv(p, e) = a[p - 1];
+    every_group(m.buwo_adv, {2.0f, 0.5f, 0.5f, 1.0f, 1.0f});
     m.buwo_adv(3, 3) = 10.0f;
     m.mult_n = m.mult_p = m.mult_c = 100.0f;  // not used by the stores
     test::CellRef c = cell(1);
-    c.cq.emc(1, 3) = 4.0f;
-    c.cq.emc(2, 3) = 2.0f;
-    c.cq.emc(3, 3) = 6.0f;
-    c.cq.frac_nh3 = 0.25f;
-    c.cq.frac_no3 = 0.5f;
-    c.cq.frac_ip = 0.25f;
-    c.cq.runoff_phyt = 1.5f;
+    test::advanced_runoff_values(c, 3, 4.0f, 2.0f, 6.0f);
     c.cs.runoff_tn = c.cs.runoff_tp = c.cs.runoff_bod = 4.0f;
     c.cst.surf_out = 0.5f;
     runoff_quality(m);
