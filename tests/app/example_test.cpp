@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "input/input.h"
+#include "quality/quality.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -166,6 +167,50 @@ TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
         EXPECT_GE(dry, 3) << beta;
         EXPECT_EQ(tables, 1) << beta;  // the wetland
     }
+}
+
+// The example is a basic water-quality run: every cell's runoff carries all
+// five variables, and canals and reaches decay them.
+TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
+    test::TempDir d;
+    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    m.project_dir = d.dir();
+    read_parameter_record(m);
+    set_transport_options(m);
+    ASSERT_TRUE(m.basic_wq);
+    read_grid_file(m);
+    read_cell1_file(m);
+    read_reach_file(m);
+    for (int k = 1; k <= 3; ++k) m.runoff_rating(k) = 1.0f;
+    m.month = 1;
+    int canals = 0;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            test::CellRef c = test::cell_at(m, i, j);
+            c.cst.surf_out = 0.01f;
+            if (c.cp.feature != 'C' && c.cp.feature != 'R') continue;
+            ++canals;
+            for (int k = 4; k <= 5; ++k) {
+                EXPECT_GT(c.cq.decay_factor(k), 0.0f) << i << "," << j;
+                EXPECT_LT(c.cq.decay_factor(k), 1.0f) << i << "," << j;
+            }
+        }
+    EXPECT_GE(canals, 2);
+    runoff_wqual(m);
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            for (int k = 1; k <= 5; ++k) EXPECT_GT(m.cell_step(i, j).runoff_conc(k), 0.0f) << i << "," << j << " " << k;
+        }
+    ASSERT_GE(m.nreach, 1);
+    for (int n = 1; n <= m.nreach; ++n)
+        for (int k = 2; k <= 5; ++k) {
+            EXPECT_GT(m.reach_wq(n).decay_factor(k), 0.0f) << n << " " << k;
+            EXPECT_LT(m.reach_wq(n).decay_factor(k), 1.0f) << n << " " << k;
+        }
 }
 
 }  // namespace
