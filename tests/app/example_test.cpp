@@ -81,6 +81,21 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         EXPECT_EQ(lines[irrigation ? 1 : 2].substr(0, 12), "12/25/1999 ,") << name;
         EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
     }
+    // The citrus canal cell irrigates on the dry days; every day its canal,
+    // external and groundwater sources give what it applies to its stores.
+    int irrigated_days = 0;
+    for (const auto& l : lines_of(d.read("output/cell_canal_irrigation.csv"))) {
+        if (l.rfind(" day", 0) == 0) continue;
+        std::vector<double> v;
+        std::istringstream in(l.substr(12));
+        for (std::string f; std::getline(in, f, ',');)
+            if (f.find_first_not_of(' ') != std::string::npos) v.push_back(std::stod(f));
+        ASSERT_EQ(v.size(), 9u) << l;
+        EXPECT_NEAR(v[1] + v[2] + v[3], v[0], 2e-6) << l;
+        EXPECT_NEAR(v[4] + v[5] + v[6] + v[7], v[0], 2e-6) << l;
+        if (v[0] > 0.0) ++irrigated_days;
+    }
+    EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
