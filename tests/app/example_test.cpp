@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -101,6 +102,17 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
                                                "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
                                                "cell_upland.csv", "cell_upland_gw.csv"}));
+
+    // The aquifer moves, stably, and trades water with the reach and the
+    // canals: value n of a daily line sits at 12 + 16 (n - 1).
+    EXPECT_EQ(r.out.find("overshoot"), std::string::npos);
+    auto value = [](const std::string& line, int n) { return std::stod(line.substr(12 + 16 * (n - 1), 15)); };
+    const auto reach = lines_of(d.read("output/cell_reach_gw.csv"));
+    const auto canal = lines_of(d.read("output/cell_canal_gw.csv"));
+    EXPECT_GT(std::abs(value(reach.back(), 1) - value(reach[1], 1)), 0.1);  // head
+    EXPECT_GT(value(reach.back(), 10), 0.0);                                // gw_to_R
+    EXPECT_GT(value(canal[2], 9), 0.0);                                     // gw_frm_can
+    EXPECT_GT(value(canal[2], 6) + value(canal[2], 7), 0.0);                // lateral flow
 }
 
 // The example with other run dates: a start after the end is a run of no
