@@ -23,10 +23,15 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
-    test::TempDir d;
+// A copy of the bundled example in a scratch folder.
+void copy_example(const test::TempDir& d) {
     std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
                           std::filesystem::copy_options::recursive);
+}
+
+TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
+    test::TempDir d;
+    copy_example(d);
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -104,8 +109,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
     };
     for (const auto& c : cases) {
         test::TempDir d;
-        std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                              std::filesystem::copy_options::recursive);
+        copy_example(d);
         d.write("modelparams.csv",
                 "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                 "'basin','Bundled example basin',500.0,'Basic','" +
@@ -125,8 +129,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_example(d);
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
@@ -154,8 +157,7 @@ std::vector<double> numbers_of(const std::string& line) {
 // summed and scaled to a year.
 TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_example(d);
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,18 @@ const char* const kZeroGroup2 =
     ",  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
     "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00";
 
+// A land-use summary: its header, then the nine groups in order, each of
+// them zero unless `lines` gives its line.
+std::vector<std::string> summary(const std::string& header, const char* zero,
+                                 const std::map<std::string, std::string>& lines) {
+    std::vector<std::string> v = {padded(header)};
+    for (const char* code : {"  100", "  200", "  221", "  300", "  400", "  500", "  600", "  700", "  800"}) {
+        const auto given = lines.find(code);
+        v.push_back(given != lines.end() ? given->second : code + std::string(zero));
+    }
+    return v;
+}
+
 // A scratch project with its output folder and a grid of inactive cells.
 struct Budgets : test::ProjectTest {
     void SetUp() override {
@@ -209,22 +222,15 @@ TEST_F(Budgets, OneCellTwoYearsEveryColumn) {
 
     // 250,000 sq ft are 5.7392 acres; ET is 30 / 55 of the water supplied,
     // runoff, interflow and infiltration 20 / 55.
-    EXPECT_THAT(file("SummaryByLandUse1.csv"),
-                ElementsAre(padded(kLandUse1Header), std::string("  100") + kZeroGroup,
-                            std::string("  200") + kZeroGroup, std::string("  221") + kZeroGroup,
-                            std::string("  300") + kZeroGroup,
-                            "  400,  0.5000000E+02,  0.5000000E+01,  0.3000000E+02,  0.2000000E+02,  0.5739210E+01,"
-                            "  0.5454546E+02,  0.3636364E+02",
-                            std::string("  500") + kZeroGroup, std::string("  600") + kZeroGroup,
-                            std::string("  700") + kZeroGroup, std::string("  800") + kZeroGroup));
-    EXPECT_THAT(file("SummaryByLandUse2.csv"),
-                ElementsAre(padded(kLandUse2Header), std::string("  100") + kZeroGroup2,
-                            std::string("  200") + kZeroGroup2, std::string("  221") + kZeroGroup2,
-                            std::string("  300") + kZeroGroup2,
-                            "  400,  0.5000000E+02,  0.5000000E+01,  0.2000000E+01,  0.3000000E+01,  0.3000000E+01,"
-                            "  0.3000000E+02,  0.1000000E+02,  0.4000000E+01,  0.6000000E+01,  0.5739210E+01",
-                            std::string("  500") + kZeroGroup2, std::string("  600") + kZeroGroup2,
-                            std::string("  700") + kZeroGroup2, std::string("  800") + kZeroGroup2));
+    EXPECT_EQ(file("SummaryByLandUse1.csv"),
+              summary(kLandUse1Header, kZeroGroup,
+                      {{"  400", "  400,  0.5000000E+02,  0.5000000E+01,  0.3000000E+02,  0.2000000E+02,"
+                                 "  0.5739210E+01,  0.5454546E+02,  0.3636364E+02"}}));
+    EXPECT_EQ(file("SummaryByLandUse2.csv"),
+              summary(kLandUse2Header, kZeroGroup2,
+                      {{"  400", "  400,  0.5000000E+02,  0.5000000E+01,  0.2000000E+01,  0.3000000E+01,"
+                                 "  0.3000000E+01,  0.3000000E+02,  0.1000000E+02,  0.4000000E+01,"
+                                 "  0.6000000E+01,  0.5739210E+01"}}));
 }
 
 // One aquifer total set alone, over a year, beside 12 in of infiltration.
@@ -357,17 +363,14 @@ TEST_F(Budgets, LandUseGroupsAreaWeightedMeans) {
 
     // Group 200: rain (10 x 0.5 + 30 x 1.5) / 2 = 25, ET 8.75, runoff 3.5,
     // infiltration 1 over 2 acres; ET 35 percent, outflow 18 percent.
-    EXPECT_THAT(file("SummaryByLandUse1.csv"),
-                ElementsAre(padded(kLandUse1Header), std::string("  100") + kZeroGroup,
-                            "  200,  0.2500000E+02,  0.0000000E+00,  0.8750000E+01,  0.4500000E+01,  0.2000000E+01,"
-                            "  0.3500000E+02,  0.1800000E+02",
-                            "  221,  0.1000000E+02,  0.1000000E+02,  0.5000000E+01,  0.1000000E+01,  0.1000000E+01,"
-                            "  0.2500000E+02,  0.5000000E+01",
-                            std::string("  300") + kZeroGroup,
-                            "  400,  0.0000000E+00,  0.0000000E+00,  0.1000000E+01,  0.0000000E+00,  0.1000000E+01,"
-                            "  0.0000000E+00,  0.0000000E+00",
-                            std::string("  500") + kZeroGroup, std::string("  600") + kZeroGroup,
-                            std::string("  700") + kZeroGroup, std::string("  800") + kZeroGroup));
+    EXPECT_EQ(file("SummaryByLandUse1.csv"),
+              summary(kLandUse1Header, kZeroGroup,
+                      {{"  200", "  200,  0.2500000E+02,  0.0000000E+00,  0.8750000E+01,  0.4500000E+01,"
+                                 "  0.2000000E+01,  0.3500000E+02,  0.1800000E+02"},
+                       {"  221", "  221,  0.1000000E+02,  0.1000000E+02,  0.5000000E+01,  0.1000000E+01,"
+                                 "  0.1000000E+01,  0.2500000E+02,  0.5000000E+01"},
+                       {"  400", "  400,  0.0000000E+00,  0.0000000E+00,  0.1000000E+01,  0.0000000E+00,"
+                                 "  0.1000000E+01,  0.0000000E+00,  0.0000000E+00"}}));
     EXPECT_EQ(line("SummaryByLandUse2.csv", 3),
               "  221,  0.1000000E+02,  0.1000000E+02,  0.4000000E+01,  0.5000000E+01,  0.3000000E+01,"
               "  0.5000000E+01,  0.1000000E+01,  0.0000000E+00,  0.0000000E+00,  0.1000000E+01");
@@ -397,9 +400,8 @@ TEST_F(Budgets, NoActiveCells) {
     water_budget_output(m);
     EXPECT_THAT(file("_CWB1.csv"), ElementsAre(padded(kSurfaceHeader)));
     EXPECT_THAT(file("_CWB2.csv"), ElementsAre(padded(kGroundwaterHeader)));
-    const auto summary = file("SummaryByLandUse2.csv");
-    ASSERT_EQ(summary.size(), 10u);
-    EXPECT_EQ(summary[9], std::string("  800") + kZeroGroup2);
+    EXPECT_EQ(file("SummaryByLandUse1.csv"), summary(kLandUse1Header, kZeroGroup, {}));
+    EXPECT_EQ(file("SummaryByLandUse2.csv"), summary(kLandUse2Header, kZeroGroup2, {}));
 }
 
 }  // namespace
