@@ -313,6 +313,9 @@ struct cell_tot_type {
     double tot_GW_fluxin = 0.0;
     double tot_GW_fluxout = 0.0;
     double tot_gw_et = 0.0;
+    // Irrigation water applied straight to the aquifer over the run, ft (the
+    // water drawn from it is the irrigation's own total, irr_gw_sum).
+    double tot_irr_to_gw = 0.0;
     Fixed1<double, 8> tot_load;
     // 1 start of run, 2 end of run
     Fixed1<float, 2> st_surf;

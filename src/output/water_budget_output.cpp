@@ -202,11 +202,14 @@ void write_groundwater_budget(Model& m, float r) {
             const float res_in = annual(r_in, t.tot_gw_frm_Res);
             const float res_out = annual(r_in, t.tot_gw_to_Res);
             const float pumped = annual(r_in, t.tot_gw_pmp);
+            // Irrigation applied to the aquifer is a gain, the wells' water
+            // (GWirr) a loss.
+            const float irr_to_gw = annual(r_in, t.tot_irr_to_gw);
             // Gains of the aquifer less its losses and its storage change,
             // left to right in single precision: about 0 when the budget
             // closes.
-            const float balance = infil + reach_in + canal_in + res_in + pumped + lateral_in - reach_out - canal_out -
-                                  res_out - drain - lateral_out - gw_et - storage;
+            const float balance = infil + reach_in + canal_in + res_in + pumped + irr_to_gw + lateral_in - reach_out -
+                                  canal_out - res_out - drain - lateral_out - gw_et - gw_irr - storage;
 
             line.clear();
             append_cell_key(line, i, j, cp);

@@ -29,6 +29,7 @@ void assemble_recharge(Model& m) {
             // lowers it.
             const float applied = ir.app_gw / (kInchesPerFoot * m.gw_day);
             const float drawn = ir.irr_gw_vol / (m.gw_day * p.area);
+            m.cell_tot(i, j).tot_irr_to_gw += static_cast<double>(applied);
             d.rech = d.rech + d.rech_drain + d.rech_can + d.rech_reach + d.rech_res + p.rech_pump +
                      static_cast<double>(applied) - static_cast<double>(drawn);
         }

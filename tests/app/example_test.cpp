@@ -217,6 +217,17 @@ TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
     }
     EXPECT_EQ(closed, 27);
 
+    // The aquifer budget of every cell closes too: infiltration, seepage,
+    // lateral flow and irrigation against discharge and the storage change.
+    // Columns after the cell type: infiltration, storage, ..., balance (13th).
+    for (std::size_t k = 1; k < cwb2.size(); ++k) {
+        const std::vector<double> v = numbers_of(cwb2[k]);
+        ASSERT_EQ(v.size(), 20u) << cwb2[k];
+        double largest = 0.0;
+        for (std::size_t c = 6; c < 18; ++c) largest = std::max(largest, std::fabs(v[c]));
+        EXPECT_NEAR(v[18], 0.0, 1.0e-6 * largest + 1.0e-5) << cwb2[k];
+    }
+
     EXPECT_EQ(group_area.size(), 7u);  // the example's seven groups
     const auto summary = lines_of(d.read("output/basinSummaryByLandUse1.csv"));
     ASSERT_EQ(summary.size(), 10u);
