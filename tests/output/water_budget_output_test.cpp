@@ -211,13 +211,14 @@ TEST_F(Budgets, OneCellTwoYearsEveryColumn) {
     // Per year in inches: infiltration 6; head up 1 ft over a porosity of
     // 0.25 stores 3; drain 1.5, reach seepage in 6 and out 3, canal seepage
     // in 1.5 and out 0.75 (discharge 12.75); lateral flow in 12 and out 6.
-    // The reservoir seepage (3 in, 1.5 out) has no column. Balance: gains
-    // 6 + 6 + 1.5 + 3 + 12 less losses 3 + 0.75 + 1.5 + 1.5 + 6 + 2 + 3.
+    // The reservoir seepage (3 in, 1.5 out) has no column; the wells drew 3
+    // (GWirr). Balance: gains 6 + 6 + 1.5 + 3 + 12 less losses 3 + 0.75 +
+    // 1.5 + 1.5 + 6 + 2 + 3 + 3.
     EXPECT_THAT(file("_CWB2.csv"),
                 ElementsAre(padded(kGroundwaterHeader),
                             "    1,    1,  400,  430,  437, G,  0.6000000E+01,  0.3000000E+01,  0.2000000E+01,"
                             "  0.3000000E+01,  0.1275000E+02,  0.1500000E+01,  0.6000000E+01,  0.3000000E+01,"
-                            "  0.1500000E+01,  0.7500000E+00,  0.1200000E+02,  0.6000000E+01,  0.1075000E+02,"
+                            "  0.1500000E+01,  0.7500000E+00,  0.1200000E+02,  0.6000000E+01,  0.7750000E+01,"
                             "  0.2500000E+06,"));
 
     // 250,000 sq ft are 5.7392 acres; ET is 30 / 55 of the water supplied,
@@ -259,6 +260,7 @@ TEST_F(Budgets, GroundwaterBalanceGainsAndLosses) {
         {"lateral inflow", &cell_tot_type::tot_GW_fluxin, 125000.0, 18.0f, 0.0f},
         {"lateral outflow", &cell_tot_type::tot_GW_fluxout, 125000.0, 6.0f, 0.0f},
         {"groundwater ET", &cell_tot_type::tot_gw_et, 6.0, 6.0f, 0.0f},
+        {"irrigation applied to the aquifer", &cell_tot_type::tot_irr_to_gw, 0.5, 18.0f, 0.0f},
     };
     test::hand_grid(m, 1, 1);
     const test::CellRef c = test::list_cell(m, 1, 1);
