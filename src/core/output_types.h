@@ -1,4 +1,5 @@
-// Output control records: the cells whose daily series are written.
+// Output control records: the cells whose daily series are written and
+// the output polygons.
 #pragma once
 
 #include <string>
@@ -29,6 +30,19 @@ struct output_cell_type {
     int i = 0;
     int j = 0;
     Fixed1<bool, cell_file::kinds> file_on;  // the file is open and takes a line every day
+};
+
+// A named group of cells, each counted with the fraction of it that lies in
+// the group; the end-of-run budgets are weighted means over its members.
+struct output_polygon_type {
+    std::string name;       // at most 60 characters, no trailing blanks
+    Array1<int> cell_i;     // 1..poly_ncells
+    Array1<int> cell_j;
+    int poly_ncells = 0;
+    int poly_id = 0;        // read and not used
+    int unit = 0;           // the open polygon file in Model::daily_files
+    Array1<float> weight;   // fraction of each member cell in the polygon
+    std::string file_name;  // the polygon file
 };
 
 }  // namespace tavo
