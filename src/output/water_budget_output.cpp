@@ -1,5 +1,6 @@
 // End-of-run water budgets: the surface-water and groundwater budget of
-// every active cell and the surface-water fluxes summed by land-use group.
+// every active cell, the surface-water fluxes summed by land-use group, and
+// both budgets as weighted means over each output polygon.
 // Every flux is a mean rate in inches per year: run totals and storage
 // changes are scaled from the simulated days to a 365-day year.
 #include <array>
@@ -36,6 +37,15 @@ constexpr std::string_view kLandUse1Header = "FluxCode,Rain(in),Tot Irr(in),ET(i
 constexpr std::string_view kLandUse2Header =
     "FluxCode,Rain(in),Tot Irr(in),Irr_ext(in),Irr_can(in),Irr_gw(in),ET(in),Runoff(in),IFWO(in),"
     "Infiltration(in),area(acres)";
+
+constexpr std::string_view kPolygonSurfaceHeader =
+    "Rain(in),Tot Irr(in),External Irr(in),Canal Irr(in),GrndWater Irr(in),ET(in),Runoff(in),IFWO(in),"
+    "Infiltration(in),Storage(in),Balance(in),area(ft2),name";
+constexpr std::string_view kPolygonGroundwaterHeader =
+    "Infiltration(in),Storage(in),gwET(in),GWirr(in),Discharge(in),Dsch_D(in),DschR_to(in),DschR_frm(in),"
+    "DschC_to(in),DschC_frm(in),Dsch_Tr_in(in),Dsch_Tr_out(in),Balance(in),area(ft^2),name";
+// Polygon names close their budget lines, right-justified in this width.
+constexpr std::size_t kPolygonNameWidth = 60;
 
 // The land-use groups in the order the summaries list them: the hundreds
 // of the land-use code, with citrus (221) a group of its own.
@@ -158,10 +168,12 @@ void append_groundwater_values(std::string& line, const GroundwaterBudget& b) {
                          b[gw::lateral_out], balance});
 }
 
+void write_header(std::ostream& f, std::string_view header) { f << fit(header, kHeaderWidth) << '\n'; }
+
 // Creates a budget file named after the run and writes its header line.
 std::ofstream open_budget(const Model& m, std::string_view suffix, std::string_view header) {
     std::ofstream f = create_output(project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix)));
-    f << fit(header, kHeaderWidth) << '\n';
+    write_header(f, header);
     return f;
 }
 
@@ -288,6 +300,40 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
     }
 }
 
+// The mean of a cell budget over a polygon, each member counted with the
+// share of the cell that lies in the polygon. Members that are not
+// simulated add their weight only, so they dilute the mean. `area` is the
+// polygon's simulated area. A polygon without weight has no mean: its values
+// are 0.
+template <std::size_t N, class CellBudget>
+std::array<float, N> polygon_mean(const Model& m, const output_polygon_type& p, CellBudget cell_budget,
+                                  float& area) {
+    std::array<float, N> sum{};
+    float weights = 0.0f;
+    area = 0.0f;
+    for (int k = 1; k <= p.poly_ncells; ++k) {
+        const int i = p.cell_i(k), j = p.cell_j(k);
+        const float w = p.weight(k);
+        weights += w;
+        const cell_par_type& cp = m.cell_par(i, j);
+        if (!cp.active) continue;
+        const std::array<float, N> b = cell_budget(cp, i, j);
+        for (std::size_t t = 0; t < N; ++t) sum[t] += w * b[t];
+        area += w * cp.area;
+    }
+    for (float& v : sum) v = weights > 0.0f ? v / weights : 0.0f;
+    return sum;
+}
+
+// The area and the name that close a polygon budget line.
+void end_polygon_line(std::ostream& f, std::string& line, float area, const std::string& name) {
+    append_values(line, {area});
+    if (name.size() < kPolygonNameWidth) line.append(kPolygonNameWidth - name.size(), ' ');
+    line += name;
+    line += '\n';
+    f << line;
+}
+
 }  // namespace
 
 void water_budget_output(Model& m) {
@@ -298,6 +344,37 @@ void water_budget_output(Model& m) {
     write_land_use_summaries(m, groups);
 }
 
-void polygon_water_budget_output(Model&) {}
+void polygon_water_budget_output(Model& m) {
+    if (!m.poly_on) return;
+    const float r = 365.0f / m.ndays_real;
+    std::ofstream f = open_budget(m, "_POLYGON_CWB.csv", kPolygonSurfaceHeader);
+    std::string line;
+    float area = 0.0f;
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const output_polygon_type& poly = m.output_polygons(p);
+        const SurfaceBudget b = polygon_mean<sw::count>(
+            m, poly,
+            [&](const cell_par_type&, int i, int j) { return surface_budget(r, m.cell_tot(i, j), m.cell_irr(i, j)); },
+            area);
+        line.clear();
+        append_surface_values(line, b);
+        end_polygon_line(f, line, area, poly.name);
+    }
+
+    f << "\n\n";
+    write_header(f, kPolygonGroundwaterHeader);
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const output_polygon_type& poly = m.output_polygons(p);
+        const GroundwaterBudget b = polygon_mean<gw::count>(
+            m, poly,
+            [&](const cell_par_type& cp, int i, int j) {
+                return groundwater_budget(r, cp, m.cell_tot(i, j), m.cell_irr(i, j));
+            },
+            area);
+        line.clear();
+        append_groundwater_values(line, b);
+        end_polygon_line(f, line, area, poly.name);
+    }
+}
 
 }  // namespace tavo
