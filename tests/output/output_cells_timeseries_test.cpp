@@ -98,9 +98,8 @@ void small_grid(Model& m) {
 }
 
 // The grid in a scratch project with its output folder.
-struct CellOutput : test::ProjectTest {
+struct CellOutput : test::OutputFolderTest {
     void SetUp() override {
-        std::filesystem::create_directory(dir.path() / "output");
         small_grid(m);
         idatef(m, 1999, 12, 31);
     }
@@ -115,18 +114,6 @@ struct CellOutput : test::ProjectTest {
     void day(int y, int mo, int d) {
         idatef(m, y, mo, d);
         cell_output(m);
-    }
-    // Closes the files (as the end of the run does) and reads one.
-    std::vector<std::string> file(const std::string& name) {
-        m.daily_files.clear();
-        return lines_of(dir.read("output/" + name));
-    }
-    std::vector<std::string> output_files() const {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-            v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 

@@ -27,11 +27,9 @@ const std::string kPolyHeader =
     "gwinfilt   ,gwhgt      ,canswhgt   ,SedLoad    ,PNLoad     ,PPLoad     ,SNLoad     ,SPLoad     ,"
     "TNLoad     ,TPLoad     ,GWdisch    ";
 
-// A scratch project with its output folder over a 3 x 2 grid of listed
-// cells.
-struct Polygons : test::ProjectTest {
+// A scratch project over a 3 x 2 grid of listed cells.
+struct Polygons : test::OutputFolderTest {
     void SetUp() override {
-        std::filesystem::create_directory(dir.path() / "output");
         test::hand_grid(m, 3, 2);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 2; ++j) test::list_cell(m, i, j);
@@ -39,18 +37,6 @@ struct Polygons : test::ProjectTest {
     void table(const std::string& records) { dir.write("OutputPolygons.csv", "Name,Id\n" + records); }
     void cells(const std::string& name, const std::string& records) {
         dir.write("outputpolygon_" + name + ".csv", "I,J,Weight\n" + records);
-    }
-    // Closes the polygon files (as the end of the run does) and reads one.
-    std::vector<std::string> file(const std::string& name) {
-        m.daily_files.clear();
-        return lines_of(dir.read("output/" + name));
-    }
-    std::vector<std::string> output_files() const {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-            v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 
