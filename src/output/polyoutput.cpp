@@ -169,8 +169,8 @@ void write_polygon_output(Model& m) {
             totals[irrcan] += ci.irr_can_day * v;
             totals[irrext] += ci.irr_ext_day * v;
             totals[irrgw] += ci.irr_gw_day * v;
-            // No evaporation total of the day is kept for this column, nor a
-            // canal level or a discharge total for canswhgt and GWdisch.
+            // The evap, canswhgt and GWdisch columns have no source among
+            // the cell's values: they stay 0.
             totals[runoff] += kInchesPerFoot * st.surf_out * v;
             totals[gwinfilt] += kInchesPerFoot * m.cell_day(i, j).rech * v;
             totals[gwhgt] += m.cell_state(i, j).gwhgt * a;

@@ -119,6 +119,7 @@ TEST_F(Polygons, HotStartAppendsColdStartReplaces) {
         m.hotstart = hot;
         idatef(m, 2000, 1, 2);
         m.rain_daily.allocate(1);
+        m.cell_par(1, 1).icolrf = 1;
         init_polygon_output(m);
         write_polygon_output(m);
         const auto kept = file("poly_kept.csv");
