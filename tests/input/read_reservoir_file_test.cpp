@@ -311,7 +311,7 @@ namespace tavo {
 namespace {
 
 // The bundled example, read whole, carries a small network with a confluence and an
-// outfall link, and one reservoir with a weir and an emergency outlet.
+// outfall link, and a pond and a settling basin with outlets of every kind.
 TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     test::TempDir dir;
     std::filesystem::copy(std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -328,9 +328,10 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     }
     EXPECT_EQ(into_two, 2);
     EXPECT_EQ(to_outfall, 1);
-    ASSERT_EQ(m.nres, 1);
-    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::weir_outflow).outlet_on);
-    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::emergency_discharge).outlet_on);
+    ASSERT_EQ(m.nres, 2);
+    for (int t = 1; t <= 6; ++t) EXPECT_TRUE(m.res_par(1).outlet(t).outlet_on) << t;
+    EXPECT_EQ(m.res_par(1).outlet(res_outlet::transfer).target_res, 2);
+    EXPECT_TRUE(m.res_par(2).outlet(res_outlet::weir_outflow).outlet_on);
     EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
     EXPECT_EQ(m.nresgrid, 2);
     // The reach gauges are set once the rain map is read: column 3 of the
