@@ -269,13 +269,15 @@ struct Routing : ::testing::Test {
         int l = 1;
         for (float v : c) m.res_state(1).conc(l++, 1) = v;
     }
-    // Inflow q at concentration c_in and outflow q at the bottom layer's.
-    void through(float qin, float c_in, float qout) {
+    // One step of inflow qin at concentration c_in and outflow qout at the
+    // bottom layer's.
+    void step(float qin, float c_in, float qout) {
         res_step_type& st = m.res_step(1);
         st.qin = qin;
         st.mass_in_rate(1) = qin * c_in;
         st.qout = qout;
         st.mass_out_rate(1) = qout * m.res_state(1).conc(5, 1);
+        res_sta_routing(m);
     }
     void expect_concentrations(std::initializer_list<float> c, const char* what) {
         int l = 1;
@@ -291,26 +293,22 @@ struct Routing : ::testing::Test {
 // of itself and the layer above.
 TEST_F(Routing, PlugFlowWhenInflowEqualsOutflow) {
     concentrations({8.0f, 4.0f, 2.0f, 1.0f, 0.0f});
-    through(0.5f, 16.0f, 0.5f);
-    res_sta_routing(m);
+    step(0.5f, 16.0f, 0.5f);
     EXPECT_EQ(m.res_state(1).depth, 9.0f);
     expect_concentrations({12.0f, 6.0f, 3.0f, 1.5f, 0.5f}, "plug flow");
 
     // Inflow into clean water reaches the second layer one step later.
     concentrations({0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-    through(0.5f, 10.0f, 0.5f);
-    res_sta_routing(m);
+    step(0.5f, 10.0f, 0.5f);
     expect_concentrations({5.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "first step");
-    through(0.5f, 10.0f, 0.5f);
-    res_sta_routing(m);
+    step(0.5f, 10.0f, 0.5f);
     expect_concentrations({7.5f, 2.5f, 0.0f, 0.0f, 0.0f}, "second step");
 }
 
 // A rising reservoir: each layer keeps a fifth of the gain and passes the
 // rest down, F = 0.4, 0.34, 0.28, 0.22, 0.16, 0.1 cfs.
 TEST_F(Routing, RisingWaterSharesTheGainAmongTheLayers) {
-    through(0.4f, 10.0f, 0.1f);
-    res_sta_routing(m);
+    step(0.4f, 10.0f, 0.1f);
     EXPECT_FLOAT_EQ(m.res_state(1).depth, 9.54f);  // 9 + 1800 x 0.3 / 1000
     // Layer 1 at 1,908 cu ft takes the inflow's 7,200 units; nothing reaches
     // layer 2 in this step.
@@ -319,8 +317,7 @@ TEST_F(Routing, RisingWaterSharesTheGainAmongTheLayers) {
     // A column at the inflow's concentration stays at it.
     SetUp();
     concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f});
-    through(0.4f, 10.0f, 0.1f);
-    res_sta_routing(m);
+    step(0.4f, 10.0f, 0.1f);
     expect_concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f}, "uniform");
 }
 
@@ -330,14 +327,12 @@ TEST_F(Routing, RisingWaterSharesTheGainAmongTheLayers) {
 // the whole step), so the column keeps its mass balance.
 TEST_F(Routing, StepsThatMoveMoreThanALayerHoldsAreTakenInParts) {
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    through(2.0f, 0.0f, 2.0f);
-    res_sta_routing(m);
+    step(2.0f, 0.0f, 2.0f);
     expect_concentrations({0.0f, 0.0f, 10.0f, 20.0f, 20.0f}, "two parts");
 
     // Exactly one layer's volume: one step, every layer takes the one above.
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    through(1.0f, 5.0f, 1.0f);
-    res_sta_routing(m);
+    step(1.0f, 5.0f, 1.0f);
     expect_concentrations({5.0f, 10.0f, 20.0f, 30.0f, 40.0f}, "one part");
 }
 
@@ -346,8 +341,7 @@ TEST_F(Routing, StepsThatMoveMoreThanALayerHoldsAreTakenInParts) {
 // concentrations it held or received.
 TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    through(0.0f, 0.0f, 4.99999f);  // leaves 0.018 cu ft
-    res_sta_routing(m);
+    step(0.0f, 0.0f, 4.99999f);  // leaves 0.018 cu ft
     EXPECT_GT(m.res_state(1).depth, 0.0f);
     for (int l = 1; l <= 5; ++l) {
         EXPECT_GE(m.res_state(1).conc(l, 1), 0.0f) << l;
@@ -356,9 +350,7 @@ TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
 
     m.res_state(1).depth = 0.0f;
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    through(1.0f, 5.0f, 0.0f);
-    m.res_step(1).mass_out_rate(1) = 0.0f;
-    res_sta_routing(m);
+    step(1.0f, 5.0f, 0.0f);
     EXPECT_FLOAT_EQ(m.res_state(1).depth, 1.8f);
     expect_concentrations({5.0f, 5.0f, 5.0f, 5.0f, 5.0f}, "refilled");
 }
