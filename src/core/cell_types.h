@@ -93,8 +93,11 @@ struct cell_par_type {
     bool operator==(const cell_par_type&) const = default;
 };
 
-// "C", "R" and "S" cells hold a canal.
-inline bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+// What a cell's feature gives it: a canal ("C", "R", "S"), an aquifer
+// exchange with its reach ("R", "G") or with its reservoir ("S", "T").
+inline bool holds_canal(const cell_par_type& p) { return p.feature == 'C' || p.feature == 'R' || p.feature == 'S'; }
+inline bool on_reach(const cell_par_type& p) { return p.feature == 'R' || p.feature == 'G'; }
+inline bool on_reservoir(const cell_par_type& p) { return p.feature == 'S' || p.feature == 'T'; }
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {

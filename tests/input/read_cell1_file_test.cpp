@@ -466,6 +466,35 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
     }
 }
 
+// A canal changes depth over its plan area: every feature that holds a
+// canal needs a width; other cells may leave it 0.
+TEST_F(Cell1Fixture, CanalCellsNeedAWidth) {
+    struct Case {
+        const char* feature;
+        double width;
+        bool accepted;
+    } cases[] = {{"Canal", 0.0, false}, {"Reach-Canal", -3.0, false}, {"Can-Res", 0.0, false},
+                 {"Canal", 10.0, true},  {"Reach", 0.0, true},        {"No Features", 0.0, true}};
+    for (const Case& c : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        test::hand_grid(mm, 1, 1);
+        test::list_cell(mm, 1, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = c.width;
+        table(test::cell_record(1, 1, c.feature, 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        if (c.accepted) {
+            EXPECT_EQ(e, "no error") << c.feature;
+        } else {
+            EXPECT_EQ(e, dir.dir() + "CellData_1.csv line 2: cell (1, 1): column 196 (canal width can_wid) must be "
+                                     "greater than 0 where the cell holds a canal, found " +
+                             (c.width == 0.0 ? "0.0" : "-3.0"))
+                << c.feature;
+        }
+    }
+}
+
 // The earlier build overwrites the table's values by land-use code after
 // the records, and only then sets the overland method and converts the
 // outlet capacity.
