@@ -96,6 +96,7 @@ void end_of_day(Model& m) {
     cell_output(m);
     rch_output(m);
     res_output(m);
+    emergency_discharge_output(m);
     write_daily_check_lines(m);
     write_progress_line(m);
 }

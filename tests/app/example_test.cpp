@@ -105,6 +105,13 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     }
     EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
+    // The pond starts above its weir and spillway: water leaves the basin
+    // through the spillway on the first day, and its file has a line a day.
+    auto spill = lines_of(d.read("output/StoragePond_EmergDisch.csv"));
+    ASSERT_EQ(spill.size(), 73u);
+    EXPECT_EQ(spill[0].substr(0, 24), " day       ,emergency_o,");
+    EXPECT_EQ(spill[1].substr(0, 12), "12/25/1999 ,");
+    EXPECT_GT(std::stod(spill[1].substr(12, 15)), 0.0);
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
                                                "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
