@@ -32,20 +32,27 @@ int open_series(Model& m, const std::string& path) {
     return unit;
 }
 
-void require_name(const ListReader& r, const std::string& name) {
-    if (name.empty()) r.fail("the series file name (last value) is empty");
+// Reads a point-source table when there is one: `record` reads and checks
+// each source's record; then the series of every source is opened, by the
+// path that `path` makes of its name.
+template <class T, class Record, class Path>
+void read_table(Model& m, const char* table, const char* label, int& n, Array1<T>& sources, Record record,
+                Path path) {
+    ListReader r = ListReader::open_optional(project_file(m, table));
+    if (!r.skip_or_eof()) return;
+    n = count_records(m, r, label);
+    sources.allocate(n);
+    for (int k = 1; k <= n; ++k) {
+        record(r, sources(k));
+        if (sources(k).file_name.empty()) r.fail("the series file name (last value) is empty");
+    }
+    for (int k = 1; k <= n; ++k) sources(k).unit = open_series(m, path(sources(k).file_name));
 }
 
 void read_cell_sources(Model& m) {
-    ListReader r = ListReader::open_optional(project_file(m, "PointSource_Grid.csv"));
-    if (!r.skip_or_eof()) return;
-    m.ncellps = count_records(m, r, "number of cell point sources = ");
-    m.cellps.allocate(m.ncellps);
-    for (int k = 1; k <= m.ncellps; ++k) {
-        cellps_type& ps = m.cellps(k);
+    auto record = [&m](ListReader& r, cellps_type& ps) {
         r.read({Field(ps.i).named("i"), Field(ps.j).named("j"), text(ps.file_name, 0).named("series file")});
         check_listed_cell(m, r, ps.i, ps.j);
-        require_name(r, ps.file_name);
         const cell_par_type& cp = m.cell_par(ps.i, ps.j);
         ps.into_canal = takes_runoff(cp) && cp.can_wid * cp.can_len > 0.0f;
         if (!ps.into_canal)
@@ -53,28 +60,18 @@ void read_cell_sources(Model& m) {
                        cell_text(ps.i, ps.j) +
                        " holds no simulated canal; the water of its point source is recorded in the cell "
                        "but enters no water body");
-    }
-    for (int k = 1; k <= m.ncellps; ++k) {
-        cellps_type& ps = m.cellps(k);
-        ps.unit = open_series(m, project_file(m, ps.file_name));
-    }
+    };
+    read_table(m, "PointSource_Grid.csv", "number of cell point sources = ", m.ncellps, m.cellps, record,
+               [&m](const std::string& name) { return project_file(m, name); });
 }
 
 void read_reach_sources(Model& m) {
-    ListReader r = ListReader::open_optional(project_file(m, "pointsource_reach.csv"));
-    if (!r.skip_or_eof()) return;
-    m.nreachps = count_records(m, r, "number of reach point sources = ");
-    m.reachps.allocate(m.nreachps);
-    for (int k = 1; k <= m.nreachps; ++k) {
-        reachps_type& ps = m.reachps(k);
+    auto record = [&m](ListReader& r, reachps_type& ps) {
         r.read({Field(ps.reach_no).named("reach number"), text(ps.file_name, 0).named("series file")});
         check_reach(m, r, "reach number (value 1)", ps.reach_no, false);
-        require_name(r, ps.file_name);
-    }
-    for (int k = 1; k <= m.nreachps; ++k) {
-        reachps_type& ps = m.reachps(k);
-        ps.unit = open_series(m, named_file(ps.file_name));
-    }
+    };
+    read_table(m, "pointsource_reach.csv", "number of reach point sources = ", m.nreachps, m.reachps, record,
+               [](const std::string& name) { return named_file(name); });
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
