@@ -388,6 +388,7 @@ def main():
     write_network()
     write_reservoir()
     write_forcing()
+    write_point_sources()
     return 0
 
 
@@ -431,6 +432,56 @@ def write_forcing():
             rain.append("%d,%d,%d,%d,%s" % (y, m, d, h, ",".join(vals)))
     write("evap.csv", "\n".join(evap) + "\n")
     write("rainfall.csv", "\n".join(rain) + "\n")
+
+
+
+# Point sources. A treated effluent enters reach 2 and an intake draws on
+# reach 3; a small discharge enters the canal of the citrus cell (3, 2) on
+# five days a week. Concentrations in mg/l, in the basic run's order: PN,
+# PP, SN, SP, suspended solids.
+REACH_SOURCES = [
+    # reach, series, flow (cfs), concentrations
+    (2, "ps_effluent", 1.5, (2.0, 0.5, 8.0, 1.0, 15.0)),
+    (3, "ps_intake", -0.2, (0.0, 0.0, 0.0, 0.0, 0.0)),
+]
+CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0))
+CELL_SERIES_FIRST = (1999, 12, 25)  # the run's start date
+
+
+def write_point_sources():
+    """The point-source tables and their daily series.
+
+    Reach series begin before the start date so that positioning passes over
+    records, and are written in both layouts: dated lines (month/day/year,
+    flow, a spare value, concentrations) named by pointsource_reach.csv, and
+    the earlier build's list records (year, month, day, flow,
+    concentrations) named by pointsource_reach_beta.csv, which takes the
+    place of pointsource_reach.csv in a run of tavo-beta. The cell series is
+    not positioned: it begins on the start date.
+    """
+    tables = {"": [], "_beta": []}
+    for reach, series, flow, concs in REACH_SOURCES:
+        dated = ["Date,Flow,Spare,PN,PP,SN,SP,TSS"]
+        listed = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+        for n, (y, m, d) in enumerate(days(SERIES_FIRST, SERIES_LAST)):
+            q = flow * (1.0 + 0.1 * math.sin(n / 5.0))  # a slow daily swing
+            c = ",".join("%.3f" % x for x in concs)
+            dated.append("%02d/%02d/%04d,%.4f,0,%s" % (m, d, y, q, c))
+            listed.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, c))
+        write(series + ".csv", "\n".join(dated) + "\n")
+        write(series + "_beta.csv", "\n".join(listed) + "\n")
+        tables[""].append("%d,'%s.csv'\n" % (reach, series))
+        tables["_beta"].append("%d,'%s_beta.csv'\n" % (reach, series))
+    for suffix, lines in tables.items():
+        write("pointsource_reach%s.csv" % suffix, "Reach,SeriesFile\n" + "".join(lines))
+
+    i, j, name, flow, concs = CELL_SOURCE
+    write("PointSource_Grid.csv", "I,J,SeriesFile\n%d,%d,'%s'\n" % (i, j, name))
+    lines = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+    for n, (y, m, d) in enumerate(days(CELL_SERIES_FIRST, SERIES_LAST)):
+        q = flow if n % 7 < 5 else 0.0
+        lines.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, ",".join("%.3f" % x for x in concs)))
+    write(name, "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

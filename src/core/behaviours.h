@@ -41,6 +41,12 @@ struct Behaviours {
     // After the second cell table's records, the monthly coefficients are
     // fixed by land-use code (cell2_hardwires).
     bool cell2_fixed_pet_by_land_use = false;
+    // Reach point-source series hold list records (year, month, day, the
+    // flow, then the concentrations with no spare value before them), and
+    // the concentrations are kept in mg/l as read, instead of dated lines
+    // month/day/year whose concentrations are turned into mass per cubic
+    // foot.
+    bool reach_point_source_list_records = false;
 
     // ---- water movement ----
 

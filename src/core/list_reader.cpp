@@ -142,6 +142,21 @@ bool ListReader::next_line(std::string& line) {
 
 bool ListReader::read_line(std::string& line) { return next_line(line); }
 
+void ListReader::read_text(std::string_view text, const std::vector<Field>& fields) {
+    tokenize(std::string(text));
+    const std::size_t n = fields.size();
+    std::size_t k = 0;
+    for (const Token& t : tokens_) {
+        if (k >= n) return;
+        if (t.kind == Token::Kind::Null) fail(value_name(fields[k], k) + " is empty");
+        if (t.kind == Token::Kind::Slash) fail(value_name(fields[k], k) + " is missing: the record ends at a slash");
+        assign(fields[k], t, k);
+        ++k;
+    }
+    if (k < n)
+        fail("a record of " + std::to_string(n) + " values was expected, " + std::to_string(k) + " found on the line");
+}
+
 void ListReader::rewind() { backspace(static_cast<int>(line_no_)); }
 
 void ListReader::backspace(int n) {

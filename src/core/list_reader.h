@@ -103,6 +103,12 @@ public:
 
     // The next whole line as text, without its line end; false at end of file.
     bool read_line(std::string& line);
+    // One record from `text`, the whole or a part of the line just read
+    // (read_line), for series whose every record must be complete: the
+    // record ends with the text and every target must get a value. A
+    // missing value (the text ends, an empty field or a slash) ends the run
+    // naming this file and line. Values after the last target are skipped.
+    void read_text(std::string_view text, const std::vector<Field>& fields);
 
     // Back to the first line.
     void rewind();

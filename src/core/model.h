@@ -175,6 +175,8 @@ struct Model {
     ListReader solar_series;  // header; one record a day (advanced runs)
     ListReader temp_series;   // header; one record a day (advanced runs)
     std::string rain_file;
+    // The open point-source series, by the unit handed out for each.
+    std::map<int, ListReader> input_series;
     // A series ended before reaching the start date: the run simulates no
     // day and ends with a non-zero status.
     bool series_ended_before_start = false;

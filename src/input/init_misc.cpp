@@ -102,7 +102,29 @@ void scrollinput_temperature(Model& m) {
     scroll_daily_series(m, m.temp_series, name, " first day for temperature file is: ");
 }
 
-void scrollpntsrcfiles(Model&) {}
+void scrollpntsrcfiles(Model& m) {
+    // A run whose evaporation or rainfall ends before the start date
+    // simulates no day and reads no point source.
+    if (m.series_ended_before_start) return;
+    std::string line;
+    for (int k = 1; k <= m.nreachps; ++k) {
+        const reachps_type& ps = m.reachps(k);
+        ListReader& s = m.input_series.at(ps.unit);
+        int y = 0, mo = 0, d = 0;
+        do {
+            if (!next_series_line(s, line)) {
+                say_empty(m);
+                say(m, "end of file reached for file:");
+                say_raw(m, "   " + ps.file_name);
+                throw StopRun(s.name() + ": the point-source series ends before the start date");
+            }
+            reach_series_date(m, s, line, y, mo, d);
+        } while (!reaches_start(m, y, mo, d));
+        s.backspace(1);
+        say(m, ListLine() << "psfile at: " << y << mo << d);
+        warn_if_not_start(m, s.name(), y, mo, d);
+    }
+}
 void init_waterelevations(Model& m) {
     m.grav = 32.2f;
     m.can_min_depth = 0.25f;

@@ -1,9 +1,35 @@
 // Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
 #pragma once
 
+#include "core/cell_types.h"
+
 namespace tavo {
 
 struct Model;
+
+// Canal cells: features C, R and S hold a canal.
+inline bool holds_canal(char feature) { return feature == 'C' || feature == 'R' || feature == 'S'; }
+// The canal of an active canal cell is simulated: it can take the runoff of
+// other cells.
+inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c.feature); }
+
+// Water of volume v (cu ft, not negative) and concentrations c(k) enters
+// the canal whose state is cs and whose plan area is a (sq ft): the depth
+// rises by v / a and each of the nwq constituents mixes by volume. A canal
+// left without water keeps its concentrations. Returns the rise, ft.
+template <class Conc>
+float add_to_canal(cell_state_type& cs, float a, float v, const Conc& c, int nwq) {
+    const float rise = v / a;
+    const double d_old = cs.SW_depth;
+    const double d_new = d_old + rise;
+    cs.SW_depth = d_new;
+    const double vol_new = a * d_new;
+    if (vol_new > 0.0) {
+        for (int k = 1; k <= nwq; ++k)
+            cs.canal_conc(k) = static_cast<float>((cs.canal_conc(k) * a * d_old + c(k) * v) / vol_new);
+    }
+    return rise;
+}
 
 // land_step: the cell work of a sub-step around the land balances
 // Rain and potential evaporation of the step from each active cell's gauge

@@ -25,15 +25,20 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-// A copy of the bundled example in a scratch folder.
-void copy_example(const test::TempDir& d) {
+// A copy of the example in d to run with the program: the earlier build
+// reads its reach point-source series as list records, which its own table
+// names.
+void copy_example(const test::TempDir& d, const std::string& program) {
     std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
                           std::filesystem::copy_options::recursive);
+    if (program == TAVO_BETA_EXE)
+        std::filesystem::copy_file(d.path() / "pointsource_reach_beta.csv", d.path() / "pointsource_reach.csv",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -41,6 +46,13 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_THAT(r.out, HasSubstr(" num i =            6\n num j =           5\n ncells =           28\n"
                                  " Area adjustment file exists - adjusting areas\n"));
     EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
+
+    // A cell and two reach point sources; the reach series, which begin
+    // before the start, are positioned at it.
+    EXPECT_THAT(r.out, HasSubstr(" number of cell point sources =            1\n"
+                                 " number of reach point sources =            2\n"));
+    EXPECT_THAT(r.out, HasSubstr(" psfile at:         1999          12          25\n"
+                                 " psfile at:         1999          12          25\n"));
 
     // 12/25/1999 to 03/05/2000: 7 + 31 + 29 + 5 days, across a year end and a leap day.
     int progress = 0;
@@ -144,7 +156,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
     };
     for (const auto& c : cases) {
         test::TempDir d;
-        copy_example(d);
+        copy_example(d, GetParam());
         d.write("modelparams.csv",
                 "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                 "'basin','Bundled example basin',500.0,'Basic','" +
@@ -164,7 +176,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
@@ -192,7 +204,7 @@ std::vector<double> numbers_of(const std::string& line) {
 // summed and scaled to a year.
 TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 

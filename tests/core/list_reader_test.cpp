@@ -227,5 +227,40 @@ TEST(ListReader, ReadsFilesFromDiskWithBackspace) {
     EXPECT_EQ(v, 0.5f);
 }
 
+// A record read from a line the caller holds ends with that text: every
+// target must get a value, and nothing is taken from the next line.
+TEST(ListReader, RecordFromTextMustBeComplete) {
+    struct {
+        const char* text;
+        const char* error;  // nullptr: the record is read
+    } cases[] = {
+        {"1, 2.5, 3.5", nullptr},
+        {"1 2.5 3.5 99 extra", nullptr},  // values after the last target are skipped
+        {"1,2.5", "t.csv line 2: a record of 3 values was expected, 2 found on the line"},
+        {"1,,3.5", "t.csv line 2: value 2 (flow) is empty"},
+        {"1,2.5/3.5", "t.csv line 2: value 3 is missing: the record ends at a slash"},
+        {"1,x,3.5", "t.csv line 2: value 2 (flow) must be a number, found 'x'"},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("t.csv", "header\nline\nnext\n");
+        std::string line;
+        r.skip();
+        r.read_line(line);
+        int i = 0;
+        float a = 0.0f, b = 0.0f;
+        const std::vector<Field> fields = {Field(i), Field(a).named("flow"), Field(b)};
+        if (c.error == nullptr) {
+            r.read_text(c.text, fields);
+            EXPECT_EQ(i, 1) << c.text;
+            EXPECT_EQ(a, 2.5f) << c.text;
+            EXPECT_EQ(b, 3.5f) << c.text;
+            ASSERT_TRUE(r.read_line(line));
+            EXPECT_EQ(line, "next");
+        } else {
+            EXPECT_EQ(test::error_of<InputError>([&] { r.read_text(c.text, fields); }), c.error);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo

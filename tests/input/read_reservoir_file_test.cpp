@@ -332,7 +332,16 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
     m.project_dir = dir.dir();
-    read_data(m);
+    {
+        // The example names its reach point-source series relative to the
+        // folder the program starts in: its own.
+        struct InFolder {
+            std::filesystem::path old = std::filesystem::current_path();
+            explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+            ~InFolder() { std::filesystem::current_path(old); }
+        } in_example(dir.path());
+        read_data(m);
+    }
     ASSERT_GE(m.nreach, 4);
     int into_two = 0, to_outfall = 0;
     for (int l = 1; l <= m.nreachcon; ++l) {
