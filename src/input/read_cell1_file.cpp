@@ -17,6 +17,7 @@
 #include "input/cell_record.h"
 #include "input/input.h"
 #include "input/input_tables.h"
+#include "water/water.h"
 
 namespace tavo {
 
@@ -196,6 +197,9 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
                 fail(18, "infiltration ratio infil_ratio", cl.infil_ratio, "must not exceed 2");
             if (!(cp.porosity > 0.0f))
                 fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
+            // Water entering or leaving a canal moves its depth by volume / (width x length).
+            if (holds_canal(cp.feature) && !(cp.can_wid > 0.0f))
+                fail(196, "canal width can_wid", cp.can_wid, "must be greater than 0 in a cell that holds a canal");
         }
 }
 

@@ -1,9 +1,35 @@
 // Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
 #pragma once
 
+#include "core/cell_types.h"
+
 namespace tavo {
 
 struct Model;
+
+// Canal cells: features C, R and S hold a canal.
+inline bool holds_canal(char feature) { return feature == 'C' || feature == 'R' || feature == 'S'; }
+// The canal of an active canal cell is simulated: it can take the runoff of
+// other cells.
+inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c.feature); }
+
+// Water of volume v (cu ft, not negative) and concentrations c(k) enters
+// the canal whose state is cs and whose plan area is a (sq ft): the depth
+// rises by v / a and each of the nwq constituents mixes by volume. A canal
+// left without water keeps its concentrations. Returns the rise, ft.
+template <class Conc>
+float add_to_canal(cell_state_type& cs, float a, float v, const Conc& c, int nwq) {
+    const float rise = v / a;
+    const double d_old = cs.SW_depth;
+    const double d_new = d_old + rise;
+    cs.SW_depth = d_new;
+    const double vol_new = a * d_new;
+    if (vol_new > 0.0) {
+        for (int k = 1; k <= nwq; ++k)
+            cs.canal_conc(k) = static_cast<float>((cs.canal_conc(k) * a * d_old + c(k) * v) / vol_new);
+    }
+    return rise;
+}
 
 // land_step: the cell work of a sub-step around the land balances
 // Rain and potential evaporation of the step from each active cell's gauge
@@ -48,12 +74,23 @@ void grndwaterdis_cancell(Model&);
 void grndwaterdis_reaches(Model&);
 void grndwaterdis_ressta(Model&);
 // surface_water_routing
+// The runoff of every active cell to its canal cell, reach or reservoir.
 void surface_water_routing(Model&);
+// The step's runoff loads added to every active cell's day totals.
 void calc_daily_wq_loads(Model&);
+// update_local_storage
+// Local detention of surface runoff in cells with a storage capacity; not
+// called by the run.
+void localstorage(Model&);
 // update_cell_routing
+// A canal cell with an outlet: features C and R to their reach, C and S
+// to their reservoir.
+bool has_canal_outlet(const cell_par_type& c);
+// Canal outlets to the reaches, and back-pumping into irrigated canals.
 void cell_to_reach(Model&);
 // The largest end-of-day canal depth of the run.
 void record_max_canal_depth(Model&);
+// Canal outlets to the reservoirs, and back-pumping into irrigated canals.
 void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);

@@ -345,6 +345,7 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         const char* what;
         std::function<void(std::vector<double>&, const test::CellRef&)> change;
         std::string message;  // empty when the value is accepted
+        const char* feature = "No Features";
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
     const std::string grid = "TavoGrid.csv: cell (2, 1): the area (after any area adjustment) must be greater than 0";
@@ -375,6 +376,13 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
         {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
          at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
+        {"canal without width", [](auto& v, auto&) { v[186] = 0; },
+         at + "column 196 (canal width can_wid) must be greater than 0 in a cell that holds a canal, found 0.0",
+         "Reach-Canal"},
+        {"canal of negative width", [](auto& v, auto&) { v[186] = -3; },
+         at + "column 196 (canal width can_wid) must be greater than 0 in a cell that holds a canal, found -3.0",
+         "Can-Res"},
+        {"no canal, no width", [](auto& v, auto&) { v[186] = 0; }, "", "Reach"},
         {"zero area", [](auto&, const test::CellRef& c) { c.cp.area = 0; }, grid + ", found 0.0"},
         {"negative area", [](auto&, const test::CellRef& c) { c.cp.area = -5; }, grid + ", found -5.0"},
         {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.area = 0; c.cp.active = false; }, ""},
@@ -387,7 +395,7 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         std::vector<double> v = test::usable_cell1_values();
         k.change(v, test::list_cell(mm, 2, 1));
         table(test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
-              test::cell_record(2, 1, "No Features", 0.1, v));
+              test::cell_record(2, 1, k.feature, 0.1, v));
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message) << k.what;
     }
