@@ -108,8 +108,14 @@ def write_output_control():
         "2,1,'upland',1\n"
         "3,2,'canal',2\n"
         "4,3,'reach',3\n"
-        "5,4,'pond',4\n",
+        "5,4,'pond',4\n" + canal_outlet_output_cells(),
     )
+
+
+def canal_outlet_output_cells():
+    """The pond's canal cell, whose outlet releases into the pond: its canal
+    file shows what the outlet lets go."""
+    return "6,4,'pondcanal',5\n"
 
 
 # The two cell tables. Land parameters follow the land use; the values are
