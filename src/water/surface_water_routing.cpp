@@ -85,6 +85,7 @@ void calc_daily_wq_loads(Model& m) {
             if (!p.active) continue;
             const cell_step_type& s = m.cell_step(i, j);
             const float v = runoff_volume(p, s);
+            if (v == 0.0f) continue;  // a dry step adds nothing
             cell_day_type& d = m.cell_day(i, j);
             for (int k = 1; k <= m.nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
         }
