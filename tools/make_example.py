@@ -228,7 +228,7 @@ def cell1_values(i, j):
         # (in/day over the land it drains), outlet open and close depths,
         # half-lives (sub-steps) of soluble phosphorus and solids.
         width = 20.0 if j == 2 else 10.0
-        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, 3.0, 2.0]
+        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, *canal_outlet_depths(i, j)]
         v[196], v[197] = 96.0, 240.0
         # The reaches' kinetic parameters: a cell row holds them 176
         # values on from their reaches.csv column (the reaeration rate
@@ -237,6 +237,13 @@ def cell1_values(i, j):
             if column + 176 <= 238:
                 v[column + 176] = x
     return v[1:]
+
+
+def canal_outlet_depths(i, j):
+    """Opening and closing depths of a canal's outlet, ft. The citrus canals
+    that irrigation draws down open lower, so storms let them release to the
+    reach again later in the season."""
+    return (2.5, 2.2) if j == 2 else (3.0, 2.0)
 
 
 def cell2_values(i, j):

@@ -93,6 +93,9 @@ struct cell_par_type {
     bool operator==(const cell_par_type&) const = default;
 };
 
+// "C", "R" and "S" cells hold a canal.
+inline bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {
     // pervious land
@@ -281,6 +284,9 @@ struct cell_irr_type {
     float irr_can_day = 0.0f;
     float irr_gw_sum = 0.0f;
     float irr_gw_day = 0.0f;
+    // Demand left for water from local storage, cu ft (local storage is
+    // never enabled).
+    float irr_demand_left = 0.0f;
 
     bool operator==(const cell_irr_type&) const = default;
 };

@@ -110,6 +110,9 @@ struct Model {
     Fixed1<float, 7> basin_flux;
     double irr_res = 0.0, irr_pcan = 0.0;
     double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
+    // The reach that takes the runoff tail water; set only by
+    // get_runoff_tailwater, which the run does not call.
+    int tailwater_reach = 0;
 
     // ---- files ------------------------------------------------------------------
     std::string project_dir;

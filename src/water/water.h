@@ -60,8 +60,19 @@ void imp_sed(Model&, int i, int j, float runoff, float& removal, float& out2, fl
 void imp_wqual(Model&, int i, int j, float runoff, float solids_removal, float& out1, float& out2, float& out3,
                float& out4);
 // update_irrigation
+// The day's irrigation of every active irrigated cell: steps, depth and
+// volume, sources and the amounts for each store; the basin's demand and
+// external water of the day.
 void irrigation(Model&);
+// The canal share of the day's irrigation, withdrawn in each irrigated
+// sub-step from the cell's own canal.
 void get_irr_surfacewater_canals(Model&);
+// Irrigation water from the local storage of cell (i, j), up to the
+// demand left; not called by the run.
+void getirr_surfacewater_ponds(Model&, int i, int j);
+// The reach of the last cell without a canal that drains to a reach, in
+// storage order; not called by the run.
+void get_runoff_tailwater(Model&);
 // highwt
 void highwatertable(Model&);
 // update_point_sources

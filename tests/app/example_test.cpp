@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "input/input.h"
+#include "quality/quality.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -88,6 +89,21 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         EXPECT_EQ(lines[irrigation ? 1 : 2].substr(0, 12), "12/25/1999 ,") << name;
         EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
     }
+    // The citrus canal cell irrigates on the dry days; every day its canal,
+    // external and groundwater sources give what it applies to its stores.
+    int irrigated_days = 0;
+    for (const auto& l : lines_of(d.read("output/cell_canal_irrigation.csv"))) {
+        if (l.rfind(" day", 0) == 0) continue;
+        std::vector<double> v;
+        std::istringstream in(l.substr(12));
+        for (std::string f; std::getline(in, f, ',');)
+            if (f.find_first_not_of(' ') != std::string::npos) v.push_back(std::stod(f));
+        ASSERT_EQ(v.size(), 9u) << l;
+        EXPECT_NEAR(v[1] + v[2] + v[3], v[0], 2e-6) << l;
+        EXPECT_NEAR(v[4] + v[5] + v[6] + v[7], v[0], 2e-6) << l;
+        if (v[0] > 0.0) ++irrigated_days;
+    }
+    EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
@@ -192,6 +208,50 @@ TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
         EXPECT_GE(dry, 3) << beta;
         EXPECT_EQ(tables, 1) << beta;  // the wetland
     }
+}
+
+// The example is a basic water-quality run: every cell's runoff carries all
+// five variables, and canals and reaches decay them.
+TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
+    test::TempDir d;
+    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    m.project_dir = d.dir();
+    read_parameter_record(m);
+    set_transport_options(m);
+    ASSERT_TRUE(m.basic_wq);
+    read_grid_file(m);
+    read_cell1_file(m);
+    read_reach_file(m);
+    for (int k = 1; k <= 3; ++k) m.runoff_rating(k) = 1.0f;
+    m.month = 1;
+    int canals = 0;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            test::CellRef c = test::cell_at(m, i, j);
+            c.cst.surf_out = 0.01f;
+            if (c.cp.feature != 'C' && c.cp.feature != 'R') continue;
+            ++canals;
+            for (int k = 4; k <= 5; ++k) {
+                EXPECT_GT(c.cq.decay_factor(k), 0.0f) << i << "," << j;
+                EXPECT_LT(c.cq.decay_factor(k), 1.0f) << i << "," << j;
+            }
+        }
+    EXPECT_GE(canals, 2);
+    runoff_wqual(m);
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            for (int k = 1; k <= 5; ++k) EXPECT_GT(m.cell_step(i, j).runoff_conc(k), 0.0f) << i << "," << j << " " << k;
+        }
+    ASSERT_GE(m.nreach, 1);
+    for (int n = 1; n <= m.nreach; ++n)
+        for (int k = 2; k <= 5; ++k) {
+            EXPECT_GT(m.reach_wq(n).decay_factor(k), 0.0f) << n << " " << k;
+            EXPECT_LT(m.reach_wq(n).decay_factor(k), 1.0f) << n << " " << k;
+        }
 }
 
 }  // namespace
