@@ -95,6 +95,9 @@ struct cell_par_type {
 
 // "C", "R" and "S" cells hold a canal.
 inline bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+// "F", "G" and "T" cells pass their runoff over land to the canal cell, reach
+// or reservoir their flow path resolved at start-up.
+inline bool drains_over_land(const cell_par_type& cp) { return cp.feature == 'F' || cp.feature == 'G' || cp.feature == 'T'; }
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {

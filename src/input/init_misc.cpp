@@ -126,7 +126,7 @@ void init_waterelevations(Model& m) {
             const cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active) continue;
             cell_state_type& cs = m.cell_state(i, j);
-            if (cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S') cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
+            if (holds_canal(cp)) cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
             cs.max_can_depth = 0.0f;
             cs.gwhgt = cp.elev - 5.0f;
         }
@@ -369,12 +369,12 @@ void warn_unrouted_cells(Model& m) {
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active) continue;
-            if (holds_canal(cp.feature)) {
+            if (holds_canal(cp)) {
                 if (!has_canal_outlet(cp))
                     say(m, "warning: canal cell " + cell_text(i, j) +
                                " drains to no reach or reservoir: its outlet stays closed and its water stays in "
                                "the canal");
-            } else if (cp.feature == 'F' || cp.feature == 'G' || cp.feature == 'T') {
+            } else if (drains_over_land(cp)) {
                 const bool to_canal = cp.to_row > 0 && cp.to_col > 0 && takes_runoff(m.cell_par(cp.to_row, cp.to_col));
                 if (cp.to_res == 0 && cp.to_reach == 0 && !to_canal)
                     say(m, "warning: the runoff of cell " + cell_text(i, j) +

@@ -17,7 +17,6 @@
 #include "input/cell_record.h"
 #include "input/input.h"
 #include "input/input_tables.h"
-#include "water/water.h"
 
 namespace tavo {
 
@@ -208,7 +207,7 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             if (!(cp.porosity > 0.0f))
                 fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
             // Water entering or leaving a canal moves its depth by volume / (width x length).
-            if (holds_canal(cp.feature) && !(cp.can_wid > 0.0f))
+            if (holds_canal(cp) && !(cp.can_wid > 0.0f))
                 fail(196, "canal width can_wid", cp.can_wid, "must be greater than 0 in a cell that holds a canal");
 
             // Runoff and groundwater quality of the run's mode: a rating

@@ -23,8 +23,6 @@ namespace {
 // Runoff volume of the step, cu ft.
 float runoff_volume(const cell_par_type& p, const cell_step_type& s) { return (s.surf_out + s.ifw_out) * p.area; }
 
-bool drains_over_land(char feature) { return feature == 'F' || feature == 'G' || feature == 'T'; }
-
 // Runoff of volume v from a cell with step values s into the canal of cell (i, j).
 void runoff_to_canal(Model& m, int i, int j, const cell_step_type& s, float v) {
     const cell_par_type& c = m.cell_par(i, j);
@@ -43,7 +41,7 @@ void surface_water_routing(Model& m) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !drains_over_land(p.feature)) continue;
+            if (!p.active || !drains_over_land(p)) continue;
             const cell_step_type& s = m.cell_step(i, j);
             const float v = runoff_volume(p, s);
             if (v == 0.0f) continue;  // nothing moves, nothing mixes
@@ -70,7 +68,7 @@ void surface_water_routing(Model& m) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !holds_canal(p.feature)) continue;
+            if (!p.active || !holds_canal(p)) continue;
             const cell_step_type& s = m.cell_step(i, j);
             const float v = runoff_volume(p, s);
             if (v != 0.0f) runoff_to_canal(m, i, j, s, v);

@@ -7,11 +7,9 @@ namespace tavo {
 
 struct Model;
 
-// Canal cells: features C, R and S hold a canal.
-inline bool holds_canal(char feature) { return feature == 'C' || feature == 'R' || feature == 'S'; }
 // The canal of an active canal cell is simulated: it can take the runoff of
 // other cells.
-inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c.feature); }
+inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c); }
 
 // Water of volume v (cu ft, not negative) and concentrations c(k) enters
 // the canal whose state is cs and whose plan area is a (sq ft): the depth

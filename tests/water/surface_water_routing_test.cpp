@@ -278,7 +278,7 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
         c.cl.ovl_slope = 0.01f;
         c.cl.ret_cap = 0.05f;
         for (int mo = 1; mo <= 12; ++mo) c.cl.pet_coef(mo) = 1.0f;
-        if (holds_canal(k.feature)) {
+        if (holds_canal(c.cp)) {
             c.cp.Bot_elev = 14.0f;
             c.cp.can_wid = 10.0f;
             c.cp.can_len = 500.0f;
@@ -312,7 +312,7 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
         double s = 0.0;
         for (const Cell& k : cells) {
             s += on_land(k.i, k.j);
-            if (holds_canal(k.feature)) s += in_canal(k.i, k.j);
+            if (holds_canal(m.cell_par(k.i, k.j))) s += in_canal(k.i, k.j);
         }
         return s;
     };
