@@ -240,10 +240,10 @@ def cell1_values(i, j):
 
 
 def canal_outlet_depths(i, j):
-    """Opening and closing depths of a canal's outlet, ft. The citrus canals
-    that irrigation draws down open lower, so storms let them release to the
-    reach again later in the season."""
-    return (2.5, 2.2) if j == 2 else (3.0, 2.0)
+    """Opening and closing depths of a canal's outlet, ft. The canals start
+    3 ft deep and lose water to irrigation and the aquifer: their outlets
+    open below that, so that they release at first and again after storms."""
+    return (2.0, 1.5)
 
 
 def cell2_values(i, j):

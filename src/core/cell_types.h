@@ -93,11 +93,14 @@ struct cell_par_type {
     bool operator==(const cell_par_type&) const = default;
 };
 
-// "C", "R" and "S" cells hold a canal.
-inline bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+// What a cell's feature gives it: a canal ("C", "R", "S"), an aquifer
+// exchange with its reach ("R", "G") or with its reservoir ("S", "T").
+inline bool holds_canal(const cell_par_type& p) { return p.feature == 'C' || p.feature == 'R' || p.feature == 'S'; }
+inline bool on_reach(const cell_par_type& p) { return p.feature == 'R' || p.feature == 'G'; }
+inline bool on_reservoir(const cell_par_type& p) { return p.feature == 'S' || p.feature == 'T'; }
 // "F", "G" and "T" cells pass their runoff over land to the canal cell, reach
 // or reservoir their flow path resolved at start-up.
-inline bool drains_over_land(const cell_par_type& cp) { return cp.feature == 'F' || cp.feature == 'G' || cp.feature == 'T'; }
+inline bool drains_over_land(const cell_par_type& p) { return p.feature == 'F' || p.feature == 'G' || p.feature == 'T'; }
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {

@@ -193,6 +193,11 @@ struct Model {
     // between (i, j) and (i, j + 1), ft/day; sized from the grid.
     Array2<float> kx_face;
     Array2<float> ky_face;
+    // Work arrays of the aquifer step: the flow across each face in the
+    // step being taken, ft3/day, indexed like kx_face and ky_face.
+    Array2<float> gw_flow_x;
+    Array2<float> gw_flow_y;
+    std::ofstream gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output

@@ -350,7 +350,6 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         const char* what;
         std::function<void(std::vector<double>&, const test::CellRef&)> change;
         std::string message;  // empty when the value is accepted
-        const char* feature = "No Features";
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
     const std::string grid = "TavoGrid.csv: cell (2, 1): the area (after any area adjustment) must be greater than 0";
@@ -381,13 +380,6 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
         {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
          at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
-        {"canal without width", [](auto& v, auto&) { v[186] = 0; },
-         at + "column 196 (canal width can_wid) must be greater than 0 in a cell that holds a canal, found 0.0",
-         "Reach-Canal"},
-        {"canal of negative width", [](auto& v, auto&) { v[186] = -3; },
-         at + "column 196 (canal width can_wid) must be greater than 0 in a cell that holds a canal, found -3.0",
-         "Can-Res"},
-        {"no canal, no width", [](auto& v, auto&) { v[186] = 0; }, "", "Reach"},
         {"zero area", [](auto&, const test::CellRef& c) { c.cp.area = 0; }, grid + ", found 0.0"},
         {"negative area", [](auto&, const test::CellRef& c) { c.cp.area = -5; }, grid + ", found -5.0"},
         {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.area = 0; c.cp.active = false; }, ""},
@@ -400,7 +392,7 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         std::vector<double> v = test::usable_cell1_values();
         k.change(v, test::list_cell(mm, 2, 1));
         table(test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
-              test::cell_record(2, 1, k.feature, 0.1, v));
+              test::cell_record(2, 1, "No Features", 0.1, v));
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message) << k.what;
     }
@@ -471,6 +463,35 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
             << "mode " << k.mode << ", V" << k.values[0].first;
+    }
+}
+
+// A canal changes depth over its plan area: every feature that holds a
+// canal needs a width; other cells may leave it 0.
+TEST_F(Cell1Fixture, CanalCellsNeedAWidth) {
+    struct Case {
+        const char* feature;
+        double width;
+        bool accepted;
+    } cases[] = {{"Canal", 0.0, false}, {"Reach-Canal", -3.0, false}, {"Can-Res", 0.0, false},
+                 {"Canal", 10.0, true},  {"Reach", 0.0, true},        {"No Features", 0.0, true}};
+    for (const Case& c : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        test::hand_grid(mm, 1, 1);
+        test::list_cell(mm, 1, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = c.width;
+        table(test::cell_record(1, 1, c.feature, 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        if (c.accepted) {
+            EXPECT_EQ(e, "no error") << c.feature;
+        } else {
+            EXPECT_EQ(e, dir.dir() + "CellData_1.csv line 2: cell (1, 1): column 196 (canal width can_wid) must be "
+                                     "greater than 0 where the cell holds a canal, found " +
+                             (c.width == 0.0 ? "0.0" : "-3.0"))
+                << c.feature;
+        }
     }
 }
 
