@@ -326,6 +326,8 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
         for (int h = 1; h <= 24; ++h)
             for (int s = 1; s <= 2; ++s) {
                 substep(m, h, s);
+                // What the reach and the reservoir received: their net
+                // external inflow volumes of the step.
                 const reach_step_type& r = m.reach_step(1);
                 const res_step_type& q = m.res_step(1);
                 delivered += static_cast<double>(r.lateral_in) - r.lateral_out + (q.qin - q.qout) * dt;
