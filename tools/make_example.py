@@ -108,8 +108,14 @@ def write_output_control():
         "2,1,'upland',1\n"
         "3,2,'canal',2\n"
         "4,3,'reach',3\n"
-        "5,4,'pond',4\n",
+        "5,4,'pond',4\n" + canal_outlet_output_cells(),
     )
+
+
+def canal_outlet_output_cells():
+    """The pond's canal cell, whose outlet releases into the pond: its canal
+    file shows what the outlet lets go."""
+    return "6,4,'pondcanal',5\n"
 
 
 # The two cell tables. Land parameters follow the land use; the values are
@@ -222,7 +228,7 @@ def cell1_values(i, j):
         # (in/day over the land it drains), outlet open and close depths,
         # half-lives (sub-steps) of soluble phosphorus and solids.
         width = 20.0 if j == 2 else 10.0
-        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, 3.0, 2.0]
+        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, *canal_outlet_depths(i, j)]
         v[196], v[197] = 96.0, 240.0
         # The reaches' kinetic parameters: a cell row holds them 176
         # values on from their reaches.csv column (the reaeration rate
@@ -231,6 +237,13 @@ def cell1_values(i, j):
             if column + 176 <= 238:
                 v[column + 176] = x
     return v[1:]
+
+
+def canal_outlet_depths(i, j):
+    """Opening and closing depths of a canal's outlet, ft. The canals start
+    3 ft deep and lose water to irrigation and the aquifer: their outlets
+    open below that, so that they release at first and again after storms."""
+    return (2.0, 1.5)
 
 
 def cell2_values(i, j):

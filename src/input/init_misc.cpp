@@ -4,6 +4,8 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "input/input_tables.h"
+#include "water/water.h"
 
 namespace tavo {
 
@@ -380,6 +382,27 @@ void init_cellset2(Model& m) {
         say(m, "Please open file to find problem cells");
         report.file.close();
         throw StopRun("flow path errors; see " + report.directory + report.file_name);
+    }
+    warn_unrouted_cells(m);
+}
+
+void warn_unrouted_cells(Model& m) {
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            if (holds_canal(cp)) {
+                if (!has_canal_outlet(cp))
+                    say(m, "warning: canal cell " + cell_text(i, j) +
+                               " drains to no reach or reservoir: its outlet stays closed and its water stays in "
+                               "the canal");
+            } else if (drains_over_land(cp)) {
+                const bool to_canal = cp.to_row > 0 && cp.to_col > 0 && takes_runoff(m.cell_par(cp.to_row, cp.to_col));
+                if (cp.to_res == 0 && cp.to_reach == 0 && !to_canal)
+                    say(m, "warning: the runoff of cell " + cell_text(i, j) +
+                               " reaches no canal, reach or reservoir and leaves the basin");
+            }
+        }
     }
 }
 

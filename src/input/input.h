@@ -85,6 +85,10 @@ void init_waterelevations(Model&);
 // goes; writes the flow-route check files; stops the run when a path is
 // closed or ends nowhere.
 void init_cellset2(Model&);
+// Warns of every active cell whose water the resolved paths send nowhere:
+// a canal cell without an outlet keeps its water, and runoff that reaches
+// no canal, reach or reservoir leaves the basin.
+void warn_unrouted_cells(Model&);
 // The report of flow-path errors, opened at the first error.
 struct FlowPathReport {
     bool opened = false;

@@ -7,11 +7,9 @@ namespace tavo {
 
 struct Model;
 
-// Canal cells: features C, R and S hold a canal.
-inline bool holds_canal(char feature) { return feature == 'C' || feature == 'R' || feature == 'S'; }
 // The canal of an active canal cell is simulated: it can take the runoff of
 // other cells.
-inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c.feature); }
+inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c); }
 
 // Water of volume v (cu ft, not negative) and concentrations c(k) enters
 // the canal whose state is cs and whose plan area is a (sq ft): the depth
@@ -105,12 +103,23 @@ void grndwaterdis_freecell(Model&);
 void groundwaterplotinit(Model&);
 void groundwaterplot(Model&, int t);
 // surface_water_routing
+// The runoff of every active cell to its canal cell, reach or reservoir.
 void surface_water_routing(Model&);
+// The step's runoff loads added to every active cell's day totals.
 void calc_daily_wq_loads(Model&);
+// update_local_storage
+// Local detention of surface runoff in cells with a storage capacity; not
+// called by the run.
+void localstorage(Model&);
 // update_cell_routing
+// A canal cell with an outlet: features C and R to their reach, C and S
+// to their reservoir.
+bool has_canal_outlet(const cell_par_type& c);
+// Canal outlets to the reaches, and back-pumping into irrigated canals.
 void cell_to_reach(Model&);
 // The largest end-of-day canal depth of the run.
 void record_max_canal_depth(Model&);
+// Canal outlets to the reservoirs, and back-pumping into irrigated canals.
 void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);

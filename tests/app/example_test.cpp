@@ -69,6 +69,14 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     auto stage = lines_of(d.read("check_stage_and_conc.csv"));
     ASSERT_EQ(stage.size(), 72u);
     for (const auto& l : stage) EXPECT_EQ(l.size(), 60u);
+    // Land runoff and canal outlets deliver to the reaches.
+    double runoff_to_reaches = 0.0, canals_to_reaches = 0.0;
+    for (const auto& l : stage) {
+        runoff_to_reaches += std::stod(l.substr(0, 15));
+        canals_to_reaches += std::stod(l.substr(15, 15));
+    }
+    EXPECT_GT(runoff_to_reaches, 0.0);
+    EXPECT_GT(canals_to_reaches, 0.0);
 
     auto irr2 = lines_of(d.read("output/CHK_irrigationflows2.csv"));
     ASSERT_EQ(irr2.size(), 73u);
@@ -82,11 +90,11 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_EQ(irr[0], " Date, BasinQ, IrrDem, IrrTCan, IrrGw, IrrExt");
     for (std::size_t k = 1; k < irr.size(); ++k) EXPECT_EQ(irr[k].size(), 11u + 5u * 16u);
 
-    // Four output cells: an upland cell, a canal cell of irrigated citrus, a
-    // reach cell with a canal and a pond cell. Each file has a header, the
+    // Five output cells: an upland cell, a canal cell of irrigated citrus, a
+    // reach cell with a canal, a pond cell and the pond's canal cell. Each file has a header, the
     // start state dated the day before the start (not in irrigation files),
     // then one line a day.
-    EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            4\n"));
+    EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            5\n"));
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         const std::string name = e.path().filename().string();
@@ -126,8 +134,26 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_GT(std::stod(spill[1].substr(12, 15)), 0.0);
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
-                                               "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
-                                               "cell_upland.csv", "cell_upland_gw.csv"}));
+                                               "cell_pondcanal.csv", "cell_pondcanal_canal.csv",
+                                               "cell_pondcanal_gw.csv", "cell_reach.csv", "cell_reach_canal.csv",
+                                               "cell_reach_gw.csv", "cell_upland.csv", "cell_upland_gw.csv"}));
+
+    // The canals take runoff, and their outlets release to the reach and to
+    // the pond: the day's SW_inputs and Disch_pump columns.
+    for (const char* name : {"output/cell_canal_canal.csv", "output/cell_pondcanal_canal.csv"}) {
+        double inputs = 0.0, released = 0.0;
+        const auto lines = lines_of(d.read(name));
+        for (std::size_t k = 2; k < lines.size(); ++k) {
+            std::vector<std::string> v;
+            std::istringstream in(lines[k]);
+            for (std::string f; std::getline(in, f, ',');) v.push_back(f);
+            ASSERT_GT(v.size(), 9u) << name;
+            inputs += std::stod(v[5]);
+            released += std::stod(v[9]);
+        }
+        EXPECT_GT(inputs, 0.0) << name;
+        EXPECT_GT(released, 0.0) << name;
+    }
 
     // The aquifer moves, stably, and trades water with the reach and the
     // canals: value n of a daily line sits at 12 + 16 (n - 1).
