@@ -435,8 +435,9 @@ int transport_substeps(Model& m) {
     if (!(m.dt_seconds > tau)) return 1;
     const double n = std::floor(m.dt_seconds / tau) + 1.0;
     if (n > kMaxTransportSubsteps) {
-        say(m, ListLine() << "warning: reach transport would need" << n << "sub-steps on" << rtrim(m.date_text)
-                          << "step" << m.step_of_day << "; it takes" << kMaxTransportSubsteps);
+        say(m, ListLine() << "warning: reach transport needs more than" << kMaxTransportSubsteps << "sub-steps on "
+                          << rtrim(m.date_text) << " step" << m.step_of_day << "(residence time"
+                          << static_cast<float>(tau) << "s);" << kMaxTransportSubsteps << "taken");
         return kMaxTransportSubsteps;
     }
     return static_cast<int>(n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <sstream>
 
 #include "core/model.h"
@@ -48,6 +49,9 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     auto stage = lines_of(d.read("check_stage_and_conc.csv"));
     ASSERT_EQ(stage.size(), 72u);
     for (const auto& l : stage) EXPECT_EQ(l.size(), 60u);
+    // The reach network routes: on the first day its water runs down
+    // towards the outfall through link 2 (the fourth field).
+    EXPECT_GT(std::stod(stage[0].substr(45)), 0.1);
 
     auto irr2 = lines_of(d.read("output/CHK_irrigationflows2.csv"));
     ASSERT_EQ(irr2.size(), 73u);
