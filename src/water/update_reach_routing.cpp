@@ -68,20 +68,16 @@ void add_point_sources(Model& m) {
         const reachps_type& ps = m.reachps(n);
         const int r = ps.reach_no;
         const float q = ps.ps_flow;
+        const bool source = q > 0.0f;
         reach_step_type& st = m.reach_step(r);
         const reach_state_type& rs = m.reach_state(r);
-        if (q > 0.0f) {
-            st.lateral_in += dt * q;
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * point_source_conc(m, ps, k);
-            if (lower)
-                for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * point_source_conc(m, ps, k);
-        } else {
-            if (m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth) continue;
-            st.lateral_in += dt * q;
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * rs.conc(k);
-            if (lower)
-                for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * rs.conc_lower(k);
-        }
+        if (!source && m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth)
+            continue;
+        st.lateral_in += dt * q;
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
+        if (lower)
+            for (int k = 1; k <= m.nwq; ++k)
+                st.mass_in_lower(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc_lower(k));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -26,9 +27,14 @@ using ::testing::HasSubstr;
 // A network of reaches 1,000 ft long and 10 ft wide (10,000 sq ft) on beds
 // at 0 ft, 6 ft deep, without friction, joined by the given links.
 void make_network(Model& m, int nreach, const std::vector<std::pair<int, int>>& links) {
+    // The pumps' console lines of every sub-step go nowhere unless a test
+    // reads the console.
+    static std::ostream discard(nullptr);
+    if (m.console == &std::cout) m.console = &discard;
     init_timesteps(m);
     m.grav = 32.2f;
     m.reach_min_depth = 4.0f;
+    m.month = 1;
     m.nreach = nreach;
     allocate_reaches(m, nreach);
     for (int r = 1; r <= nreach; ++r) {
@@ -44,20 +50,32 @@ void make_network(Model& m, int nreach, const std::vector<std::pair<int, int>>& 
     }
 }
 
-// Weir s (of n) hung on link l; its flow is set by hand, as the structure
-// routines would.
-void hang_weir(Model& m, int s, int l, float flow) {
-    if (m.weir.size() < s) {
-        m.nweirs = s;
-        Array1<weir_type> w(s);
-        for (int k = 1; k < s; ++k) w(k) = m.weir(k);
-        m.weir = std::move(w);
+// Pump s hung on link l, along it, pumping a steady `flow` (negative
+// against the link): its record is set as the structure routines would find
+// it, so that they give the flow set here by hand.
+void hang_pump(Model& m, int s, int l, float flow) {
+    if (m.pump.size() < s) {
+        m.npumps = s;
+        Array1<pump_type> p(s);
+        for (int k = 1; k < s; ++k) p(k) = m.pump(k);
+        m.pump = std::move(p);
     }
-    m.weir(s).flow = flow;
     reachcon_type& c = m.reachcon(l);
+    pump_type& p = m.pump(s);
+    p.from_reach = c.from_reach;
+    p.to_reach = c.to_reach;
+    p.outfall = c.to_reach == 0;
+    p.direction = 1;
+    p.rate_out = flow > 0.0f ? flow : 0.0f;
+    p.rate_in = flow < 0.0f ? -flow : 0.0f;
+    p.out_to_max.fill(p.rate_out > 0.0f ? 1.0e6f : -1.0e6f);
+    p.out_from_min.fill(-1.0e6f);
+    p.in_from_max.fill(p.rate_in > 0.0f ? 1.0e6f : -1.0e6f);
+    p.in_to_min.fill(-1.0e6f);
+    p.flow = flow;
     c.has_structures = true;
-    c.weir_count += 1;
-    c.weir_list(c.weir_count) = s;
+    c.pump_count += 1;
+    c.pump_list(c.pump_count) = s;
 }
 
 // Geometry completed as at start-up (plan areas, slope lengths, friction).
@@ -127,7 +145,7 @@ TEST(ReachRouting, SubstepLengthFromWaveAndVelocityLimits) {
             m.reach_par(r).length = c.length;
             m.reach_state(r).depth = c.depth;
         }
-        hang_weir(m, 1, 1, c.flow);  // holds the link's flow through the sub-step
+        hang_pump(m, 1, 1, c.flow);  // holds the link's flow through the sub-step
         complete(m);
         m.link_flow(1).flow = c.flow;
         m.reach_step(1).lateral_in = c.inflow;
@@ -189,8 +207,8 @@ TEST(ReachRouting, StructuresReplaceTheLinkFlow) {
     make_network(m, 2, {{1, 2}});
     m.reach_state(1).depth = 5.0;
     m.reach_state(2).depth = 9.0;
-    hang_weir(m, 1, 1, 3.0f);
-    hang_weir(m, 2, 1, -1.0f);
+    hang_pump(m, 1, 1, 3.0f);
+    hang_pump(m, 2, 1, -1.0f);
     m.ncws = 1;
     m.cws.allocate(1);
     m.cws(1) = 1;
@@ -218,7 +236,7 @@ TEST(ReachRouting, OvershootingLastSubstepCountsInTheMeansAndIntegrals) {
     make_network(m, 2, {{1, 2}});
     for (int r = 1; r <= 2; ++r) m.reach_par(r).length = 2000.0f;  // waves allow 40 s
     m.reach_state(1).depth = 10.0;
-    hang_weir(m, 1, 1, 10.0f);
+    hang_pump(m, 1, 1, 10.0f);
     complete(m);
     m.link_flow(1).flow = 2200.0f;  // 2,200 / (10 x 8) = 27.5 ft/s: 0.5 x 2,000 / 27.5 = 36 s
     m.reach_day(1).stage_sum = 100.0f;
@@ -332,13 +350,13 @@ TEST(ReachRouting, BoundariesLimitTheSubstepOverTheReachLength) {
 // A depth below the bed, above 500 ft or not a number stops the run after
 // the step's last sub-step, with the reach, its depth, a 0 and (below the
 // bed) its net lateral inflow rate. Reach 2 (10,000 sq ft) drains through
-// a weir into reach 1.
+// a pump into reach 1.
 TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         double depth;
-        float weir;
+        float pump;
         double want;   // depth at the stop
         bool lateral;  // the line ends with the lateral rate
     } cases[] = {
@@ -354,7 +372,7 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
         m.reach_par(2).length = 5000.0f;
         m.reach_par(2).width = 2.0f;
         m.reach_state(2).depth = c.depth;
-        hang_weir(m, 1, 1, c.weir);
+        hang_pump(m, 1, 1, c.pump);
         complete(m);
         EXPECT_THROW(reach_routing(m), StopRun) << c.what;
         EXPECT_EQ(m.routing.elapsed, 1800.0f) << c.what;
@@ -492,7 +510,7 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
 
 // ---- transport ---------------------------------------------------------------------------
 
-// Reach 1 (60,000 cu ft) sends 100 cfs through a weir into the outfall and
+// Reach 1 (60,000 cu ft) sends 100 cfs through a pump into the outfall and
 // takes as much from its inflows: the residence time over the step sets the
 // number of transport sub-steps. The outfall end, without water, sets none.
 TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
@@ -513,7 +531,7 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
         set_mode(m, Mode::Basic);
         m.reach_state(1).depth = c.depth;
         m.reach_step(1).lateral_in = 180000.0f;
-        hang_weir(m, 1, 1, 100.0f);
+        hang_pump(m, 1, 1, 100.0f);
         complete(m);
         m.max_wq_substeps = 1;
         m.date_text = "01/02/2000 ";
@@ -542,8 +560,8 @@ TEST(ReachRouting, TransportByHand) {
     m.reach_state(3).conc(2) = 7.0f;
     m.reach_step(1).lateral_in = 18000.0f;
     m.reach_step(1).mass_in(1) = 18000.0f * 56.6f;
-    hang_weir(m, 1, 1, 10.0f);
-    hang_weir(m, 2, 2, -5.0f);
+    hang_pump(m, 1, 1, 10.0f);
+    hang_pump(m, 2, 2, -5.0f);
     complete(m);
     m.max_wq_substeps = 1;
     reach_routing(m);
@@ -574,7 +592,7 @@ TEST(ReachRouting, TwoLayerTransport) {
         m.reach_step(1).lateral_in = 18000.0f;
         m.reach_step(1).mass_in(3) = 18000.0f * 20.0f;
         m.reach_step(1).mass_in_lower(3) = 18000.0f * 30.0f;
-        hang_weir(m, 1, 1, 10.0f);
+        hang_pump(m, 1, 1, 10.0f);
         complete(m);
         reach_routing(m);
         EXPECT_NEAR(m.reach_state(1).conc(3), 13.0f, 1e-4f);
