@@ -302,9 +302,9 @@ void link_flows(Model& m, float dt) {
             lf.structure_flow = structure_flow(m, m.reachcon(l));
             q = lf.structure_flow;
         } else {
-            const double df = w.depth(g.from), dt_ = w.depth(g.to);
-            const float h = static_cast<float>(0.5 * (df + dt_));
-            const double drop = (g.bottom_from + df) - (g.bottom_to + dt_);
+            const double d_from = w.depth(g.from), d_to = w.depth(g.to);
+            const float h = static_cast<float>(0.5 * (d_from + d_to));
+            const double drop = (g.bottom_from + d_from) - (g.bottom_to + d_to);
             q = momentum_flow(lf.flow, h, g.width, drop, g.dx, g.friction, m.grav, dt);
         }
         lf.new_flow = q;

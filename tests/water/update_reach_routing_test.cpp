@@ -88,6 +88,15 @@ double total_volume(const Model& m) {
     return v;
 }
 
+enum class Mode { None, Basic, TwoLayer };
+
+void set_mode(Model& m, Mode mode) {
+    m.basic_wq = mode == Mode::Basic;
+    m.advanced_wq = m.multiple_layers = mode == Mode::TwoLayer;
+    m.transport_simulated = mode != Mode::None;
+    m.nwq = mode == Mode::None ? 0 : mode == Mode::Basic ? 5 : 8;
+}
+
 // ---- routing sub-steps -----------------------------------------------------------------
 
 // Without links the step is 45 sub-steps of 40 s; a lateral inflow of
@@ -345,6 +354,33 @@ TEST(ReachRouting, BoundariesLimitTheSubstepOverTheReachLength) {
     EXPECT_EQ(reach_substep(m), 2.5f);
 }
 
+// Clean water runs through a small reach (25,000 cu ft) into a boundary at
+// about 200 cfs: the boundary's residence time of some 125 s sets the
+// transport sub-steps, so the reach is flushed towards 0 instead of being
+// driven negative (one sub-step would leave 10 x (25,000 - 360,000) /
+// 28,000).
+TEST(ReachRouting, BoundaryFlowsCountInTheTransportSubsteps) {
+    Model m;
+    make_network(m, 1, {});
+    set_mode(m, Mode::Basic);
+    m.reach_par(1).length = 500.0f;
+    m.reach_par(1).friction = 0.03f;
+    m.reach_state(1).depth = 5.0;
+    m.reach_state(1).conc(1) = 10.0f;
+    m.reach_step(1).lateral_in = 360000.0f;
+    m.ntrans = 1;
+    m.trans.allocate(1);
+    m.trans(1).seg = 1;
+    m.trans(1).bc_level = 5.0f;
+    complete(m);
+    m.max_wq_substeps = 1;
+    reach_routing(m);
+    EXPECT_NEAR(m.trans(1).step_bc_flow, 200.0f, 5.0f);
+    EXPECT_GE(m.max_wq_substeps, 14);
+    EXPECT_GE(m.reach_state(1).conc(1), 0.0f);
+    EXPECT_LT(m.reach_state(1).conc(1), 1.0e-6f);
+}
+
 // ---- the instability stop -------------------------------------------------------------
 
 // A depth below the bed, above 500 ft or not a number stops the run after
@@ -445,15 +481,6 @@ TEST(ReachRouting, LimiterBelowTheMinimumDepth) {
 }
 
 // ---- point sources ----------------------------------------------------------------------
-
-enum class Mode { None, Basic, TwoLayer };
-
-void set_mode(Model& m, Mode mode) {
-    m.basic_wq = mode == Mode::Basic;
-    m.advanced_wq = m.multiple_layers = mode == Mode::TwoLayer;
-    m.transport_simulated = mode != Mode::None;
-    m.nwq = mode == Mode::None ? 0 : mode == Mode::Basic ? 5 : 8;
-}
 
 // The day's point source of a reach joins the step's inflow rates: a source
 // brings its concentrations (to both layers of a two-layer run, its water
