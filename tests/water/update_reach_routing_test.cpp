@@ -78,6 +78,14 @@ void hang_pump(Model& m, int s, int l, float flow) {
     c.pump_list(c.pump_count) = s;
 }
 
+// A water-level boundary on reach 1 at the given level.
+void add_boundary(Model& m, float level) {
+    m.ntrans = 1;
+    m.trans.allocate(1);
+    m.trans(1).seg = 1;
+    m.trans(1).bc_level = level;
+}
+
 // Geometry completed as at start-up (plan areas, slope lengths, friction).
 void complete(Model& m) { init_reach_segments(m); }
 
@@ -309,12 +317,8 @@ TEST(ReachRouting, BoundaryFlows) {
         m.reach_par(1).length = 2000.0f;
         m.reach_state(1).depth = 5.0;
         m.reach_state(1).conc(1) = 10.0f;
-        m.nwq = 5;
-        m.basic_wq = m.transport_simulated = true;
-        m.ntrans = 1;
-        m.trans.allocate(1);
-        m.trans(1).seg = 1;
-        m.trans(1).bc_level = c.level;
+        set_mode(m, Mode::Basic);
+        add_boundary(m, c.level);
         complete(m);
         reach_step_begin(m);
         EXPECT_EQ(reach_substep(m), 40.0f);
@@ -345,10 +349,7 @@ TEST(ReachRouting, BoundariesLimitTheSubstepOverTheReachLength) {
     make_network(m, 1, {});
     m.reach_par(1).length = 100.0f;
     m.reach_state(1).depth = 5.0;
-    m.ntrans = 1;
-    m.trans.allocate(1);
-    m.trans(1).seg = 1;
-    m.trans(1).bc_level = 5.0f;
+    add_boundary(m, 5.0f);
     complete(m);
     reach_step_begin(m);
     EXPECT_EQ(reach_substep(m), 2.5f);
@@ -368,10 +369,7 @@ TEST(ReachRouting, BoundaryFlowsCountInTheTransportSubsteps) {
     m.reach_state(1).depth = 5.0;
     m.reach_state(1).conc(1) = 10.0f;
     m.reach_step(1).lateral_in = 360000.0f;
-    m.ntrans = 1;
-    m.trans.allocate(1);
-    m.trans(1).seg = 1;
-    m.trans(1).bc_level = 5.0f;
+    add_boundary(m, 5.0f);
     complete(m);
     m.max_wq_substeps = 1;
     reach_routing(m);
