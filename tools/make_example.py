@@ -280,13 +280,15 @@ def write_cells():
 # takes rows 1-2, reach 2 rows 3-4, reach 3 rows 5-6. Reach 4 is a short
 # tributary without cells of its own that takes the reservoir's outflow and
 # joins reach 2, so reach 2 is a confluence; reach 3 discharges to the
-# outfall (reach 0).
+# outfall (reach 0). Reaches start with their water at 8 ft and the outfall
+# stands at 0 ft, so the beds lie below both: the network drains towards the
+# outfall's level in its first hours and then carries the basin's water.
 REACHES = [
     # number, length ft, width ft, bottom elevation ft, Manning n
-    (1, 1000.0, 25.0, 14.0, 0.035),
-    (2, 1000.0, 30.0, 13.0, 0.035),
-    (3, 1000.0, 35.0, 12.0, 0.030),
-    (4, 600.0, 12.0, 14.5, 0.045),
+    (1, 1000.0, 25.0, -6.0, 0.035),
+    (2, 1000.0, 30.0, -7.0, 0.035),
+    (3, 1000.0, 35.0, -8.0, 0.030),
+    (4, 600.0, 12.0, -5.5, 0.045),
 ]
 REACH_LINKS = [(1, 2), (4, 2), (2, 3), (3, 0)]
 REACH_CELLS = [(1, 1, 3), (1, 2, 3), (2, 3, 3), (2, 4, 3), (3, 5, 3), (3, 6, 3)]

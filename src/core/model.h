@@ -143,12 +143,14 @@ struct Model {
     Array1<reach_step_type> reach_step{0, -1};
     Array1<reach_day_type> reach_day{0, -1};
     Array1<reachcon_type> reachcon;
+    Array1<link_flow_type> link_flow;  // flows of the links, parallel to reachcon
     Array1<reachgrid_type> reachgrid;
     Array1<weir_type> weir;
     Array1<pump_type> pump;
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
+    routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------
     Array1<res_par_type> res_par;
@@ -219,6 +221,8 @@ void allocate_grid(Model& m, int num_i, int num_j);
 // Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);
+// Sizes the link records and their flows to 1..nreachcon, zero-filled.
+void allocate_links(Model& m, int nreachcon);
 // Sizes every reservoir array to 1..nres, zero-filled.
 void allocate_reservoirs(Model& m, int nres);
 

@@ -72,7 +72,7 @@ OutletFlows outlet_flows(const Model& m, int n) {
     const float z = rp.bottom_elev + h;
     OutletFlows q;
     if (const res_outlet_type& o = rp.outlet(res_outlet::diversion); o.outlet_on)
-        q.diversion = o.par(2) * std::max(std::fabs(m.reachcon(o.link).flow) - o.par(3), 0.0f);
+        q.diversion = o.par(2) * std::max(std::fabs(m.link_flow(o.link).flow) - o.par(3), 0.0f);
     if (const res_outlet_type& o = rp.outlet(res_outlet::weir_outflow); o.outlet_on)
         q.weir = crest_flow(o.par(2), o.par(3), z - o.level(m.month), o.par(1));
     if (const res_outlet_type& o = rp.outlet(res_outlet::emergency_discharge); o.outlet_on)

@@ -130,6 +130,25 @@ void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing
+// Advances the reach network by one 1,800-s step: boundary levels, point
+// sources and inflow rates, routing sub-steps of 40/2^n s with structures
+// and boundaries, the instability stop, step means and day integrals,
+// volumes and the transport of constituents.
 void reach_routing(Model&);
+// The same call in its three phases, for stepping the network by hand:
+// reach_step_begin prepares the step; reach_substep runs one routing
+// sub-step, commits it and returns its length (s); reach_step_end closes the
+// step after the sub-steps that cover it.
+void reach_step_begin(Model&);
+float reach_substep(Model&);
+void reach_step_end(Model&);
+// structures: flows of every weir, pump, culvert and gate for the routing
+// sub-step, from the reach stages at its start.
+void structure_weir(Model&);
+void structure_pump(Model&);
+void structure_culvert(Model&);
+void structure_gate(Model&);
+// update_tide_bc: the level of every water-level boundary for the step.
+void get_tide_elev(Model&);
 
 }  // namespace tavo

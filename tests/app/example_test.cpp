@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <sstream>
 
 #include "core/model.h"
@@ -77,6 +78,10 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     }
     EXPECT_GT(runoff_to_reaches, 0.0);
     EXPECT_GT(canals_to_reaches, 0.0);
+
+    // The reach network routes: on the first day its water runs down
+    // towards the outfall through link 2 (the fourth field).
+    EXPECT_GT(std::stod(stage[0].substr(45)), 0.1);
 
     auto irr2 = lines_of(d.read("output/CHK_irrigationflows2.csv"));
     ASSERT_EQ(irr2.size(), 73u);

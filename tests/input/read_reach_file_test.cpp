@@ -260,6 +260,36 @@ TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
     }
 }
 
+// Routing divides by reach lengths, widths and plan areas: each must be a
+// positive number.
+TEST_F(ReachTables, ReachGeometryMustBePositive) {
+    // reach_line with column c replaced by v.
+    auto with = [](int c, const std::string& v) {
+        std::string s;
+        for (int k = 1; k <= 63; ++k) {
+            if (k > 1) s += ',';
+            s += k == c ? v : k == 2 ? "1" : std::to_string(k);
+        }
+        return s + "\n";
+    };
+    const struct {
+        std::string line, message;
+    } cases[] = {
+        {with(3, "0"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found 0.0"},
+        {with(3, "-40"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found -40.0"},
+        {with(11, "0.0"), "reaches.csv line 3: reach 1: width (value 11) must be greater than 0, found 0.0"},
+    };
+    for (const auto& c : cases) {
+        reaches = reach_line(2) + c.line;
+        EXPECT_THAT(error(), HasSubstr(c.message));
+    }
+    std::string wide = with(11, "1e30");
+    wide.replace(wide.find(",3,"), 3, ",1e30,");
+    reaches = wide;
+    EXPECT_THAT(error(), HasSubstr("reaches.csv line 2: reach 1: plan area, width (value 11) x length (value 3), "
+                                   "must be a finite number greater than 0, found Infinity"));
+}
+
 TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     reaches = reach_line(1) + reach_line(2) + reach_line(3);
     cells = "Reach,I,J,Weight\n1,1,1,1\n1,2,2,1\n3,3,4,1\n";

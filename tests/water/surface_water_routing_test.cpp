@@ -296,7 +296,6 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
     m.cell_state(3, 2).SW_depth = 0.2;  // and from the reservoir
     m.evap = 0.0f;
 
-    const double dt = m.dt_seconds;
     auto on_land = [&](int i, int j) {
         const test::CellRef c = test::cell_at(m, i, j);
         const double f = c.cp.fimp;
@@ -316,8 +315,16 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
         }
         return s;
     };
+    // The reach and the reservoir: what they hold beyond their start, less
+    // the rain that fell on them directly, is what the land and the canals
+    // delivered to them.
+    auto in_water_bodies = [&] {
+        return m.reach_state(1).depth * m.reach_par(1).area +
+               static_cast<double>(m.res_state(1).depth) * m.res_par(1).area;
+    };
     const double start = stored();
-    double delivered = 0.0, rain = 0.0, percolation = 0.0, runoff = 0.0;
+    const double start_bodies = in_water_bodies();
+    double delivered = 0.0, direct_rain = 0.0, rain = 0.0, percolation = 0.0, runoff = 0.0;
     bool pumped_from_reach = false, pumped_from_res = false, released = false;
     for (int day = 1; day <= 3; ++day) {
         for (int h = 1; h <= 24; ++h) m.rain_hourly(1, h) = day == 3 ? 0.0f : (h >= 6 && h <= 12 ? 0.3f : 0.02f);
@@ -326,11 +333,9 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
         for (int h = 1; h <= 24; ++h)
             for (int s = 1; s <= 2; ++s) {
                 substep(m, h, s);
-                // What the reach and the reservoir received: their net
-                // external inflow volumes of the step.
+                direct_rain += m.rain_hourly(1, h) / 24.0 * (m.reach_par(1).area + m.res_par(1).area);
                 const reach_step_type& r = m.reach_step(1);
                 const res_step_type& q = m.res_step(1);
-                delivered += static_cast<double>(r.lateral_in) - r.lateral_out + (q.qin - q.qout) * dt;
                 pumped_from_reach |= r.lateral_out > 0.0f;
                 pumped_from_res |= q.qout > 0.0f;
             }
@@ -342,8 +347,11 @@ TEST(ClosedBasin, WaterOfLandCanalsReachesAndReservoirsIsRainLessPercolation) {
             runoff += (c.cd.surf_runoff + c.cd.interflow) / 12.0 * c.cp.area;
             EXPECT_EQ(c.cd.ET, 0.0);
         }
+        delivered = in_water_bodies() - start_bodies - direct_rain;
         const double balance = stored() - start + delivered - (rain - percolation);
-        EXPECT_NEAR(balance, 0.0, 2e-6 * rain) << "day " << day;
+        // The reservoir's depth is held in single precision: its rounding
+        // counts against its whole store.
+        EXPECT_NEAR(balance, 0.0, 2e-6 * (rain + start_bodies)) << "day " << day;
     }
     // Every path of the basin carried water.
     EXPECT_GT(runoff, 0.1 * rain);

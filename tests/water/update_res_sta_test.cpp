@@ -35,7 +35,7 @@ struct Outlets : ::testing::Test {
             m.reach_wq(r).wq_par.lower_layer_frac() = 0.25f;
         }
         m.nreachcon = 1;
-        m.reachcon.allocate(1);
+        allocate_links(m, 1);
         m.reachcon(1).from_reach = 1;
         m.reachcon(1).to_reach = 2;
         m.nres = 2;
@@ -138,7 +138,7 @@ TEST_F(Outlets, DiversionTakesAShareOfTheLinkFlowAboveItsThreshold) {
         for (float flow : {-20.0f, 20.0f, 3.0f}) {
             SetUp();
             m.multiple_layers = two_layers;
-            m.reachcon(1).flow = flow;
+            m.link_flow(1).flow = flow;
             res_outlet_type& o = outlet(res_outlet::diversion, 1);
             o.link = 1;
             o.par(2) = 0.25f;
