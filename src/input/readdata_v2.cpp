@@ -1,11 +1,14 @@
+#include <cmath>
 #include <string>
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "core/utility_routines.h"
+#include "input/check_input_files.h"
 #include "input/input.h"
 
 namespace tavo {
@@ -52,7 +55,7 @@ void read_buwo_file(Model& m) {
 }
 
 void read_parameter_record(Model& m) {
-    ListReader r = ListReader::open(std::string(rtrim(m.project_dir)) + "/modelparams.csv");
+    ListReader r = ListReader::open(parameter_record_file(m));
     r.skip();
     // Names (run name, forcing files) are kept whole; the description,
     // the option and the dates are cut to their field lengths.
@@ -61,6 +64,9 @@ void read_parameter_record(Model& m) {
             text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
             text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
             text(m.temp_file, 0).named("temperature file")});
+    // The cell size becomes every cell's width in the aquifer's flows.
+    if (!(m.cell_size > 0.0f && std::isfinite(m.cell_size)))
+        r.fail("cell size (value 3) must be a positive number of feet, found " + shortest(m.cell_size));
     initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);
@@ -70,6 +76,8 @@ void read_parameter_record(Model& m) {
 void read_data(Model& m) {
     read_parameter_record(m);
     set_transport_options(m);
+    // Nothing is written before every input is known to be there.
+    check_input_files(m);
     read_grid_file(m);
     read_cell1_file(m);
     read_cell2_file(m);

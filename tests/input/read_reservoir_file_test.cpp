@@ -287,6 +287,10 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
     m.project_dir = dir.dir();
+    // The example names its evaporation file relative to its own folder.
+    std::string params = test::read_file(dir.path() / "modelparams.csv");
+    params.replace(params.find("'evap.csv'"), 10, "'" + dir.dir() + "evap.csv'");
+    dir.write("modelparams.csv", params);
     read_data(m);
     ASSERT_GE(m.nreach, 4);
     int into_two = 0, to_outfall = 0;
