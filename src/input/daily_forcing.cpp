@@ -8,7 +8,6 @@
 // (the positioning sets that up), and the rain and evaporation values must
 // be depths that can fall or evaporate.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,8 @@ namespace {
 // Far beyond any rain or evaporation ever measured (about 16 inches of rain
 // in an hour, under an inch of evaporation in a day): a larger value is a
 // misplaced column or a wrong unit, not weather.
-constexpr float kMaxHourlyRain = 100.0f;   // inches in an hour
-constexpr float kMaxDailyEvap = 10.0f;     // inches in a day
+constexpr float kMaxHourlyRain = 100.0f;  // inches in an hour
+constexpr float kMaxDailyEvap = 10.0f;    // inches in a day
 
 std::string date_of_jd(int jd) {
     int y = 0, mo = 0, d = 0;
@@ -58,9 +57,21 @@ bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit);
     r.fail(what + " must lie within 0 to " + shortest(limit) + " " + unit + ", found " + shortest(v));
 }
 
-// A series that ends at a day boundary ends the run normally: say where.
+// Reads one record of a series; an error in it also names the last date
+// read from the series before it (0: none yet), to place a record cut short.
+bool read_record(ListReader& r, const std::vector<Field>& fields, int last_jd) {
+    try {
+        return r.read_or_eof(fields);
+    } catch (const InputError& e) {
+        if (last_jd == 0) throw;
+        throw InputError(std::string(e.what()) + " (the last date read is " + date_of_jd(last_jd) + ")");
+    }
+}
+
+// A series that ends at a day boundary before the end date ends the run
+// normally: say where.
 bool series_ended(Model& m, const std::string& name) {
-    if (m.jd != 0)
+    if (m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day))
         say(m, ListLine() << "end of " << name << " reached: the last day simulated is " << date_of_jd(m.jd));
     return false;
 }
@@ -69,7 +80,7 @@ bool series_ended(Model& m, const std::string& name) {
 
 bool read_day_forcing(Model& m) {
     ListReader& ev = m.evap_series;
-    if (!ev.read_or_eof({Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}))
+    if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
         return series_ended(m, ev.name());
     if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
     const int jd = record_jd(ev, m.year, m.month, m.day);
@@ -91,7 +102,8 @@ bool read_day_forcing(Model& m) {
         fields.clear();
         fields.insert(fields.end(), {Field(y), Field(mo), Field(d), Field(hour)});
         for (int g = 1; g <= m.num_rainfall_ids; ++g) fields.emplace_back(m.rain_hourly(g, h));
-        if (!rain.read_or_eof(fields)) {
+        const int last_jd = h > 1 ? day_jd : (m.jd != 0 ? m.jd + m.rain_date_offset : 0);
+        if (!read_record(rain, fields, last_jd)) {
             if (h == 1) return series_ended(m, rain.name());
             throw InputError(rain.name() + ": the file ends inside the day of " + date_of_jd(day_jd) + " after " +
                              std::to_string(h - 1) + " of its 24 hourly records");

@@ -229,7 +229,8 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
     const Case cases[] = {
         {"a rainfall line short by one value", "rainfall.csv",
          [](Lines& l) { l[line_starting(l, "1999,12,28,5,")] = "1999,12,28,5,0.0000"; },
-         "./rainfall.csv line 654: a record of 6 values was expected, 5 found on the line"},
+         "./rainfall.csv line 654: a record of 6 values was expected, 5 found on the line (the last date read is "
+         "12/28/1999)"},
         {"an evaporation day deleted", "evap.csv", [](Lines& l) { l.erase(l.begin() + 27); },
          "evap.csv line 28: date found 12/29/1999, date expected 12/28/1999"},
         {"two evaporation days swapped", "evap.csv", [](Lines& l) { std::swap(l[28], l[29]); },

@@ -10,7 +10,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char* const kChemParms = "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n";
+// The build-up table: a header and six lines.
+const char* const kChemParms =
+    "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n";
 
 class Programs : public ::testing::TestWithParam<const char*> {};
 

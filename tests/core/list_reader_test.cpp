@@ -180,7 +180,8 @@ TEST(ListReader, ErrorsInARecordSpanningLinesNameWhereItBegan) {
 // error instead of taking the next line's values; lines without values are
 // passed over; a slash still ends a record early.
 TEST(ListReader, RecordsEndingAtTheirLine) {
-    ListReader r = ListReader::from_text("rain.csv", "2000,1,1,1,0.5\n\n  \n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
+    ListReader r = ListReader::from_text(
+        "rain.csv", "2000,1,1,1,0.5\n\n  \n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
     r.set_records_end_at_line(true);
     int y = 0, mo = 0, d = 0, h = 0;
     float v = 0.0f;

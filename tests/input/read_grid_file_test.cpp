@@ -209,8 +209,8 @@ TEST_F(GridFixture, AreaFactorsThatLeaveNoArea) {
         {"1e8", "no error"},
     };
     for (const Case& c : cases) {
-        dir.write("area_adjustments.csv", std::string("band,factor\n1,") + c.factor1 + "\n2,1\n3,1\n4,1\n5,1\n6,1\n7,1\n"
-                                          "8,1\n9,1\n");
+        dir.write("area_adjustments.csv",
+                  std::string("band,factor\n1,") + c.factor1 + "\n2,1\n3,1\n4,1\n5,1\n6,1\n7,1\n8,1\n9,1\n");
         EXPECT_EQ(error(), c.message) << c.factor1;
     }
 }

@@ -136,7 +136,19 @@ TEST_F(DriverFixture, EvaporationSeriesEndsTheRun) {
     run_days();
     EXPECT_EQ(progress_lines(), 7);
     EXPECT_EQ(m.ndays_real, 7.0f);
-    EXPECT_THAT(out.str(), HasSubstr("\n end of " + dir.dir() + "evap.csv reached: the last day simulated is 01/07/2000\n"));
+    EXPECT_THAT(out.str(),
+                HasSubstr("\n end of " + dir.dir() + "evap.csv reached: the last day simulated is 01/07/2000\n"));
+
+    // A series whose last day is the end date has nothing to report.
+    std::ostringstream o;
+    Model to_end(tavo_behaviours(), o);
+    series_model(to_end, dir.dir());
+    set_period(to_end, 2000, 1, 1, 2000, 1, 7);
+    scrollinput_evap(to_end);
+    scrollinput_rain(to_end);
+    day_loop(to_end);
+    EXPECT_EQ(to_end.jd, cal_to_jd(2000, 1, 7));
+    EXPECT_THAT(o.str(), Not(HasSubstr(" end of ")));
 }
 
 // Rainfall that ends at a day boundary ends the run normally; rainfall that
@@ -148,7 +160,8 @@ TEST_F(DriverFixture, RainfallEndingAtADayBoundaryOrInsideADay) {
     run_days();
     EXPECT_EQ(progress_lines(), 5);
     EXPECT_EQ(m.ndays_real, 5.0f);
-    EXPECT_THAT(out.str(), HasSubstr(" end of " + dir.dir() + "rainfall.csv reached: the last day simulated is 01/05/2000\n"));
+    EXPECT_THAT(out.str(),
+                HasSubstr(" end of " + dir.dir() + "rainfall.csv reached: the last day simulated is 01/05/2000\n"));
 
     std::ostringstream o;
     Model cut(tavo_behaviours(), o);
@@ -175,10 +188,16 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
         int days;                                 // days simulated before it
     };
     // Rain line of hour h of day k (1-based).
-    static auto rain_at = [](Lines& rain, int k, int h) -> std::string& { return rain[static_cast<std::size_t>((k - 1) * 24 + h)]; };
+    static auto rain_at = [](Lines& rain, int k, int h) -> std::string& {
+        return rain[static_cast<std::size_t>((k - 1) * 24 + h)];
+    };
     const Case cases[] = {
         {"rain line short by one value", [](Lines&, Lines& r) { rain_at(r, 3, 5) = "2000,1,3,5"; },
-         "rainfall.csv line 54: a record of 5 values was expected, 4 found on the line", 2},
+         "rainfall.csv line 54: a record of 5 values was expected, 4 found on the line (the last date read is "
+         "01/03/2000)", 2},
+        {"a record cut in its line at the end", [](Lines&, Lines& r) { r.resize(99); r.back() = "2000,1"; },
+         "rainfall.csv line 99: a record of 5 values was expected, 2 found on the line (the last date read is "
+         "01/05/2000)", 4},
         {"evaporation day deleted", [](Lines& e, Lines&) { e.erase(e.begin() + 2); },
          "evap.csv line 3: date found 01/04/2000, date expected 01/03/2000", 2},
         {"evaporation days swapped", [](Lines& e, Lines&) { std::swap(e[3], e[4]); },
@@ -190,11 +209,14 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
         {"rain of -5", [](Lines&, Lines& r) { rain_at(r, 2, 1) = "2000,1,2,1,-5"; },
          "rainfall.csv line 26: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0", 1},
         {"rain of 1e30", [](Lines&, Lines& r) { rain_at(r, 1, 24) = "2000,1,1,24,1e30"; },
-         "rainfall.csv line 25: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found 1e+30", 0},
+         "rainfall.csv line 25: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found "
+         "1e+30",
+         0},
         {"negative evaporation", [](Lines& e, Lines&) { e[5] = "2000,1,6,-0.1"; },
          "evap.csv line 6: value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -0.1", 5},
         {"evaporation line short by one value", [](Lines& e, Lines&) { e[2] = "2000,1,3"; },
-         "evap.csv line 3: a record of 4 values was expected, 3 found on the line", 2},
+         "evap.csv line 3: a record of 4 values was expected, 3 found on the line (the last date read is "
+         "01/02/2000)", 2},
         {"no calendar date", [](Lines& e, Lines&) { e[4] = "2000,1,0,0.1"; },
          "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date", 4},
         // The hour is not checked, and lines without any value hold no record.
