@@ -110,6 +110,9 @@ struct Model {
     Fixed1<float, 7> basin_flux;
     double irr_res = 0.0, irr_pcan = 0.0;
     double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
+    // The reach that takes the runoff tail water; set only by
+    // get_runoff_tailwater, which the run does not call.
+    int tailwater_reach = 0;
 
     // ---- files ------------------------------------------------------------------
     std::string project_dir;
@@ -192,6 +195,11 @@ struct Model {
     // between (i, j) and (i, j + 1), ft/day; sized from the grid.
     Array2<float> kx_face;
     Array2<float> ky_face;
+    // Work arrays of the aquifer step: the flow across each face in the
+    // step being taken, ft3/day, indexed like kx_face and ky_face.
+    Array2<float> gw_flow_x;
+    Array2<float> gw_flow_y;
+    std::ofstream gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output

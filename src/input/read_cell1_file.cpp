@@ -139,6 +139,11 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
     cp.can_qmax = v(190);
     cp.can_open_depth = v(191);
     cp.can_close_depth = v(192);
+    // The table gives no factors for canal particulate phosphorus and
+    // soluble nitrogen: they are kept (a factor of 0 would empty the canal
+    // of them every sub-step).
+    cq.decay_factor(2) = 1.0f;
+    cq.decay_factor(3) = 1.0f;
     cq.decay_factor(4) = half_life_factor(v(196));
     cq.decay_factor(5) = half_life_factor(v(197));
 
@@ -158,9 +163,11 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
 }
 
 // Values of active cells that the land balance or the aquifer would divide
-// by, or that would make water out of nothing, end the run here. `first`
-// and `last` hold the lines of each cell's record (0 when no record names
-// the cell).
+// by, or that would make water out of nothing, and runoff-quality values
+// that would give infinite or negative concentrations, end the run here
+// (after any fixed values of the earlier build are in place). `first` and
+// `last` hold the lines of each cell's record (0 when no record names the
+// cell).
 void check_cell_values(const Model& m, const std::string& table, const Array2<long>& first,
                        const Array2<long>& last) {
     const std::string grid = project_file(m, "TavoGrid.csv");
@@ -169,12 +176,14 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             const cell_par_type& cp = m.cell_par(i, j);
             const cell_land_type& cl = m.cell_land(i, j);
             if (!cp.active) continue;
-            auto fail = [&](int column, const char* what, float value, const char* rule) {
+            auto fail_at = [&](const std::string& columns, const char* what, float value, const char* rule) {
                 const bool named = last(i, j) > 0;
                 const std::string where = named ? ListReader::location(table, last(i, j), first(i, j)) : table;
-                throw InputError(where + ": cell " + cell_text(i, j) + (named ? "" : " (named by no record)") +
-                                 ": column " + std::to_string(column) + " (" + what + ") " + rule + ", found " +
-                                 shortest(value));
+                throw InputError(where + ": cell " + cell_text(i, j) + (named ? "" : " (named by no record)") + ": " +
+                                 columns + " (" + what + ") " + rule + ", found " + shortest(value));
+            };
+            auto fail = [&](int column, const char* what, float value, const char* rule) {
+                fail_at("column " + std::to_string(column), what, value, rule);
             };
             if (!(cp.area > 0.0f))
                 throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
@@ -203,6 +212,37 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
                 fail(18, "infiltration ratio infil_ratio", cl.infil_ratio, "must not exceed 2");
             if (!(cp.porosity > 0.0f))
                 fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
+            // Water entering or leaving a canal changes its depth over its
+            // plan area.
+            if (holds_canal(cp) && !(cp.can_wid > 0.0f))
+                fail(196, "canal width can_wid", cp.can_wid, "must be greater than 0 where the cell holds a canal");
+
+            // Runoff and groundwater quality of the run's mode: a rating
+            // curve that divides by a depth of 0 or less, and shares that
+            // would make negative concentrations.
+            const cell_wq_type& cq = m.cell_wq(i, j);
+            auto share = [&](int column, const char* what, float value) {
+                if (!(value >= 0.0f && value <= 1.0f)) fail(column, what, value, "must lie within 0 to 1");
+            };
+            if (m.basic_wq) {
+                if (cq.rating_exp != 0.0f && !(cq.rating_div > 0.0f))
+                    fail(34, "runoff rating divisor rating_div", cq.rating_div,
+                         "must be greater than 0 where the rating exponent (column 35) is not 0");
+                share(48, "soluble share of runoff nitrogen sol_frac(1)", cq.sol_frac(1));
+                share(61, "soluble share of runoff phosphorus sol_frac(2)", cq.sol_frac(2));
+                share(132, "soluble share of groundwater nitrogen gw_sol_frac(1)", cq.gw_sol_frac(1));
+                share(145, "soluble share of groundwater phosphorus gw_sol_frac(2)", cq.gw_sol_frac(2));
+            } else if (m.advanced_wq) {
+                share(86, "ammonia share of runoff nitrogen frac_nh3", cq.frac_nh3);
+                share(87, "nitrate share of runoff nitrogen frac_no3", cq.frac_no3);
+                if (!(cq.frac_nh3 + cq.frac_no3 <= 1.0f))
+                    fail_at("columns 86 and 87", "ammonia and nitrate shares frac_nh3 + frac_no3",
+                            cq.frac_nh3 + cq.frac_no3, "must not exceed 1 together");
+                share(100, "inorganic share of runoff phosphorus frac_ip", cq.frac_ip);
+                share(167, "ammonia share of groundwater nitrogen gw_frac(1)", cq.gw_frac(1));
+                share(168, "nitrate share of groundwater nitrogen gw_frac(2)", cq.gw_frac(2));
+                share(181, "inorganic share of groundwater phosphorus gw_frac(3)", cq.gw_frac(3));
+            }
         }
 }
 

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"
 #include "input/cell_record.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -38,6 +40,35 @@ bool pet_band_value(int flux_code, float& value) {
     else if (flux_code <= 899) value = 0.82f;
     else value = 0.78f;
     return true;
+}
+
+// The irrigation values of an active irrigated cell. The shares are percents
+// of the day's irrigation water: beyond 0 to 100, or adding to more than
+// 100, they would take or apply water that is not there.
+void check_irrigation_values(const ListReader& r, int i, int j, const Fixed1<float, 106>& w) {
+    auto fail = [&](const std::string& what, float value) {
+        r.fail("cell " + cell_text(i, j) + ": " + what + ", found " + shortest(value));
+    };
+    if (!(w(22) >= 0.0f)) fail("column 31 (irrigation factor) must not be negative", w(22));
+    if (!(w(23) >= 0.0f)) fail("column 32 (irrigation threshold, percent) must not be negative", w(23));
+    static const struct {
+        int n;
+        const char* what;
+    } shares[] = {{25, "canal"},       {26, "groundwater"}, {28, "above-canopy"}, {29, "surface"},
+                  {30, "upper-zone"}, {31, "lower-zone"},   {32, "aquifer"}};
+    for (const auto& s : shares)
+        if (!(w(s.n) >= 0.0f && w(s.n) <= 100.0f))
+            fail("column " + std::to_string(s.n + 9) + " (" + s.what +
+                     " share of the irrigation water, percent) must lie within 0 to 100",
+                 w(s.n));
+    // Shares written to a tenth of a percent may add to a hair over 100.
+    const float slack = 100.001f;
+    if (!(w(25) + w(26) <= slack))
+        fail("columns 34 and 35 (canal and groundwater shares of the irrigation water) must add to at most 100",
+             w(25) + w(26));
+    const float applied = w(28) + w(29) + w(30) + w(31) + w(32);
+    if (!(applied <= slack))
+        fail("columns 37 to 41 (application shares of the irrigation water) must add to at most 100", applied);
 }
 
 }  // namespace
@@ -88,6 +119,7 @@ void read_cell2_file(Model& m) {
             cp.app_frac_lz = 0.0f;
             cp.app_frac_gw = 0.0f;
         } else {
+            if (cp.active && w(21) > 0.0f) check_irrigation_values(r, rec.i, rec.j, w);
             cp.irr_rate = w(21);
             cp.irr_factor = w(22) * f1;
             cp.irr_thresh_frac = w(23) * f2 / 100.0f;  // a percent

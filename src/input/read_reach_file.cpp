@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files.h"
@@ -76,6 +77,13 @@ void read_reaches(Model& m) {
         rq.decay_factor(2) = 0.5f * col[17];
         rq.decay_factor(3) = 0.5f * col[18];
         rq.decay_factor(1) = 0.5f * col[20];
+        // A per-step factor outside 0 to 1 would make the basic constituents
+        // grow or turn negative instead of decaying.
+        if (m.basic_wq)
+            for (const auto& [c, what] : {std::pair{17, "particulate phosphorus"}, std::pair{18, "soluble nitrogen"}})
+                if (!(col[c] >= 0.0f && col[c] <= 2.0f))
+                    r.fail("reach " + std::to_string(rno) + ": column " + std::to_string(c) + " (decay of " + what +
+                           ", twice its per-step factor) must lie within 0 to 2, found " + shortest(col[c]));
         rc.layer_exchange = col[25];
 
         wq_par_type& p = rq.wq_par;

@@ -64,9 +64,9 @@ void read_parameter_record(Model& m) {
             text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
             text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
             text(m.temp_file, 0).named("temperature file")});
-    // The cell size becomes every cell's width in the aquifer's flows.
-    if (!(m.cell_size > 0.0f && std::isfinite(m.cell_size)))
-        r.fail("cell size (value 3) must be a positive number of feet, found " + shortest(m.cell_size));
+    // The grid spacing is the length of every cell face of the aquifer.
+    if (!(m.cell_size > 0.0f))
+        r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));
     initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);

@@ -90,8 +90,6 @@ std::span<const int> wq_order(int kind) {
     return kBasicOrder;
 }
 
-bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
-
 // The records of one output cell that its files print.
 struct CellView {
     const cell_par_type& cp;

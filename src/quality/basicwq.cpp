@@ -1,7 +1,61 @@
+// First-order losses of the basic water-quality variables in canal water and
+// in reaches, once per sub-step after the reach routing.
+//
+// Each loss is a fixed factor per sub-step from the canal's or reach's
+// record. Particulate nitrogen (1) is conservative; particulate phosphorus
+// (2) and soluble nitrogen (3) are multiplied by their factor; soluble
+// phosphorus (4) and solids (5) decay toward a background floor, so a value
+// below its floor rises to it in one step.
+#include <algorithm>
+#include <cmath>
+
+#include "core/model.h"
 #include "quality/quality.h"
 
 namespace tavo {
 
-void decaybasic(Model&) {}
+namespace {
+
+template <class Conc>
+void decay_toward_floors(Conc& c, const Fixed1<float, 8>& f, int nwq, const Fixed1<float, 2>& floors) {
+    for (int k = 2; k <= nwq; ++k) {
+        if (k == 4 || k == 5) {
+            const float base = floors(k - 3);
+            c(k) = std::max(c(k) - base, 0.0f) * f(k) + base;
+        } else {
+            c(k) = c(k) * f(k);
+        }
+    }
+}
+
+}  // namespace
+
+void decaybasic(Model& m) {
+    const int nwq = m.nwq;
+    if (nwq < 2) return;
+
+    // Local storage of the cells; nothing sets its release, so this never
+    // acts in a run.
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!(m.cell_par(i, j).ls_rel > 0.0f)) continue;
+            const cell_wq_type& cq = m.cell_wq(i, j);
+            cell_state_type& cs = m.cell_state(i, j);
+            for (int k = 2; k <= nwq; ++k) cs.ls_conc(k) = cs.ls_conc(k) * std::exp(-cq.ls_decay(k));
+        }
+    }
+
+    // Canal water of canal and reach-canal cells.
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const char feature = m.cell_par(i, j).feature;
+            if (feature != 'C' && feature != 'R') continue;
+            decay_toward_floors(m.cell_state(i, j).canal_conc, m.cell_wq(i, j).decay_factor, nwq, m.decay_floor);
+        }
+    }
+
+    for (int n = 1; n <= m.nreach; ++n)
+        decay_toward_floors(m.reach_state(n).conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor);
+}
 
 }  // namespace tavo

@@ -36,6 +36,7 @@ void start_up(Model& m) {
     init_pw(m);
     init_waterelevations(m);
     read_hotstart(m);
+    check_aquifer_step(m);
     init_polygon_output(m);
     init_cellset2(m);
     stamp_day_before_start(m);

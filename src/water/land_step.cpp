@@ -41,7 +41,8 @@ void cell_rain_and_pet(Model& m, int h) {
             }
 
             // Irrigation reaches the stores in the first irr_nsteps
-            // sub-steps of the day.
+            // sub-steps of the day. The amounts are per unit of pervious
+            // area; the day total is over the whole cell.
             const cell_irr_type& ir = m.cell_irr(i, j);
             if (ir.irr_nsteps >= m.step_of_day) {
                 cell_state_type& s = m.cell_state(i, j);
@@ -49,7 +50,8 @@ void cell_rain_and_pet(Model& m, int h) {
                 s.surs += ir.app_step_surf;
                 s.uzs += ir.app_step_uz;
                 s.lzs += ir.app_step_lz;
-                d.irrigation += ir.app_step_spr + ir.app_step_surf + ir.app_step_uz + ir.app_step_lz;
+                d.irrigation +=
+                    (1.0f - p.fimp) * (ir.app_step_spr + ir.app_step_surf + ir.app_step_uz + ir.app_step_lz);
             }
         }
     }

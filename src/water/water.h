@@ -38,8 +38,19 @@ void imp_sed(Model&, int i, int j, float runoff, float& removal, float& out2, fl
 void imp_wqual(Model&, int i, int j, float runoff, float solids_removal, float& out1, float& out2, float& out3,
                float& out4);
 // update_irrigation
+// The day's irrigation of every active irrigated cell: steps, depth and
+// volume, sources and the amounts for each store; the basin's demand and
+// external water of the day.
 void irrigation(Model&);
+// The canal share of the day's irrigation, withdrawn in each irrigated
+// sub-step from the cell's own canal.
 void get_irr_surfacewater_canals(Model&);
+// Irrigation water from the local storage of cell (i, j), up to the
+// demand left; not called by the run.
+void getirr_surfacewater_ponds(Model&, int i, int j);
+// The reach of the last cell without a canal that drains to a reach, in
+// storage order; not called by the run.
+void get_runoff_tailwater(Model&);
 // highwt
 void highwatertable(Model&);
 // update_point_sources
@@ -47,10 +58,30 @@ void rpsadd(Model&);
 // gw_v2
 // The day's net vertical inflow of every active cell's aquifer.
 void assemble_recharge(Model&);
+// One explicit aquifer step of gw_dt days: lateral flow through the faces
+// of every active cell and the day's recharge move the heads.
 void grndwater(Model&);
+// Mean saturated thickness, ft, of the face of cell (i, j) towards
+// (i - 1, j), (i + 1, j), (i, j - 1) and (i, j + 1); never negative.
+float havxm(const Model&, int i, int j);
+float havxp(const Model&, int i, int j);
+float havym(const Model&, int i, int j);
+float havyp(const Model&, int i, int j);
+// Start-up warning of every active cell whose explicit aquifer step may
+// overshoot at the start heads.
+void check_aquifer_step(Model&);
+// The sub-step's exchange of the aquifer with canals, reaches and
+// reservoirs (positive towards the surface water).
 void grndwaterdis_cancell(Model&);
 void grndwaterdis_reaches(Model&);
 void grndwaterdis_ressta(Model&);
+// Drains groundwater above each cell's drain level to the surface; not
+// called by the run.
+void grndwaterdis_freecell(Model&);
+// The head animation file gwmovie.dat and one frame t of it; not called by
+// the run.
+void groundwaterplotinit(Model&);
+void groundwaterplot(Model&, int t);
 // surface_water_routing
 void surface_water_routing(Model&);
 void calc_daily_wq_loads(Model&);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +17,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "input/input.h"
+#include "quality/quality.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -26,10 +29,15 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
-    test::TempDir d;
+// A copy of the bundled example in a scratch folder.
+void copy_example(const test::TempDir& d) {
     std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
                           std::filesystem::copy_options::recursive);
+}
+
+TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
+    test::TempDir d;
+    copy_example(d);
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -85,11 +93,37 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         EXPECT_EQ(lines[irrigation ? 1 : 2].substr(0, 12), "12/25/1999 ,") << name;
         EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
     }
+    // The citrus canal cell irrigates on the dry days; every day its canal,
+    // external and groundwater sources give what it applies to its stores.
+    int irrigated_days = 0;
+    for (const auto& l : lines_of(d.read("output/cell_canal_irrigation.csv"))) {
+        if (l.rfind(" day", 0) == 0) continue;
+        std::vector<double> v;
+        std::istringstream in(l.substr(12));
+        for (std::string f; std::getline(in, f, ',');)
+            if (f.find_first_not_of(' ') != std::string::npos) v.push_back(std::stod(f));
+        ASSERT_EQ(v.size(), 9u) << l;
+        EXPECT_NEAR(v[1] + v[2] + v[3], v[0], 2e-6) << l;
+        EXPECT_NEAR(v[4] + v[5] + v[6] + v[7], v[0], 2e-6) << l;
+        if (v[0] > 0.0) ++irrigated_days;
+    }
+    EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
                                                "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
                                                "cell_upland.csv", "cell_upland_gw.csv"}));
+
+    // The aquifer moves, stably, and trades water with the reach and the
+    // canals: value n of a daily line sits at 12 + 16 (n - 1).
+    EXPECT_EQ(r.out.find("overshoot"), std::string::npos);
+    auto value = [](const std::string& line, int n) { return std::stod(line.substr(12 + 16 * (n - 1), 15)); };
+    const auto reach = lines_of(d.read("output/cell_reach_gw.csv"));
+    const auto canal = lines_of(d.read("output/cell_canal_gw.csv"));
+    EXPECT_GT(std::abs(value(reach.back(), 1) - value(reach[1], 1)), 0.1);  // head
+    EXPECT_GT(value(reach.back(), 10), 0.0);                                // gw_to_R
+    EXPECT_GT(value(canal[2], 9), 0.0);                                     // gw_frm_can
+    EXPECT_GT(value(canal[2], 6) + value(canal[2], 7), 0.0);                // lateral flow
 }
 
 // The example with other run dates: a start after the end is a run of no
@@ -107,8 +141,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
     };
     for (const auto& c : cases) {
         test::TempDir d;
-        std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                              std::filesystem::copy_options::recursive);
+        copy_example(d);
         d.write("modelparams.csv",
                 "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                 "'basin','Bundled example basin',500.0,'Basic','" +
@@ -128,18 +161,11 @@ TEST_P(ExampleRun, RunsWithoutDays) {
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_example(d);
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
-}
-
-// The example in a scratch folder.
-void copy_example(const test::TempDir& d) {
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
 }
 
 // Rewrites the lines of a file of the project.
@@ -249,7 +275,7 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
         {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
          "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
         {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
-         "modelparams.csv line 2: cell size (value 3) must be a positive number of feet, found 0.0"},
+         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
         {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
          "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
          "./rainfall.csv"},
@@ -261,6 +287,104 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
         auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+    }
+}
+
+// The comma-separated numbers of a budget or daily line (the first field
+// of a daily line, the date, reads 0; a feature code reads 0).
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t end = line.find(',', at);
+        if (end == std::string::npos) end = line.size();
+        const std::string field = line.substr(at, end - at);
+        if (field.find_first_not_of(' ') != std::string::npos) v.push_back(std::strtod(field.c_str(), nullptr));
+        at = end + 1;
+    }
+    return v;
+}
+
+// The budgets at the end of the example's run: the land-surface budget of
+// every cell closes, irrigated or not; the land-use areas are those
+// of their cells; the budget line of an output cell is its daily file
+// summed and scaled to a year.
+TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
+    test::TempDir d;
+    copy_example(d);
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    // Columns of a surface budget line: row, column, the three land-use
+    // codes, the feature code, then rain, irrigation (total, external,
+    // canal, wells), ET, runoff, interflow, infiltration, storage, balance,
+    // area and the largest canal depth.
+    enum { kRow, kCol, kFlx1, kFlx2, kFlx3, kFeature, kRain, kIrr, kEt = 11, kRunoff, kIfwo, kInfil, kStorage,
+           kBalance, kArea };
+    const auto cwb1 = lines_of(d.read("output/basin_CWB1.csv"));
+    const auto cwb2 = lines_of(d.read("output/basin_CWB2.csv"));
+    ASSERT_EQ(cwb1.size(), 28u);  // 27 active cells
+    ASSERT_EQ(cwb2.size(), 28u);
+    EXPECT_EQ(cwb1[0].size(), 240u);  // the header padded
+    for (std::size_t k = 1; k < cwb1.size(); ++k) EXPECT_EQ(cwb1[k].size(), 33u + 13u * 16u) << cwb1[k];
+
+    std::map<std::pair<int, int>, std::vector<double>> budget;
+    std::map<int, double> group_area;
+    int closed = 0;
+    for (std::size_t k = 1; k < cwb1.size(); ++k) {
+        const std::vector<double> v = numbers_of(cwb1[k]);
+        ASSERT_EQ(v.size(), 19u) << cwb1[k];
+        budget[{static_cast<int>(v[kRow]), static_cast<int>(v[kCol])}] = v;
+        const int code = static_cast<int>(v[kFlx3]);
+        group_area[code == 221 ? 221 : static_cast<int>(v[kFlx1])] += v[kArea];
+        ++closed;
+        EXPECT_GT(v[kRain], 0.0) << cwb1[k];
+        EXPECT_NEAR(v[kBalance], 0.0, 1.0e-5 * (v[kRain] + v[kIrr])) << cwb1[k];
+    }
+    EXPECT_EQ(closed, 27);
+
+    // The aquifer budget of every cell closes too: infiltration, seepage,
+    // lateral flow and irrigation against discharge and the storage change.
+    // Columns after the cell type: infiltration, storage, ..., balance (13th).
+    for (std::size_t k = 1; k < cwb2.size(); ++k) {
+        const std::vector<double> v = numbers_of(cwb2[k]);
+        ASSERT_EQ(v.size(), 20u) << cwb2[k];
+        double largest = 0.0;
+        for (std::size_t c = 6; c < 18; ++c) largest = std::max(largest, std::fabs(v[c]));
+        EXPECT_NEAR(v[18], 0.0, 1.0e-6 * largest + 1.0e-5) << cwb2[k];
+    }
+
+    EXPECT_EQ(group_area.size(), 7u);  // the example's seven groups
+    const auto summary = lines_of(d.read("output/basinSummaryByLandUse1.csv"));
+    ASSERT_EQ(summary.size(), 10u);
+    for (std::size_t k = 1; k < summary.size(); ++k) {
+        const std::vector<double> v = numbers_of(summary[k]);
+        ASSERT_EQ(v.size(), 8u) << summary[k];
+        const int code = static_cast<int>(v[0]);
+        EXPECT_NEAR(v[5] * 43560.0, group_area[code], 1.0e-6 * group_area[code]) << summary[k];
+    }
+
+    // The output cells' daily lines after the start state, summed; daily
+    // columns rain, irrigation, ET, (PET,) runoff, interflow, percolation.
+    const float scale = 365.0f / 72.0f;
+    const std::pair<const char*, std::pair<int, int>> output_cells[] = {
+        {"upland", {2, 1}}, {"canal", {3, 2}}, {"reach", {4, 3}}, {"pond", {5, 4}}};
+    for (const auto& [label, cell] : output_cells) {
+        const auto daily = lines_of(d.read(std::string("output/cell_") + label + ".csv"));
+        ASSERT_EQ(daily.size(), 74u) << label;
+        double sums[8] = {};
+        for (std::size_t k = 2; k < daily.size(); ++k) {
+            const std::vector<double> v = numbers_of(daily[k]);
+            for (int c = 1; c <= 7; ++c) sums[c] += v[static_cast<std::size_t>(c)];
+        }
+        const std::vector<double>& b = budget.at(cell);
+        const double tolerance = 1.0e-5 * b[kRain];
+        EXPECT_NEAR(b[kRain], scale * sums[1], tolerance) << label;
+        EXPECT_NEAR(b[kIrr], scale * sums[2], tolerance) << label;
+        EXPECT_NEAR(b[kEt], scale * sums[3], tolerance) << label;
+        EXPECT_NEAR(b[kRunoff], scale * sums[5], tolerance) << label;
+        EXPECT_NEAR(b[kIfwo], scale * sums[6], tolerance) << label;
+        EXPECT_NEAR(b[kInfil], scale * sums[7], tolerance) << label;
     }
 }
 
@@ -299,6 +423,50 @@ TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
         EXPECT_GE(dry, 3) << beta;
         EXPECT_EQ(tables, 1) << beta;  // the wetland
     }
+}
+
+// The example is a basic water-quality run: every cell's runoff carries all
+// five variables, and canals and reaches decay them.
+TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
+    test::TempDir d;
+    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    m.project_dir = d.dir();
+    read_parameter_record(m);
+    set_transport_options(m);
+    ASSERT_TRUE(m.basic_wq);
+    read_grid_file(m);
+    read_cell1_file(m);
+    read_reach_file(m);
+    for (int k = 1; k <= 3; ++k) m.runoff_rating(k) = 1.0f;
+    m.month = 1;
+    int canals = 0;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            test::CellRef c = test::cell_at(m, i, j);
+            c.cst.surf_out = 0.01f;
+            if (c.cp.feature != 'C' && c.cp.feature != 'R') continue;
+            ++canals;
+            for (int k = 4; k <= 5; ++k) {
+                EXPECT_GT(c.cq.decay_factor(k), 0.0f) << i << "," << j;
+                EXPECT_LT(c.cq.decay_factor(k), 1.0f) << i << "," << j;
+            }
+        }
+    EXPECT_GE(canals, 2);
+    runoff_wqual(m);
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            for (int k = 1; k <= 5; ++k) EXPECT_GT(m.cell_step(i, j).runoff_conc(k), 0.0f) << i << "," << j << " " << k;
+        }
+    ASSERT_GE(m.nreach, 1);
+    for (int n = 1; n <= m.nreach; ++n)
+        for (int k = 2; k <= 5; ++k) {
+            EXPECT_GT(m.reach_wq(n).decay_factor(k), 0.0f) << n << " " << k;
+            EXPECT_LT(m.reach_wq(n).decay_factor(k), 1.0f) << n << " " << k;
+        }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -78,7 +79,11 @@ std::vector<Case> column_cases(bool advanced) {
         {"recess_const", FIELD(cl.recess_const), 0.0f, {}},
         {"infil_exp", FIELD(cl.infil_exp), 2.0f, {}},
     };
-    for (int k = 1; k <= 3; ++k) t.push_back({"decay_factor(" + std::to_string(k) + ")", FIELD(cq.decay_factor(k)), 0, {}});
+    // No column gives canal factors 1 to 3: particulate phosphorus and
+    // soluble nitrogen are kept (factor 1), particulate nitrogen is never
+    // decayed.
+    for (int k = 1; k <= 3; ++k)
+        t.push_back({"decay_factor(" + std::to_string(k) + ")", FIELD(cq.decay_factor(k)), k == 1 ? 0.0f : 1.0f, {}});
     for (int p = 1; p <= 5; ++p) {
         t.push_back({"ovl_tab_y(" + std::to_string(p) + ")", FIELD(cl.ovl_tab_y(p)), V(14 + p), {}});
         t.push_back({"ovl_tab_x(" + std::to_string(p) + ")", FIELD(cl.ovl_tab_x(p)), V(19 + p), {}});
@@ -404,6 +409,95 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
     const std::string ok = test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values());
     table(ok + ok);
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: cell (2, 1) (named by no record): column 11"));
+}
+
+// Runoff and groundwater quality values that would give infinite or negative
+// concentrations end water-quality runs; each case sets values of cell
+// (2, 1), whose record is on line 3, in one mode.
+TEST(Cell1QualityChecks, NameFileCellAndValue) {
+    enum Mode { kNone, kBasic, kAdvanced, kAdvancedBeta };
+    struct Check {
+        Mode mode;
+        std::vector<std::pair<int, double>> values;  // (n, V n)
+        std::string message;                         // empty when accepted
+    };
+    const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
+    const std::string share = ") must lie within 0 to 1, found ";
+    const std::string rating = "column 34 (runoff rating divisor rating_div) must be greater than 0 where the rating "
+                               "exponent (column 35) is not 0, found ";
+    const Check checks[] = {
+        {kBasic, {{25, 0.0}, {26, 0.3}}, at + rating + "0.0"},
+        {kBasic, {{25, -1.0}, {26, -0.5}}, at + rating + "-1.0"},
+        {kBasic, {{25, 0.0}, {26, 0.0}}, ""},
+        {kBasic, {{25, 0.01}, {26, 0.3}}, ""},
+        {kAdvanced, {{25, 0.0}, {26, 1.0}}, ""},  // advanced runs have no rating curve
+        {kBasic, {{39, 1.2}}, at + "column 48 (soluble share of runoff nitrogen sol_frac(1)" + share + "1.2"},
+        {kBasic, {{39, 1.0}, {52, 0.0}, {123, 1.0}, {136, 0.0}}, ""},
+        {kBasic, {{52, -0.1}}, at + "column 61 (soluble share of runoff phosphorus sol_frac(2)" + share + "-0.1"},
+        {kBasic, {{123, 1.5}}, at + "column 132 (soluble share of groundwater nitrogen gw_sol_frac(1)" + share + "1.5"},
+        {kBasic, {{136, 2.0}}, at + "column 145 (soluble share of groundwater phosphorus gw_sol_frac(2)" + share + "2.0"},
+        {kAdvanced, {{39, 5.0}, {136, -5.0}}, ""},  // basic columns, not read
+        {kNone, {{39, 5.0}, {26, 1.0}}, ""},
+        {kAdvanced, {{77, -0.1}}, at + "column 86 (ammonia share of runoff nitrogen frac_nh3" + share + "-0.1"},
+        {kAdvanced, {{78, 1.1}}, at + "column 87 (nitrate share of runoff nitrogen frac_no3" + share + "1.1"},
+        {kAdvanced, {{77, 0.6}, {78, 0.5}},
+         at + "columns 86 and 87 (ammonia and nitrate shares frac_nh3 + frac_no3) must not exceed 1 together, found 1.1"},
+        {kAdvanced, {{77, 0.5}, {78, 0.5}, {91, 1.0}, {158, 1.0}, {159, 1.0}, {172, 0.0}}, ""},
+        {kAdvanced, {{91, 2.0}}, at + "column 100 (inorganic share of runoff phosphorus frac_ip" + share + "2.0"},
+        {kAdvanced, {{158, -1.0}}, at + "column 167 (ammonia share of groundwater nitrogen gw_frac(1)" + share + "-1.0"},
+        {kAdvanced, {{159, 1.01}}, at + "column 168 (nitrate share of groundwater nitrogen gw_frac(2)" + share + "1.01"},
+        {kAdvanced, {{172, 3.0}}, at + "column 181 (inorganic share of groundwater phosphorus gw_frac(3)" + share + "3.0"},
+        // The earlier build's fixed runoff shares replace the table's.
+        {kAdvancedBeta, {{77, 5.0}, {78, 5.0}, {91, 5.0}}, ""},
+        {kAdvancedBeta, {{172, 3.0}}, at + "column 181 (inorganic share of groundwater phosphorus gw_frac(3)" + share + "3.0"},
+    };
+    test::TempDir dir;
+    std::ostringstream out;
+    for (const Check& k : checks) {
+        Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        mm.basic_wq = k.mode == kBasic;
+        mm.advanced_wq = k.mode == kAdvanced || k.mode == kAdvancedBeta;
+        test::hand_grid(mm, 2, 1);
+        test::list_cell(mm, 1, 1);
+        test::list_cell(mm, 2, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        for (const auto& [n, x] : k.values) v[n - 1] = x;
+        dir.write("CellData_1.csv", kHeader + test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
+                                        test::cell_record(2, 1, "No Features", 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
+            << "mode " << k.mode << ", V" << k.values[0].first;
+    }
+}
+
+// A canal changes depth over its plan area: every feature that holds a
+// canal needs a width; other cells may leave it 0.
+TEST_F(Cell1Fixture, CanalCellsNeedAWidth) {
+    struct Case {
+        const char* feature;
+        double width;
+        bool accepted;
+    } cases[] = {{"Canal", 0.0, false}, {"Reach-Canal", -3.0, false}, {"Can-Res", 0.0, false},
+                 {"Canal", 10.0, true},  {"Reach", 0.0, true},        {"No Features", 0.0, true}};
+    for (const Case& c : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        test::hand_grid(mm, 1, 1);
+        test::list_cell(mm, 1, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = c.width;
+        table(test::cell_record(1, 1, c.feature, 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        if (c.accepted) {
+            EXPECT_EQ(e, "no error") << c.feature;
+        } else {
+            EXPECT_EQ(e, dir.dir() + "CellData_1.csv line 2: cell (1, 1): column 196 (canal width can_wid) must be "
+                                     "greater than 0 where the cell holds a canal, found " +
+                             (c.width == 0.0 ? "0.0" : "-3.0"))
+                << c.feature;
+        }
+    }
 }
 
 // The earlier build overwrites the table's values by land-use code after

@@ -52,6 +52,9 @@ TEST_P(Cell2Build, EachFieldTakesItsColumn) {
     c.cp.flux_code = 50;  // below every band of the earlier build's fixed coefficients
     c.cl.uz_nominal = 1.0f;
     c.cl.lz_nominal = 2.0f;
+    // The fixture's irrigation shares lie far beyond 100 percent, which
+    // only an inactive cell may hold.
+    c.cp.active = false;
     table(test::cell_record(1, 1, "Canal", 60.0, column_values()));
     read_cell2_file(m);
     const std::vector<float> f = factors(2);
@@ -234,6 +237,52 @@ TEST_F(Cell2Fixture, NoRateNoIrrigationButTheValuesAreKept) {
     EXPECT_EQ(m.cell_par(2, 1).irr_rate, -0.1f);
     EXPECT_EQ(m.cell_par(1, 1).src_frac_can, 0.5f);
     EXPECT_EQ(m.cell_land(1, 1).lz_porosity, 0.0f);
+}
+
+// Irrigation shares are percents of the day's water: an active irrigated
+// cell may not hold one beyond 0 to 100 or shares adding to more than 100,
+// nor a negative factor or threshold. Cells that do not irrigate, or do
+// not take part in the run, keep what the table holds.
+TEST_F(Cell2Fixture, IrrigationValuesOfIrrigatedCells) {
+    struct Case {
+        int n;         // value number
+        double value;  // percent
+        const char* message;
+    } cases[] = {
+        {22, -1.0, "line 2: cell (1, 1): column 31 (irrigation factor) must not be negative, found -1"},
+        {23, -5.0, "column 32 (irrigation threshold, percent) must not be negative, found -5"},
+        {25, 120.0, "column 34 (canal share of the irrigation water, percent) must lie within 0 to 100, found 120"},
+        {26, -10.0, "column 35 (groundwater share of the irrigation water, percent) must lie within 0 to 100"},
+        {29, 150.0, "column 38 (surface share of the irrigation water, percent) must lie within 0 to 100"},
+        {32, -0.5, "column 41 (aquifer share of the irrigation water, percent) must lie within 0 to 100"},
+        {26, 60.0, "columns 34 and 35 (canal and groundwater shares of the irrigation water) must add to at most "
+                   "100, found 110"},
+        {31, 20.0, "columns 37 to 41 (application shares of the irrigation water) must add to at most 100, found 120"},
+    };
+    // Sound values: half from the canal; a third of a percent short of
+    // even thirds is still a whole.
+    std::vector<double> good = factor_values();
+    good[25 - 1] = 50.0;
+    good[28 - 1] = 33.4;
+    good[29 - 1] = 33.3;
+    good[30 - 1] = 33.3;
+    test::hand_grid(m, 3, 1);
+    for (int i = 1; i <= 3; ++i) test::list_cell(m, i, 1);
+    for (const Case& k : cases) {
+        std::vector<double> bad = good;
+        bad[static_cast<std::size_t>(k.n - 1)] = k.value;
+        m.cell_par(3, 1).active = true;
+        table(test::cell_record(1, 1, "No Features", 0.1, bad) + test::cell_record(2, 1, "No Features", 0.1, good) +
+              test::cell_record(3, 1, "No Features", 0.1, good));
+        EXPECT_THAT(test::error_of<InputError>([&] { read_cell2_file(m); }), HasSubstr(k.message)) << k.n;
+        // Not irrigated, or inactive: accepted as they are.
+        std::vector<double> dry = bad;
+        dry[21 - 1] = 0.0;
+        m.cell_par(3, 1).active = false;
+        table(test::cell_record(1, 1, "No Features", 0.1, dry) + test::cell_record(2, 1, "No Features", 0.1, good) +
+              test::cell_record(3, 1, "No Features", 0.1, bad));
+        EXPECT_EQ(test::error_of<InputError>([&] { read_cell2_file(m); }), "no error") << k.n;
+    }
 }
 
 TEST_F(Cell2Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {

@@ -148,6 +148,34 @@ TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
     EXPECT_EQ(m.reach_wq(1).decay_factor(1), 0.35f);
 }
 
+// In basic runs the per-step factors of particulate phosphorus and soluble
+// nitrogen (half of columns 17 and 18) must lie within 0 to 1.
+TEST_F(ReachTables, BasicDecayFactorsWithinZeroAndOne) {
+    std::string rest;
+    for (int c = 21; c <= 63; ++c) rest += ",0";
+    const struct {
+        bool basic;
+        const char *c17, *c18;
+        std::string message;
+    } cases[] = {
+        {true, "0", "2", "no error"},
+        {true, "2.5", "1", "reaches.csv line 2: reach 1: column 17 (decay of particulate phosphorus, twice its "
+                           "per-step factor) must lie within 0 to 2, found 2.5"},
+        {true, "1", "-0.1", "reaches.csv line 2: reach 1: column 18 (decay of soluble nitrogen, twice its per-step "
+                            "factor) must lie within 0 to 2, found -0.1"},
+        {false, "2.5", "-0.1", "no error"},  // no basic decay in the run
+    };
+    for (const auto& k : cases) {
+        m.basic_wq = k.basic;
+        reaches = std::string("9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,0,") + k.c17 + "," + k.c18 + ",0,0" + rest + "\n";
+        const std::string e = error();
+        if (k.message == "no error")
+            EXPECT_EQ(e, k.message) << k.c17 << " " << k.c18;
+        else
+            EXPECT_THAT(e, HasSubstr(k.message)) << k.c17 << " " << k.c18;
+    }
+}
+
 TEST_F(ReachTables, ConsoleLinesAndCheckFiles) {
     reaches = reach_line(1) + reach_line(2);
     links = "From,To\n1,2\n2,0\n";

@@ -105,6 +105,19 @@ TEST_F(ReservoirTables, ColumnsOfReservoirsCsv) {
     EXPECT_EQ(out.str(), " number of reservoirs =            2\n number of res-cell conncentions=            0\n");
 }
 
+// The earlier build reads the reservoir's parameter block from the same
+// columns.
+TEST_F(ReservoirTables, ParameterBlockAlikeInBothBuilds) {
+    tables(res_line(7, "Lake A"), "", "");
+    Model beta{beta_behaviours(), out};
+    beta.project_dir = m.project_dir;
+    read_reservoir_file(m);
+    read_reservoir_file(beta);
+    ASSERT_EQ(beta.nres, 1);
+    for (int k = 1; k <= 57; ++k) EXPECT_EQ(beta.res_par(1).wq_par(k), m.res_par(1).wq_par(k)) << "member " << k;
+    EXPECT_EQ(beta.res_par(1).wq_par(1), 28.0f);
+}
+
 TEST_F(ReservoirTables, LinesWithIdZeroOrBelowAreSkippedWhereverTheyStand) {
     // A short line of id 0 is passed over as one line, not read as a whole
     // reservoir record running into the next line.

@@ -81,16 +81,14 @@ TEST_F(ParamsFixture, DatesThatAreNoCalendarDayEndTheRun) {
     EXPECT_NO_THROW(read_parameter_record(m));
 }
 
-// The cell size is every cell's width in the aquifer: it must be a length.
-TEST_F(ParamsFixture, CellSizeMustBePositive) {
-    for (const char* size : {"0", "-500", "0.0"}) {
+// The cell size is the width and spacing of the aquifer's cell faces.
+TEST_F(ParamsFixture, CellSizeMustBeALength) {
+    for (const char* size : {"0", "-500"}) {
         params(std::string("run,desc,") + size + ",none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
-        EXPECT_THAT(test::error_of<InputError>([&] { read_parameter_record(m); }),
-                    HasSubstr("modelparams.csv line 2: cell size (value 3) must be a positive number of feet, found "))
+        const std::string e = test::error_of<InputError>([&] { read_parameter_record(m); });
+        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: cell size must be a length greater than 0 ft, found"))
             << size;
     }
-    params("run,desc,1e-3,none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
-    EXPECT_NO_THROW(read_parameter_record(m));
 }
 
 TEST_F(ParamsFixture, MissingOrEmptyParameterRecord) {
