@@ -72,6 +72,15 @@ void set_period(Model& m, int sy, int smo, int sd, int ey, int emo, int ed) {
     m.end_day = ed;
 }
 
+// A series model reading from `dir`, its evaporation and rainfall series
+// positioned for the period.
+void positioned(Model& m, const std::string& dir, int sy, int smo, int sd, int ey, int emo, int ed) {
+    series_model(m, dir);
+    set_period(m, sy, smo, sd, ey, emo, ed);
+    scrollinput_evap(m);
+    scrollinput_rain(m);
+}
+
 struct DriverFixture : test::ProjectTest {
     void SetUp() override { series_model(m, dir.dir()); }
     void period(int sy, int smo, int sd, int ey, int emo, int ed) { set_period(m, sy, smo, sd, ey, emo, ed); }
@@ -142,10 +151,7 @@ TEST_F(DriverFixture, EvaporationSeriesEndsTheRun) {
     // A series whose last day is the end date has nothing to report.
     std::ostringstream o;
     Model to_end(tavo_behaviours(), o);
-    series_model(to_end, dir.dir());
-    set_period(to_end, 2000, 1, 1, 2000, 1, 7);
-    scrollinput_evap(to_end);
-    scrollinput_rain(to_end);
+    positioned(to_end, dir.dir(), 2000, 1, 1, 2000, 1, 7);
     day_loop(to_end);
     EXPECT_EQ(to_end.jd, cal_to_jd(2000, 1, 7));
     EXPECT_THAT(o.str(), Not(HasSubstr(" end of ")));
@@ -165,11 +171,8 @@ TEST_F(DriverFixture, RainfallEndingAtADayBoundaryOrInsideADay) {
 
     std::ostringstream o;
     Model cut(tavo_behaviours(), o);
-    series_model(cut, dir.dir());
-    set_period(cut, 2000, 1, 1, 2000, 12, 31);
     dir.write("rainfall.csv", rain_days(2000, 1, 1, 5, 10));  // 5 whole days, then 10 hours
-    scrollinput_evap(cut);
-    scrollinput_rain(cut);
+    positioned(cut, dir.dir(), 2000, 1, 1, 2000, 12, 31);
     EXPECT_EQ(test::error_of<InputError>([&] { day_loop(cut); }),
               dir.dir() + "rainfall.csv: the file ends inside the day of 01/06/2000 after 10 of its 24 hourly records");
     EXPECT_THAT(o.str(), HasSubstr(" finished : 1/ 5/2000"));
@@ -238,10 +241,7 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
         d.write("rainfall.csv", r);
         std::ostringstream o;
         Model m(tavo_behaviours(), o);
-        series_model(m, d.dir());
-        set_period(m, 2000, 1, 1, 2000, 1, 10);
-        scrollinput_evap(m);
-        scrollinput_rain(m);
+        positioned(m, d.dir(), 2000, 1, 1, 2000, 1, 10);
         const std::string error = test::error_of<InputError>([&] { day_loop(m); });
         if (c.message)
             EXPECT_EQ(error, d.dir() + c.message) << c.what;
