@@ -402,9 +402,21 @@ def main():
     write_cells()
     write_network()
     write_reservoir()
+    write_boundaries()
     write_forcing()
     write_point_sources()
     return 0
+
+
+def write_boundaries():
+    """The water-level boundary table: this basin drains freely to its
+    outfall and holds no boundary, but the run requires the table."""
+    write(
+        "transport.csv",
+        "Seg,Kind,Level,File,Kind2,"
+        + ",".join("Value%d" % c for c in range(6, 27))
+        + ",File2\n",
+    )
 
 
 def days(first, last):

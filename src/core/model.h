@@ -184,7 +184,9 @@ struct Model {
     bool series_ended_before_start = false;
 
     float evap = 0.0f;  // the day's evaporation, inches
-    int jd = 0;         // Julian day number of the current day
+    int jd = 0;         // Julian day number of the current day (0 before the first)
+    // Rainfall date minus evaporation date, fixed on the first simulated day.
+    int rain_date_offset = 0;
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 

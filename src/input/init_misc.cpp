@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
@@ -32,6 +34,7 @@ void warn_if_not_start(Model& m, const std::string& name, int y, int mo, int d) 
 // day. Returns without positioning when the file ends first; the first
 // daily read then reports the end of the file.
 void scroll_daily_series(Model& m, ListReader& series, const std::string& name, const char* first_day_text) {
+    series.set_records_end_at_line(true);
     series.skip();
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
@@ -51,6 +54,7 @@ void scroll_daily_series(Model& m, ListReader& series, const std::string& name, 
 void scrollinput_evap(Model& m) {
     const std::string name = named_file(m.evap_file);
     m.evap_series = ListReader::open(name);
+    m.evap_series.set_records_end_at_line(true);
     say(m, ListLine() << "opened evapdata " << name);
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
@@ -69,15 +73,19 @@ void scrollinput_evap(Model& m) {
 void scrollinput_rain(Model& m) {
     m.rain_file = project_file(m, "rainfall.csv");
     m.rain_series = ListReader::open(m.rain_file);
+    m.rain_series.set_records_end_at_line(true);
     m.rain_series.skip();
     say(m, ListLine() << "opened rainfall data " << m.rain_file);
     // Whole days of 24 hourly records; the date of a day is that of its
-    // last record.
+    // last record. Without gauges a record holds the date and hour only.
     int y = 0, mo = 0, d = 0, hour = 0;
     float first_gauge = 0.0f;
+    const std::vector<Field> fields = m.num_rainfall_ids > 0
+                                          ? std::vector<Field>{y, mo, d, hour, first_gauge}
+                                          : std::vector<Field>{y, mo, d, hour};
     do {
         for (int h = 1; h <= 24; ++h) {
-            if (!m.rain_series.read_or_eof({y, mo, d, hour, first_gauge})) {
+            if (!m.rain_series.read_or_eof(fields)) {
                 say(m, "start date is after last record in rainfall file");
                 m.series_ended_before_start = true;
                 return;

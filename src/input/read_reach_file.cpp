@@ -175,7 +175,9 @@ void read_reach_file(Model& m) {
 }
 
 void assign_reach_gauges(Model& m) {
-    for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = 1;
+    // Without any gauge there is no rain to take: gauge 0 gives none.
+    const int first_gauge = m.num_rainfall_ids > 0 ? 1 : 0;
+    for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = first_gauge;
     for (int k = 1; k <= m.nreachgrid; ++k) {
         const reachgrid_type& g = m.reachgrid(k);
         // A cell outside the rain map (excluded or not listed) has no gauge;

@@ -41,6 +41,10 @@ void cell_rain_and_pet(Model&, int hour);
 void blend_land_fluxes(Model&);
 // The basin's land runoff and percolation of the step, cu ft.
 void add_land_basin_flux(Model&);
+// End of the day: every land storage of every active cell is a finite
+// number; the first that is not stops the run, naming the cell, the day and
+// the storage.
+void check_land_storages(Model&);
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);

@@ -2,14 +2,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/model.h"
 #include "core/set_transport_options.h"
@@ -212,6 +216,128 @@ TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
+}
+
+// Rewrites the lines of a file of the project.
+void edit(const test::TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
+    std::vector<std::string> lines = lines_of(d.read(file));
+    f(lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    d.write(file, text);
+}
+
+// Index of the first line that starts with `prefix`.
+std::size_t line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(prefix, 0) == 0) return k;
+    throw std::runtime_error("no line starts with " + prefix);
+}
+
+// Replaces value n (1-based) of a comma-separated line.
+void set_value(std::string& line, int n, const std::string& v) {
+    std::size_t b = 0;
+    for (int k = 1; k < n; ++k) b = line.find(',', b) + 1;
+    const std::size_t e = line.find(',', b);
+    line.replace(b, e == std::string::npos ? std::string::npos : e - b, v);
+}
+
+// Every file the run writes, by name, with its contents.
+std::map<std::string, std::string> outputs_of(const test::TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output"))
+        files[e.path().filename().string()] = test::read_file(e.path());
+    files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
+    return files;
+}
+
+// As root, file permissions bind nobody: the program is then started as an
+// unprivileged user.
+std::string unprivileged() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
+
+// A run that cannot start, because an input file is missing or cannot be
+// read, ends before it writes anything: the previous run's results stay as
+// they were.
+TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const auto before = outputs_of(d);
+    ASSERT_GT(before.size(), 20u);
+
+    std::filesystem::rename(d.path() / "rainfall.csv", d.path() / "rain.bak");
+    auto r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./rainfall.csv: file not found (it is required)"));
+    EXPECT_EQ(outputs_of(d), before);
+    std::filesystem::rename(d.path() / "rain.bak", d.path() / "rainfall.csv");
+
+    // A folder in place of a table.
+    std::filesystem::rename(d.path() / "CellData_1.csv", d.path() / "cells.bak");
+    std::filesystem::create_directory(d.path() / "CellData_1.csv");
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./CellData_1.csv: cannot read the file: is a directory"));
+    EXPECT_EQ(outputs_of(d), before);
+    std::filesystem::remove(d.path() / "CellData_1.csv");
+    std::filesystem::rename(d.path() / "cells.bak", d.path() / "CellData_1.csv");
+
+    // A table that cannot be read.
+    std::filesystem::permissions(d.path() / "CellData_2.csv", std::filesystem::perms::none);
+    r = test::run_command(unprivileged() + command, d.path());
+    if (r.out.find("Brenlow") == std::string::npos) GTEST_SKIP() << "cannot start the program unprivileged: " << r.out;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./CellData_2.csv: cannot read the file: permission denied"));
+    EXPECT_EQ(outputs_of(d), before);
+}
+
+// Faulty inputs that once ran to the end with wrong numbers each end the run
+// with a message naming the file, the line and the fault.
+TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(Lines&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a rainfall line short by one value", "rainfall.csv",
+         [](Lines& l) { l[line_starting(l, "1999,12,28,5,")] = "1999,12,28,5,0.0000"; },
+         "./rainfall.csv line 654: a record of 6 values was expected, 5 found on the line (the last date read is "
+         "12/28/1999)"},
+        {"an evaporation day deleted", "evap.csv", [](Lines& l) { l.erase(l.begin() + 27); },
+         "evap.csv line 28: date found 12/29/1999, date expected 12/28/1999"},
+        {"two evaporation days swapped", "evap.csv", [](Lines& l) { std::swap(l[28], l[29]); },
+         "evap.csv line 29: date found 12/30/1999, date expected 12/29/1999"},
+        {"a rainfall file cut mid-day", "rainfall.csv",
+         [](Lines& l) { l.resize(line_starting(l, "2000,1,3,10,") + 1); },
+         "./rainfall.csv: the file ends inside the day of 01/03/2000 after 10 of its 24 hourly records"},
+        {"rain of -5", "rainfall.csv", [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,3,")], 5, "-5"); },
+         "value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0"},
+        {"rain of 1e30", "rainfall.csv",
+         [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,4,")], 6, "1e30"); },
+         "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found 1e+30"},
+        {"impervious fraction 1.5", "CellData_1.csv", [](Lines& l) { set_value(l[1], 20, "1.5"); },
+         "./CellData_1.csv line 2: cell (1, 2): column 20 (impervious fraction fimp) must lie within 0 to 1, "
+         "found 1.5"},
+        {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
+         "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
+        {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
+         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
+        {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
+         "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
+         "./rainfall.csv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        edit(d, c.file, c.change);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+    }
 }
 
 // The comma-separated numbers of a budget or daily line (the first field

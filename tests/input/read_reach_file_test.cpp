@@ -295,6 +295,7 @@ TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     cells = "Reach,I,J,Weight\n1,1,1,1\n1,2,2,1\n3,3,4,1\n";
     read();
     allocate_grid(m, m.num_i, m.num_j);
+    m.num_rainfall_ids = 7;
     m.cell_par(1, 1).icolrf = 4;
     m.cell_par(2, 2).icolrf = 7;
     m.cell_par(3, 4).icolrf = 2;
@@ -311,6 +312,13 @@ TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     EXPECT_EQ(m.reach_par(3).icolrf, 1);
     EXPECT_EQ(out.str(), " warning: reach           3 lies on cell           3           4 that has no rain gauge; "
                          "it keeps gauge           1\n");
+
+    // Without any gauge a reach gets none (no rain) rather than gauge 1.
+    m.num_rainfall_ids = 0;
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) m.cell_par(i, j).icolrf = 0;
+    assign_reach_gauges(m);
+    for (int rno = 1; rno <= 3; ++rno) EXPECT_EQ(m.reach_par(rno).icolrf, 0) << rno;
 }
 
 }  // namespace
