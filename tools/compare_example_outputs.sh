@@ -20,6 +20,8 @@ for prog in tavo tavo-beta; do
     bin=$([ "$side" = old ] && echo "$old" || echo "$new")
     d="$work/$prog-$side"
     cp -r "$here/examples/basin" "$d"
+    # The earlier build reads its reach point-source series as list records.
+    if [ "$prog" = tavo-beta ]; then cp "$d/pointsource_reach_beta.csv" "$d/pointsource_reach.csv"; fi
     rm -rf "$d/output" && mkdir "$d/output"
     (cd "$d" && "$bin/$prog" ./ >console.txt 2>&1; echo "exit $?" >>console.txt) || true
   done

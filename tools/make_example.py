@@ -108,8 +108,14 @@ def write_output_control():
         "2,1,'upland',1\n"
         "3,2,'canal',2\n"
         "4,3,'reach',3\n"
-        "5,4,'pond',4\n",
+        "5,4,'pond',4\n" + canal_outlet_output_cells(),
     )
+
+
+def canal_outlet_output_cells():
+    """The pond's canal cell, whose outlet releases into the pond: its canal
+    file shows what the outlet lets go."""
+    return "6,4,'pondcanal',5\n"
 
 
 # Output polygons: named groups of cells, each cell counted with the share
@@ -243,7 +249,7 @@ def cell1_values(i, j):
         # (in/day over the land it drains), outlet open and close depths,
         # half-lives (sub-steps) of soluble phosphorus and solids.
         width = 20.0 if j == 2 else 10.0
-        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, 3.0, 2.0]
+        v[185:193] = [500.0, 6.0, width, 0.05, 0.0, 0.5, *canal_outlet_depths(i, j)]
         v[196], v[197] = 96.0, 240.0
         # The reaches' kinetic parameters: a cell row holds them 176
         # values on from their reaches.csv column (the reaeration rate
@@ -252,6 +258,13 @@ def cell1_values(i, j):
             if column + 176 <= 238:
                 v[column + 176] = x
     return v[1:]
+
+
+def canal_outlet_depths(i, j):
+    """Opening and closing depths of a canal's outlet, ft. The canals start
+    3 ft deep and lose water to irrigation and the aquifer: their outlets
+    open below that, so that they release at first and again after storms."""
+    return (2.0, 1.5)
 
 
 def cell2_values(i, j):
@@ -288,13 +301,15 @@ def write_cells():
 # takes rows 1-2, reach 2 rows 3-4, reach 3 rows 5-6. Reach 4 is a short
 # tributary without cells of its own that takes the reservoir's outflow and
 # joins reach 2, so reach 2 is a confluence; reach 3 discharges to the
-# outfall (reach 0).
+# outfall (reach 0). Reaches start with their water at 8 ft and the outfall
+# stands at 0 ft, so the beds lie below both: the network drains towards the
+# outfall's level in its first hours and then carries the basin's water.
 REACHES = [
     # number, length ft, width ft, bottom elevation ft, Manning n
-    (1, 1000.0, 25.0, 14.0, 0.035),
-    (2, 1000.0, 30.0, 13.0, 0.035),
-    (3, 1000.0, 35.0, 12.0, 0.030),
-    (4, 600.0, 12.0, 14.5, 0.045),
+    (1, 1000.0, 25.0, -6.0, 0.035),
+    (2, 1000.0, 30.0, -7.0, 0.035),
+    (3, 1000.0, 35.0, -8.0, 0.030),
+    (4, 600.0, 12.0, -5.5, 0.045),
 ]
 REACH_LINKS = [(1, 2), (4, 2), (2, 3), (3, 0)]
 REACH_CELLS = [(1, 1, 3), (1, 2, 3), (2, 3, 3), (2, 4, 3), (3, 5, 3), (3, 6, 3)]
@@ -329,9 +344,8 @@ def write_network():
     write("reachgrid.csv", "Reach,I,J,Weight\n" + "".join("%d,%d,%d,1.0\n" % rc for rc in REACH_CELLS))
 
 
-# One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft.
-# It spills over a weir into the tributary reach 4 and, above a higher
-# level, out of the basin through an emergency outlet.
+# One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft,
+# and a settling basin without cells of its own that the pond feeds.
 def write_reservoir():
     cols = {
         1: 1, 2: "'StoragePond'", 3: 15.0, 4: 0.0005, 5: 0.0, 6: 0.0, 7: 11.48, 8: "'pond'",
@@ -340,17 +354,43 @@ def write_reservoir():
     cols.update({c - 11: v for c, v in KINETICS.items() if c - 11 <= 52})
     write(
         "Reservoirs.csv",
-        ",".join("C%d" % c for c in range(1, 55)) + "\n" + ",".join(str(cols[c]) for c in range(1, 55)) + "\n",
+        ",".join("C%d" % c for c in range(1, 55)) + "\n" + ",".join(str(cols[c]) for c in range(1, 55)) + "\n"
+        + settling_basin_line(cols),
     )
+    write_reservoir_outlets()
+    write("resgrid.csv", "ResId,I,J,Weight\n" + "".join("1,%d,%d,0.5\n" % ij for ij in sorted(RESERVOIR_CELLS)))
+
+
+def settling_basin_line(pond_cols):
+    """A Reservoirs.csv line for the settling basin: 2 acres on a bed at
+    14 ft, settling faster than the pond."""
+    cols = dict(pond_cols)
+    cols.update({1: 2, 2: "'SettlingBasin'", 3: 14.0, 7: 2.0, 8: "'basin'", 14: 5.0})
+    return ",".join(str(cols[c]) for c in range(1, 55)) + "\n"
+
+
+# The outlets of the reservoirs, one of every kind. The reservoirs start
+# 0.1 ft deep (the pond's surface at 15.1 ft): the weir, the spillway and the
+# transfer run from the first day, the release while reach 3 stands low.
+def write_reservoir_outlets():
     write(
         "connections.csv",
         "N,Type,Label,ResId,Reach,ToRes,DivFrac,DivQ,LowStage,LowQ,Level,Coef,Width,Exp,Exch\n"
-        # weir outflow to reach 4 above 18.0 ft
-        "1,5,'weir',1,4,0,0,0,0,0,18.0,3.0,10.0,0,0\n"
-        # emergency discharge out of the basin above 19.5 ft
-        "2,3,'spillway',1,0,0,0,0,0,0,19.5,3.1,25.0,0,0\n",
+        # weir outflow to reach 4 above 15.05 ft
+        "1,5,'weir',1,4,0,0,0,0,0,15.05,3.0,10.0,0,0\n"
+        # emergency discharge out of the basin above 15.08 ft
+        "2,3,'spillway',1,0,0,0,0,0,0,15.08,3.1,25.0,0,0\n"
+        # a fifth of the flow of reach 1's link above 2 cfs into the pond
+        "3,1,'intake',1,1,0,0.2,2.0,0,0,0,0,0,0,0\n"
+        # 0.05 cfs to reach 3 while its stage is below 16.5 ft
+        "4,2,'release',1,3,0,0,0,16.5,0.05,0,0,0,0,0\n"
+        # exchange with reach 2 through the bank
+        "5,4,'seep',1,2,0,0,0,0,0,0,0,0,0,0.002\n"
+        # transfer to the settling basin above 0.05 ft of depth
+        "6,6,'pipe',1,0,2,0,0,0,0,0.05,0.5,4.0,1.5,0\n"
+        # the basin's own weir to reach 3 above 14.05 ft
+        "7,5,'basin weir',2,3,0,0,0,0,0,14.05,3.0,4.0,0,0\n",
     )
-    write("resgrid.csv", "ResId,I,J,Weight\n" + "".join("1,%d,%d,0.5\n" % ij for ij in sorted(RESERVOIR_CELLS)))
 
 
 def main():
@@ -384,8 +424,21 @@ def main():
     write_cells()
     write_network()
     write_reservoir()
+    write_boundaries()
     write_forcing()
+    write_point_sources()
     return 0
+
+
+def write_boundaries():
+    """The water-level boundary table: this basin drains freely to its
+    outfall and holds no boundary, but the run requires the table."""
+    write(
+        "transport.csv",
+        "Seg,Kind,Level,File,Kind2,"
+        + ",".join("Value%d" % c for c in range(6, 27))
+        + ",File2\n",
+    )
 
 
 def days(first, last):
@@ -428,6 +481,56 @@ def write_forcing():
             rain.append("%d,%d,%d,%d,%s" % (y, m, d, h, ",".join(vals)))
     write("evap.csv", "\n".join(evap) + "\n")
     write("rainfall.csv", "\n".join(rain) + "\n")
+
+
+
+# Point sources. A treated effluent enters reach 2 and an intake draws on
+# reach 3; a small discharge enters the canal of the citrus cell (3, 2) on
+# five days a week. Concentrations in mg/l, in the basic run's order: PN,
+# PP, SN, SP, suspended solids.
+REACH_SOURCES = [
+    # reach, series, flow (cfs), concentrations
+    (2, "ps_effluent", 1.5, (2.0, 0.5, 8.0, 1.0, 15.0)),
+    (3, "ps_intake", -0.2, (0.0, 0.0, 0.0, 0.0, 0.0)),
+]
+CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0))
+CELL_SERIES_FIRST = (1999, 12, 25)  # the run's start date
+
+
+def write_point_sources():
+    """The point-source tables and their daily series.
+
+    Reach series begin before the start date so that positioning passes over
+    records, and are written in both layouts: dated lines (month/day/year,
+    flow, a spare value, concentrations) named by pointsource_reach.csv, and
+    the earlier build's list records (year, month, day, flow,
+    concentrations) named by pointsource_reach_beta.csv, which takes the
+    place of pointsource_reach.csv in a run of tavo-beta. The cell series is
+    not positioned: it begins on the start date.
+    """
+    tables = {"": [], "_beta": []}
+    for reach, series, flow, concs in REACH_SOURCES:
+        dated = ["Date,Flow,Spare,PN,PP,SN,SP,TSS"]
+        listed = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+        for n, (y, m, d) in enumerate(days(SERIES_FIRST, SERIES_LAST)):
+            q = flow * (1.0 + 0.1 * math.sin(n / 5.0))  # a slow daily swing
+            c = ",".join("%.3f" % x for x in concs)
+            dated.append("%02d/%02d/%04d,%.4f,0,%s" % (m, d, y, q, c))
+            listed.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, c))
+        write(series + ".csv", "\n".join(dated) + "\n")
+        write(series + "_beta.csv", "\n".join(listed) + "\n")
+        tables[""].append("%d,'%s.csv'\n" % (reach, series))
+        tables["_beta"].append("%d,'%s_beta.csv'\n" % (reach, series))
+    for suffix, lines in tables.items():
+        write("pointsource_reach%s.csv" % suffix, "Reach,SeriesFile\n" + "".join(lines))
+
+    i, j, name, flow, concs = CELL_SOURCE
+    write("PointSource_Grid.csv", "I,J,SeriesFile\n%d,%d,'%s'\n" % (i, j, name))
+    lines = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+    for n, (y, m, d) in enumerate(days(CELL_SERIES_FIRST, SERIES_LAST)):
+        q = flow if n % 7 < 5 else 0.0
+        lines.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, ",".join("%.3f" % x for x in concs)))
+    write(name, "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -41,8 +41,29 @@ struct Behaviours {
     // After the second cell table's records, the monthly coefficients are
     // fixed by land-use code (cell2_hardwires).
     bool cell2_fixed_pet_by_land_use = false;
+    // Reach point-source series hold list records (year, month, day, the
+    // flow, then the concentrations with no spare value before them), and
+    // the concentrations are kept in mg/l as read, instead of dated lines
+    // month/day/year whose concentrations are turned into mass per cubic
+    // foot.
+    bool reach_point_source_list_records = false;
 
     // ---- water movement ----
+    // Reach point sources feed the reaches in every run, also without water
+    // quality (the current build applies them in water-quality runs only).
+    bool reach_point_sources_every_mode = false;
+    // A reach point-source withdrawal is suspended, taking neither water nor
+    // mass, while its reach is below the minimum reach depth.
+    bool reach_withdrawals_suspended_below_min_depth = false;
+    // Reach point-source concentrations are held in mg/l as the series give
+    // them, not in mass per cubic foot.
+    bool reach_point_source_conc_mg_per_l = false;
+    // The trial depth of the lateral-outflow limiter is held in double
+    // precision instead of being rounded to single.
+    bool reach_trial_depth_double = false;
+    // Reach transport carries the upper layer only: two-layer runs get no
+    // lower-layer inflows, transport or day integral.
+    bool reach_upper_layer_transport_only = false;
 
     // ---- water quality ----
 

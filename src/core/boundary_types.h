@@ -34,7 +34,7 @@ struct trans_type {
 struct reachps_type {
     int reach_no = 0;
     std::string file_name;  // 120 characters, used as read
-    int unit = 0;
+    int unit = 0;           // its series: Model::input_series
     float ps_flow = 0.0f;       // flow of the day, cfs
     Fixed1<float, 8> ps_conc;   // concentrations of the day
 };
@@ -43,7 +43,10 @@ struct cellps_type {
     int i = 0;
     int j = 0;
     std::string file_name;  // 120 characters, relative to the project
-    int unit = 0;
+    int unit = 0;           // its series: Model::input_series
+    // The cell's canal takes the water (an active canal cell); set at
+    // start-up. Otherwise the water is only recorded in the cell.
+    bool into_canal = false;
 };
 
 }  // namespace tavo

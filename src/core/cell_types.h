@@ -98,6 +98,9 @@ struct cell_par_type {
 inline bool holds_canal(const cell_par_type& p) { return p.feature == 'C' || p.feature == 'R' || p.feature == 'S'; }
 inline bool on_reach(const cell_par_type& p) { return p.feature == 'R' || p.feature == 'G'; }
 inline bool on_reservoir(const cell_par_type& p) { return p.feature == 'S' || p.feature == 'T'; }
+// "F", "G" and "T" cells pass their runoff over land to the canal cell, reach
+// or reservoir their flow path resolved at start-up.
+inline bool drains_over_land(const cell_par_type& p) { return p.feature == 'F' || p.feature == 'G' || p.feature == 'T'; }
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {

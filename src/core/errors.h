@@ -18,7 +18,8 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoDaySimulated = 1;
 // Bad or missing input.
 inline constexpr int kExitInputError = 2;
-// A model check stopped the run (a closed flow path, an unstable network...).
+// A model check stopped the run (a closed flow path, an unstable network, a
+// land storage that is no longer a finite number...).
 inline constexpr int kExitModelStop = 3;
 // An internal error or exhausted memory.
 inline constexpr int kExitInternalError = 4;

@@ -9,10 +9,41 @@
 
 namespace tavo {
 
+namespace {
+
+// A name the program builds itself: its backslashes are path separators.
+void append_with_separators(std::string& path, std::string_view relative) {
+    for (char c : relative) path += (c == '\\') ? '/' : c;
+}
+
+}  // namespace
+
 std::string project_file(const Model& m, std::string_view relative) {
     std::string path(rtrim(m.project_dir));
-    for (char c : relative) path += (c == '\\') ? '/' : c;
+    append_with_separators(path, relative);
     return path;
+}
+
+std::string default_project_dir() {
+    std::string dir;
+    append_with_separators(dir, "C:\\Tavo_test\\");
+    return dir;
+}
+
+std::string project_dir_note(const Model& m) {
+    const std::string dir(rtrim(m.project_dir));
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return {};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return {};
+    return "; the project directory '" + dir + "' is a folder, but it must end with a path separator ('" + dir +
+           "/') for the file names to lie inside it";
+}
+
+std::string system_reason(int err) {
+    if (err == 0) return "it cannot be opened";
+    std::string s = std::strerror(err);
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
 }
 
 std::string named_file(std::string_view name) { return std::string(rtrim(name)); }
@@ -30,10 +61,10 @@ namespace {
 std::string open_failure_reason(const std::string& path) {
     const int err = errno;
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "it is a directory";
+    if (std::filesystem::is_directory(path, ec)) return system_reason(EISDIR);
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return "its folder does not exist";
-    return err != 0 ? std::string(std::strerror(err)) : std::string("it cannot be opened");
+    return system_reason(err);
 }
 
 }  // namespace

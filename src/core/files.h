@@ -30,6 +30,19 @@ int next_unit(Model& m);
 
 bool file_exists(const std::string& path);
 
+// The system's reason for an error number, in words starting in lower case
+// ("permission denied", "is a directory").
+std::string system_reason(int err);
+
+// What to add to the "not found" message of a project file: when the
+// project directory names an existing folder but does not end with a path
+// separator, the file names run into the folder's name.
+std::string project_dir_note(const Model& m);
+
+// The default project directory, with the program's own backslashes taken
+// as path separators.
+std::string default_project_dir();
+
 // Creates or replaces an output file; failure ends the run naming it.
 std::ofstream create_output(const std::string& path);
 // Opens an output file for appending (created when missing).

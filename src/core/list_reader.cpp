@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/format.h"
 
 namespace tavo {
@@ -97,21 +99,31 @@ ListReader::ListReader(ListReader&&) noexcept = default;
 ListReader& ListReader::operator=(ListReader&&) noexcept = default;
 ListReader::~ListReader() = default;
 
-ListReader ListReader::open(const std::string& path) {
+ListReader ListReader::open(const std::string& path, std::string_view missing_note) {
     ListReader r = open_optional(path);
-    if (!r.exists_) throw InputError(path + ": file not found (it is required)");
+    if (!r.exists_) throw InputError(path + ": file not found (it is required)" + std::string(missing_note));
     return r;
 }
 
 ListReader ListReader::open_optional(const std::string& path) {
     ListReader r;
     r.name_ = path;
+    auto cannot_read = [&](int err) { return InputError(path + ": cannot read the file: " + system_reason(err)); };
+    std::error_code ec;
+    // A folder opens like a file on some systems and then reads as empty.
+    if (std::filesystem::is_directory(path, ec)) throw cannot_read(EISDIR);
+    errno = 0;
     auto f = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (f->is_open()) {
         r.exists_ = true;
         r.in_ = std::move(f);
+        return r;
     }
-    return r;
+    const int err = errno;
+    // Absent, or a part of the path that is not a folder: not found.
+    if (err == ENOENT || err == ENOTDIR) return r;
+    if (err == 0 && !std::filesystem::exists(path, ec)) return r;
+    throw cannot_read(err);
 }
 
 ListReader ListReader::from_text(std::string name, std::string contents) {
@@ -140,7 +152,37 @@ bool ListReader::next_line(std::string& line) {
     return true;
 }
 
-bool ListReader::read_line(std::string& line) { return next_line(line); }
+bool ListReader::read_line(std::string& line) {
+    record_line_ = line_no_ + 1;
+    return next_line(line);
+}
+
+bool ListReader::count_line_values(long& n) {
+    record_line_ = line_no_ + 1;
+    if (!next_line(line_)) return false;
+    tokenize(line_);
+    n = 0;
+    for (const Token& t : tokens_) {
+        if (t.kind == Token::Kind::Slash) break;
+        ++n;
+    }
+    return true;
+}
+
+void ListReader::read_text(std::string_view text, const std::vector<Field>& fields) {
+    tokenize(std::string(text));
+    const std::size_t n = fields.size();
+    std::size_t k = 0;
+    for (const Token& t : tokens_) {
+        if (k >= n) return;
+        if (t.kind == Token::Kind::Null) fail(value_name(fields[k], k) + " is empty");
+        if (t.kind == Token::Kind::Slash) fail(value_name(fields[k], k) + " is missing: the record ends at a slash");
+        assign(fields[k], t, k);
+        ++k;
+    }
+    if (k < n)
+        fail("a record of " + std::to_string(n) + " values was expected, " + std::to_string(k) + " found on the line");
+}
 
 void ListReader::rewind() { backspace(static_cast<int>(line_no_)); }
 
@@ -154,8 +196,14 @@ void ListReader::backspace(int n) {
         in_->seekg(0);
 }
 
+std::string ListReader::location(const std::string& name, long line, long start) {
+    std::string s = name + " line " + std::to_string(line);
+    if (start > 0 && start < line) s += " (the record begins on line " + std::to_string(start) + ")";
+    return s;
+}
+
 void ListReader::fail(const std::string& what) const {
-    throw InputError(name_ + " line " + std::to_string(line_no_) + ": " + what);
+    throw InputError(location(name_, line_no_, record_line_) + ": " + what);
 }
 
 void ListReader::tokenize(const std::string& line) {
@@ -251,14 +299,17 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
 }
 
 bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) {
+    auto expected = [&](std::size_t found) {
+        return n == 0 ? std::string("a line was expected")
+                      : "a record of " + std::to_string(n) + " values was expected, " + std::to_string(found) +
+                            " found";
+    };
     auto at_eof = [&](std::size_t found) {
         if (!eof_is_error) return false;
-        std::string expected = n == 0 ? std::string("a line was expected")
-                                      : "a record of " + std::to_string(n) + " values was expected, " +
-                                            std::to_string(found) + " found";
-        if (line_no_ == 0) throw InputError(name_ + ": the file is empty; " + expected);
-        throw InputError(name_ + " line " + std::to_string(line_no_) + ": unexpected end of file; " + expected);
+        if (line_no_ == 0) throw InputError(name_ + ": the file is empty; " + expected(found));
+        fail("unexpected end of file; " + expected(found));
     };
+    record_line_ = line_no_ + 1;
     if (n == 0) {
         if (!next_line(line_)) return at_eof(0);
         return true;
@@ -267,12 +318,17 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) 
     while (k < n) {
         if (!next_line(line_)) return at_eof(k);
         tokenize(line_);
+        if (records_end_at_line_ && tokens_.empty()) {
+            record_line_ = line_no_ + 1;  // a line without values holds no record
+            continue;
+        }
         for (const Token& t : tokens_) {
             if (k >= n) break;
             if (t.kind == Token::Kind::Slash) return true;
             if (t.kind == Token::Kind::Value) assign(fields[k], t, k);
             ++k;
         }
+        if (records_end_at_line_ && k < n) fail(expected(k) + " on the line");
     }
     return true;
 }

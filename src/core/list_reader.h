@@ -10,11 +10,15 @@
 // A line with fewer values than asked for is continued on the next line;
 // values left over on the last line used are skipped. A read of no targets
 // skips one line (headers). CRLF line ends and a UTF-8 byte-order mark are
-// accepted.
+// accepted. Series whose records must not run into each other (the daily
+// forcing) switch continuation off: a record then ends at its line, and a
+// line with too few values is an error (lines without any value are
+// skipped).
 //
 // Every error names the file, the line and what was expected, and ends the
-// run through InputError. End of file is either an error or, for the reads
-// that expect it (counting passes, forcing series), returned to the caller.
+// run through InputError; when the record began on an earlier line, that
+// line is named too. End of file is either an error or, for the reads that
+// expect it (counting passes, forcing series), returned to the caller.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +73,10 @@ inline Field text(std::string& s, int length) { return Field::text(s, length); }
 class ListReader {
 public:
     // Opens an existing file; a missing file ends the run with a message
-    // naming it.
-    static ListReader open(const std::string& path);
+    // naming it, followed by `missing_note` (a hint on where the name comes
+    // from). A file that exists but cannot be read (a folder, no permission)
+    // ends the run with the system's reason, here and in open_optional.
+    static ListReader open(const std::string& path, std::string_view missing_note = {});
     // Opens a file that may be absent: a missing file reads as empty, so its
     // first read reaches end of file. `exists()` tells which.
     static ListReader open_optional(const std::string& path);
@@ -88,6 +94,11 @@ public:
     const std::string& name() const { return name_; }
     // Number of lines consumed so far (the line a message refers to).
     long line_number() const { return line_no_; }
+    // The line on which the last record read began.
+    long record_line() const { return record_line_; }
+
+    // Continuation off: each record ends at its line (see the top).
+    void set_records_end_at_line(bool on) { records_end_at_line_ = on; }
 
     // One record: fills the targets in order. End of file ends the run.
     void read(std::initializer_list<Field> fields);
@@ -103,14 +114,27 @@ public:
 
     // The next whole line as text, without its line end; false at end of file.
     bool read_line(std::string& line);
+    // One record from `text`, the whole or a part of the line just read
+    // (read_line), for series whose every record must be complete: the
+    // record ends with the text and every target must get a value. A
+    // missing value (the text ends, an empty field or a slash) ends the run
+    // naming this file and line. Values after the last target are skipped.
+    void read_text(std::string_view text, const std::vector<Field>& fields);
+    // Reads the next line and counts the values it holds (empty fields
+    // included, up to a slash); false at end of file.
+    bool count_line_values(long& n);
 
     // Back to the first line.
     void rewind();
     // Steps back n lines (not before the first).
     void backspace(int n = 1);
 
-    // Ends the run with "<file> line <n>: <what>" for the current line.
+    // Ends the run with "<file> line <n>: <what>" for the current line, and
+    // the line the record began on when that is an earlier one.
     [[noreturn]] void fail(const std::string& what) const;
+    // "<file> line <n>" with "(the record begins on line <start>)" when the
+    // record began on an earlier line.
+    static std::string location(const std::string& name, long line, long start);
 
 private:
     struct Token {
@@ -129,6 +153,8 @@ private:
     std::unique_ptr<std::istream> in_;
     std::vector<std::int64_t> line_starts_;  // offset of line k+1 at index k
     long line_no_ = 0;                       // lines consumed
+    long record_line_ = 0;                   // line the last record began on
+    bool records_end_at_line_ = false;
     std::string line_;
     std::vector<Token> tokens_;
 };

@@ -26,6 +26,11 @@ void allocate_reaches(Model& m, int nreach) {
     m.reach_par(0).area = 1.0f;
 }
 
+void allocate_links(Model& m, int nreachcon) {
+    m.reachcon.allocate(nreachcon);
+    m.link_flow.allocate(nreachcon);
+}
+
 void allocate_reservoirs(Model& m, int nres) {
     m.res_par.allocate(nres);
     m.res_state.allocate(nres);

@@ -143,12 +143,14 @@ struct Model {
     Array1<reach_step_type> reach_step{0, -1};
     Array1<reach_day_type> reach_day{0, -1};
     Array1<reachcon_type> reachcon;
+    Array1<link_flow_type> link_flow;  // flows of the links, parallel to reachcon
     Array1<reachgrid_type> reachgrid;
     Array1<weir_type> weir;
     Array1<pump_type> pump;
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
+    routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------
     Array1<res_par_type> res_par;
@@ -157,6 +159,12 @@ struct Model {
     Array1<res_day_type> res_day;
     Array1<resgrid_type> resgrid;
     std::unordered_map<int, int> resmap;  // reservoir id -> index in res
+    // Nutrient conversions of every reservoir in advanced runs, per step:
+    // 1 share of inorganic and organic phosphorus kept, 2 share of the kept
+    // organic phosphorus turned inorganic, 3 share of ammonia, nitrate and
+    // organic nitrogen kept, 4 and 5 shares of the kept ammonia and nitrate
+    // turned organic. No table sets them; they keep everything unchanged.
+    Fixed1<float, 5> res_kinetics{{1.0f, 0.0f, 1.0f, 0.0f, 0.0f}};
 
     // ---- boundaries and point sources ------------------------------------------------
     Array1<trans_type> trans;
@@ -169,12 +177,16 @@ struct Model {
     ListReader solar_series;  // header; one record a day (advanced runs)
     ListReader temp_series;   // header; one record a day (advanced runs)
     std::string rain_file;
+    // The open point-source series, by the unit handed out for each.
+    std::map<int, ListReader> input_series;
     // A series ended before reaching the start date: the run simulates no
     // day and ends with a non-zero status.
     bool series_ended_before_start = false;
 
     float evap = 0.0f;  // the day's evaporation, inches
-    int jd = 0;         // Julian day number of the current day
+    int jd = 0;         // Julian day number of the current day (0 before the first)
+    // Rainfall date minus evaporation date, fixed on the first simulated day.
+    int rain_date_offset = 0;
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 
@@ -215,6 +227,8 @@ void allocate_grid(Model& m, int num_i, int num_j);
 // Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);
+// Sizes the link records and their flows to 1..nreachcon, zero-filled.
+void allocate_links(Model& m, int nreachcon);
 // Sizes every reservoir array to 1..nres, zero-filled.
 void allocate_reservoirs(Model& m, int nres);
 

@@ -63,12 +63,10 @@ struct reach_day_type {
 };
 
 // One reach-to-reach link; positive flow runs from from_reach to to_reach.
+// The flows the routing sub-steps work on are held apart, in link_flow_type.
 struct reachcon_type {
     int from_reach = 0;
     int to_reach = 0;  // 0 is the outfall
-    float flow = 0.0f;       // at the end of the latest routing sub-step, cfs
-    float new_flow = 0.0f;   // being computed in a sub-step
-    float step_flow = 0.0f;  // volume of the step, then its mean flow
     int weir_count = 0;
     int gate_count = 0;
     int culvert_count = 0;
@@ -77,9 +75,17 @@ struct reachcon_type {
     Fixed1<int, 5> culvert_list;
     Fixed1<int, 5> pump_list;
     Fixed1<int, 5> gate_list;
-    float structure_flow = 0.0f;  // summed flow of the link's structures, cfs
     bool has_structures = false;
     double flow_sum = 0.0;  // day volume through the link, cu ft
+    int table_line = 0;     // line of reachcon.csv the link was read from
+};
+
+// The flows of a link (parallel to reachcon, 1..nreachcon), cfs.
+struct link_flow_type {
+    float flow = 0.0f;            // at the end of the latest routing sub-step
+    float new_flow = 0.0f;        // computed in a sub-step
+    float step_flow = 0.0f;       // volume of the step, then its mean flow
+    float structure_flow = 0.0f;  // summed flow of the link's structures
 };
 
 // One reach-cell line.
@@ -88,6 +94,62 @@ struct reachgrid_type {
     int j = 0;
     int reach_no = 0;
     float weight = 0.0f;  // echoed to the check file only
+};
+
+// Scratch arrays of the reach routing (update_reach_routing), rebuilt at the
+// start of every 1,800-s step from the records above and the boundaries.
+// The routing sub-steps read nothing else: per-link geometry, per-reach
+// depths and inflow rates side by side, and for every reach the list of the
+// link ends and boundaries that touch it, so that each reach gathers its own
+// changes (in link order, then boundary order) instead of links scattering
+// into reaches.
+
+// A link as the sub-steps see it: means of its two reaches, and the slope
+// length and friction of its from-reach.
+struct link_geom_type {
+    int from = 0;
+    int to = 0;
+    float width = 0.0f;        // mean width
+    float mean_length = 0.0f;  // mean length
+    float dx = 0.0f;           // slope length of the from-reach
+    float friction = 0.0f;     // 1.68 g (n / 1.49)^2 of the from-reach
+    float area_from = 0.0f;
+    float area_to = 0.0f;
+    float bottom_from = 0.0f;
+    float bottom_to = 0.0f;
+    bool structures = false;  // moves the summed flow of its structures
+};
+
+// A water-level boundary as the sub-steps see it: the reach's own geometry
+// against the level of the step.
+struct bc_geom_type {
+    int seg = 0;
+    float level = 0.0f;
+    float width = 0.0f;
+    float length = 0.0f;
+    float dx = 0.0f;
+    float friction = 0.0f;  // 1.68 g (n / 1.49)^2 of the reach
+    float area = 0.0f;
+    float bottom = 0.0f;
+};
+
+struct routing_work_type {
+    // Reaches 0..nreach.
+    Array1<double> depth{0, -1};
+    Array1<float> lateral{0, -1};  // net external inflow rate, cfs
+    Array1<float> area{0, -1};
+    // Ends of reach r: slot numbers first(r)..first(r + 1) - 1 of `ends`.
+    // Link l owns slots 2l - 1 (its from-reach) and 2l (its to-reach),
+    // boundary b slot 2 nreachcon + b.
+    Array1<int> first{0, -1};
+    Array1<int> ends;
+    Array1<link_geom_type> link;
+    Array1<bc_geom_type> bc;
+    Array1<float> dz;                   // by slot: depth change of the sub-step, ft
+    Array1<Fixed1<float, 8>> flux;      // by slot: mass rate of the transport sub-step
+    Array1<Fixed1<float, 8>> flux_lower;
+    float elapsed = 0.0f;  // routed time of the step, s
+    int substeps = 0;      // routing sub-steps of the step
 };
 
 }  // namespace tavo

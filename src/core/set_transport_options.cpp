@@ -46,6 +46,12 @@ void set_transport_options(Model& m) {
         m.basic_wq = true;
         m.nwq = 5;
         m.transport_simulated = true;
+    } else {
+        // Any other text runs without water quality: say which text it was,
+        // so that a typo is not taken for a choice.
+        say(m, ListLine() << "warning: the transport option '" << option
+                          << "' is none of 'none', 'Basic', 'Advanced: Single Layer' and "
+                             "'Advanced: Multiple Layers'; water quality is not simulated");
     }
 
     if (m.basic_wq) {

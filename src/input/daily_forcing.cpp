@@ -1,9 +1,19 @@
 // The day's forcing: the evaporation record (which also gives the date), the
 // 24 hourly rainfall records and, in advanced runs, solar radiation and air
 // temperature.
+//
+// The series are read in step, so their dates are checked as they come: a
+// missing, repeated or swapped day would otherwise put one day's rain on
+// another day's evaporation without a word. Each record ends at its line
+// (the positioning sets that up), and the rain and evaporation values must
+// be depths that can fall or evaporate.
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"
@@ -12,23 +22,105 @@
 
 namespace tavo {
 
-bool read_day_forcing(Model& m) {
-    if (!m.evap_series.read_or_eof({m.year, m.month, m.day, m.evap})) return false;
-    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
-    m.jd = cal_to_jd(m.year, m.month, m.day);
-    m.julian_day = static_cast<float>(m.jd);
-    idatef(m, m.year, m.month, m.day);
+namespace {
 
+// Far beyond any rain or evaporation ever measured (about 16 inches of rain
+// in an hour, under an inch of evaporation in a day): a larger value is a
+// misplaced column or a wrong unit, not weather.
+constexpr float kMaxHourlyRain = 100.0f;  // inches in an hour
+constexpr float kMaxDailyEvap = 10.0f;    // inches in a day
+
+std::string date_of_jd(int jd) {
+    int y = 0, mo = 0, d = 0;
+    jd_to_cal(jd, y, mo, d);
+    return std::string(rtrim(date_text_of(y, mo, d)));
+}
+
+// The Julian day of a record's date; a date that names no day ends the run.
+int record_jd(const ListReader& r, int y, int mo, int d) {
+    if (!is_calendar_date(y, mo, d))
+        r.fail("the date " + std::to_string(mo) + "/" + std::to_string(d) + "/" + std::to_string(y) +
+               " (year, month, day in the first three values) is not a calendar date");
+    return cal_to_jd(y, mo, d);
+}
+
+void check_date(const ListReader& r, int found_jd, int expected_jd) {
+    if (found_jd != expected_jd)
+        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
+}
+
+// A depth of rain or evaporation that cannot be: negative, or beyond any
+// ever measured.
+bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit); }
+
+[[noreturn]] void fail_depth(const ListReader& r, const std::string& what, float v, float limit, const char* unit) {
+    r.fail(what + " must lie within 0 to " + shortest(limit) + " " + unit + ", found " + shortest(v));
+}
+
+// Reads one record of a series; an error in it also names the last date
+// read from the series before it (0: none yet), to place a record cut short.
+bool read_record(ListReader& r, const std::vector<Field>& fields, int last_jd) {
+    try {
+        return r.read_or_eof(fields);
+    } catch (const InputError& e) {
+        if (last_jd == 0) throw;
+        throw InputError(std::string(e.what()) + " (the last date read is " + date_of_jd(last_jd) + ")");
+    }
+}
+
+// A series that ends at a day boundary before the end date ends the run
+// normally: say where.
+bool series_ended(Model& m, const std::string& name) {
+    if (m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day))
+        say(m, ListLine() << "end of " << name << " reached: the last day simulated is " << date_of_jd(m.jd));
+    return false;
+}
+
+}  // namespace
+
+bool read_day_forcing(Model& m) {
+    ListReader& ev = m.evap_series;
+    if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
+        return series_ended(m, ev.name());
+    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
+    const int jd = record_jd(ev, m.year, m.month, m.day);
+    if (m.jd != 0) check_date(ev, jd, m.jd + 1);
+    if (impossible_depth(m.evap, kMaxDailyEvap))
+        fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
+
+    // The 24 hourly records of the day carry one date, which keeps the
+    // offset from the evaporation date that the first day had (0, unless
+    // the series were positioned on different days).
     m.rain_daily.fill(0.0f);
-    float lead[4] = {};
+    int y = 0, mo = 0, d = 0;
+    float hour = 0.0f;  // not checked
     std::vector<Field> fields;
     fields.reserve(static_cast<std::size_t>(4 + std::max(m.num_rainfall_ids, 0)));
+    ListReader& rain = m.rain_series;
+    int day_jd = 0;
     for (int h = 1; h <= kHoursPerDay; ++h) {
         fields.clear();
-        for (float& x : lead) fields.emplace_back(x);
+        fields.insert(fields.end(), {Field(y), Field(mo), Field(d), Field(hour)});
         for (int g = 1; g <= m.num_rainfall_ids; ++g) fields.emplace_back(m.rain_hourly(g, h));
-        if (!m.rain_series.read_or_eof(fields)) return false;
-        for (int g = 1; g <= m.num_rainfall_ids; ++g) m.rain_daily(g) += m.rain_hourly(g, h);
+        const int last_jd = h > 1 ? day_jd : (m.jd != 0 ? m.jd + m.rain_date_offset : 0);
+        if (!read_record(rain, fields, last_jd)) {
+            if (h == 1) return series_ended(m, rain.name());
+            throw InputError(rain.name() + ": the file ends inside the day of " + date_of_jd(day_jd) + " after " +
+                             std::to_string(h - 1) + " of its 24 hourly records");
+        }
+        const int rain_jd = record_jd(rain, y, mo, d);
+        if (h == 1) {
+            if (m.jd == 0) m.rain_date_offset = rain_jd - jd;
+            day_jd = jd + m.rain_date_offset;
+        }
+        check_date(rain, rain_jd, day_jd);
+        for (int g = 1; g <= m.num_rainfall_ids; ++g) {
+            const float v = m.rain_hourly(g, h);
+            if (impossible_depth(v, kMaxHourlyRain))
+                fail_depth(rain, "value " + std::to_string(4 + g) + " (rain of gauge " + std::to_string(g) + ")", v,
+                           kMaxHourlyRain, "inches in an hour");
+            m.rain_daily(g) += v;
+        }
     }
 
     if (m.advanced_wq) {
@@ -42,6 +134,10 @@ bool read_day_forcing(Model& m) {
         else
             m.air_temperature = m.temp_monthly(m.month);
     }
+
+    m.jd = jd;
+    m.julian_day = static_cast<float>(m.jd);
+    idatef(m, m.year, m.month, m.day);
     return true;
 }
 

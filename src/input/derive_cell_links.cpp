@@ -98,7 +98,7 @@ void reservoir_gauges(Model& m) {
     if (m.nres <= 0) return;
     for (int r = 1; r <= m.nres; ++r) {
         res_par_type& rs = m.res_par(r);
-        rs.icolrf = 1;
+        rs.icolrf = m.num_rainfall_ids > 0 ? 1 : 0;  // 0: no gauge, no rain
         rs.rep_cell(1) = m.nresgrid > 0 ? m.resgrid(1).i : 0;
         rs.rep_cell(2) = m.nresgrid > 0 ? m.resgrid(1).j : 0;
     }

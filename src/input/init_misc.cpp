@@ -1,9 +1,13 @@
+#include <vector>
+
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "input/input_tables.h"
+#include "water/water.h"
 
 namespace tavo {
 
@@ -30,6 +34,7 @@ void warn_if_not_start(Model& m, const std::string& name, int y, int mo, int d) 
 // day. Returns without positioning when the file ends first; the first
 // daily read then reports the end of the file.
 void scroll_daily_series(Model& m, ListReader& series, const std::string& name, const char* first_day_text) {
+    series.set_records_end_at_line(true);
     series.skip();
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
@@ -49,6 +54,7 @@ void scroll_daily_series(Model& m, ListReader& series, const std::string& name, 
 void scrollinput_evap(Model& m) {
     const std::string name = named_file(m.evap_file);
     m.evap_series = ListReader::open(name);
+    m.evap_series.set_records_end_at_line(true);
     say(m, ListLine() << "opened evapdata " << name);
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
@@ -67,15 +73,19 @@ void scrollinput_evap(Model& m) {
 void scrollinput_rain(Model& m) {
     m.rain_file = project_file(m, "rainfall.csv");
     m.rain_series = ListReader::open(m.rain_file);
+    m.rain_series.set_records_end_at_line(true);
     m.rain_series.skip();
     say(m, ListLine() << "opened rainfall data " << m.rain_file);
     // Whole days of 24 hourly records; the date of a day is that of its
-    // last record.
+    // last record. Without gauges a record holds the date and hour only.
     int y = 0, mo = 0, d = 0, hour = 0;
     float first_gauge = 0.0f;
+    const std::vector<Field> fields = m.num_rainfall_ids > 0
+                                          ? std::vector<Field>{y, mo, d, hour, first_gauge}
+                                          : std::vector<Field>{y, mo, d, hour};
     do {
         for (int h = 1; h <= 24; ++h) {
-            if (!m.rain_series.read_or_eof({y, mo, d, hour, first_gauge})) {
+            if (!m.rain_series.read_or_eof(fields)) {
                 say(m, "start date is after last record in rainfall file");
                 m.series_ended_before_start = true;
                 return;
@@ -102,7 +112,29 @@ void scrollinput_temperature(Model& m) {
     scroll_daily_series(m, m.temp_series, name, " first day for temperature file is: ");
 }
 
-void scrollpntsrcfiles(Model&) {}
+void scrollpntsrcfiles(Model& m) {
+    // A run whose evaporation or rainfall ends before the start date
+    // simulates no day and reads no point source.
+    if (m.series_ended_before_start) return;
+    std::string line;
+    for (int k = 1; k <= m.nreachps; ++k) {
+        const reachps_type& ps = m.reachps(k);
+        ListReader& s = m.input_series.at(ps.unit);
+        int y = 0, mo = 0, d = 0;
+        do {
+            if (!next_series_line(s, line)) {
+                say_empty(m);
+                say(m, "end of file reached for file:");
+                say_raw(m, "   " + ps.file_name);
+                throw StopRun(s.name() + ": the point-source series ends before the start date");
+            }
+            reach_series_date(m, s, line, y, mo, d);
+        } while (!reaches_start(m, y, mo, d));
+        s.backspace(1);
+        say(m, ListLine() << "psfile at: " << y << mo << d);
+        warn_if_not_start(m, s.name(), y, mo, d);
+    }
+}
 void init_waterelevations(Model& m) {
     m.grav = 32.2f;
     m.can_min_depth = 0.25f;
@@ -358,6 +390,27 @@ void init_cellset2(Model& m) {
         say(m, "Please open file to find problem cells");
         report.file.close();
         throw StopRun("flow path errors; see " + report.directory + report.file_name);
+    }
+    warn_unrouted_cells(m);
+}
+
+void warn_unrouted_cells(Model& m) {
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            if (holds_canal(cp)) {
+                if (!has_canal_outlet(cp))
+                    say(m, "warning: canal cell " + cell_text(i, j) +
+                               " drains to no reach or reservoir: its outlet stays closed and its water stays in "
+                               "the canal");
+            } else if (drains_over_land(cp)) {
+                const bool to_canal = cp.to_row > 0 && cp.to_col > 0 && takes_runoff(m.cell_par(cp.to_row, cp.to_col));
+                if (cp.to_res == 0 && cp.to_reach == 0 && !to_canal)
+                    say(m, "warning: the runoff of cell " + cell_text(i, j) +
+                               " reaches no canal, reach or reservoir and leaves the basin");
+            }
+        }
     }
 }
 

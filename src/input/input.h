@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/array.h"
 
@@ -48,7 +49,18 @@ void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
 void read_reservoir_file(Model& m);
 void read_transport_file(Model& m);
+// The cell and reach point-source tables; opens every series and reads
+// its header.
 void read_point_source_file(Model& m);
+// Lines of the point-source series. The next line that holds more than
+// blanks; false at the end of the file.
+bool next_series_line(ListReader& s, std::string& line);
+// The date of a line of a reach point-source series: a dated line gives it
+// as month/day/year before its first comma and the text after that comma
+// is returned (the values); the earlier build's list records begin with
+// year, month and day, and the whole line is returned. A date that is no
+// calendar day ends the run naming the file and line.
+std::string_view reach_series_date(const Model& m, ListReader& s, std::string_view line, int& y, int& mo, int& d);
 void read_rainmap_file(Model& m);
 // Links and checks that need more than one table (the last step of the
 // input).
@@ -62,6 +74,8 @@ void scrollinput_evap(Model&);
 void scrollinput_rain(Model&);
 void scrollinput_solar(Model&);
 void scrollinput_temperature(Model&);
+// Every reach point-source series at its first record on or after the
+// start date; a series that ends first stops the run.
 void scrollpntsrcfiles(Model&);
 // The day's forcing records; false when the run ends instead (a series
 // ended, or the day is after the end date).
@@ -71,6 +85,10 @@ void init_waterelevations(Model&);
 // goes; writes the flow-route check files; stops the run when a path is
 // closed or ends nowhere.
 void init_cellset2(Model&);
+// Warns of every active cell whose water the resolved paths send nowhere:
+// a canal cell without an outlet keeps its water, and runoff that reaches
+// no canal, reach or reservoir leaves the basin.
+void warn_unrouted_cells(Model&);
 // The report of flow-path errors, opened at the first error.
 struct FlowPathReport {
     bool opened = false;

@@ -165,9 +165,11 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
 // Values of active cells that the land balance or the aquifer would divide
 // by, or that would make water out of nothing, and runoff-quality values
 // that would give infinite or negative concentrations, end the run here
-// (after any fixed values of the earlier build are in place). `line`
-// holds the line of each cell's record (0 when no record names the cell).
-void check_cell_values(const Model& m, const std::string& table, const Array2<long>& line) {
+// (after any fixed values of the earlier build are in place). `first` and
+// `last` hold the lines of each cell's record (0 when no record names the
+// cell).
+void check_cell_values(const Model& m, const std::string& table, const Array2<long>& first,
+                       const Array2<long>& last) {
     const std::string grid = project_file(m, "TavoGrid.csv");
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
@@ -175,10 +177,10 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             const cell_land_type& cl = m.cell_land(i, j);
             if (!cp.active) continue;
             auto fail_at = [&](const std::string& columns, const char* what, float value, const char* rule) {
-                const std::string where = line(i, j) > 0 ? " line " + std::to_string(line(i, j)) : std::string();
-                throw InputError(table + where + ": cell " + cell_text(i, j) +
-                                 (line(i, j) > 0 ? "" : " (named by no record)") + ": " + columns + " (" + what +
-                                 ") " + rule + ", found " + shortest(value));
+                const bool named = last(i, j) > 0;
+                const std::string where = named ? ListReader::location(table, last(i, j), first(i, j)) : table;
+                throw InputError(where + ": cell " + cell_text(i, j) + (named ? "" : " (named by no record)") + ": " +
+                                 columns + " (" + what + ") " + rule + ", found " + shortest(value));
             };
             auto fail = [&](int column, const char* what, float value, const char* rule) {
                 fail_at("column " + std::to_string(column), what, value, rule);
@@ -186,6 +188,10 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             if (!(cp.area > 0.0f))
                 throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
                                  "must be greater than 0, found " + shortest(cp.area));
+            // A share above 1 would make negative pervious fluxes: more
+            // runoff than rain and negative evaporation.
+            if (!(cp.fimp >= 0.0f && cp.fimp <= 1.0f))
+                fail(20, "impervious fraction fimp", cp.fimp, "must lie within 0 to 1");
             if (!(cl.uz_nominal > 0.0f))
                 fail(11, "upper-zone nominal storage uz_nominal", cl.uz_nominal, "must be greater than 0");
             if (!(cl.lz_nominal > 0.0f))
@@ -327,13 +333,14 @@ void read_cell1_file(Model& m) {
     ListReader r = ListReader::open(project_file(m, "CellData_1.csv"));
     r.skip();
 
-    Array2<long> line(m.num_i, m.num_j);
+    Array2<long> first(m.num_i, m.num_j), last(m.num_i, m.num_j);
     Cell1Record rec;
     const std::vector<Field> fields = rec.fields();
     for (int k = 1; k <= m.ncells; ++k) {
         r.read(fields);
         check_listed_cell(m, r, rec.i, rec.j);
-        line(rec.i, rec.j) = r.line_number();
+        first(rec.i, rec.j) = r.record_line();
+        last(rec.i, rec.j) = r.line_number();
         store_record(m, r, rec, rec.i, rec.j);
     }
 
@@ -366,7 +373,7 @@ void read_cell1_file(Model& m) {
             if (cp.active) cp.can_qmax = cp.can_qmax / kInchesPerFoot * (up(i, j) + cp.area) / kSecondsPerDay;
         }
 
-    check_cell_values(m, r.name(), line);
+    check_cell_values(m, r.name(), first, last);
 }
 
 }  // namespace tavo

@@ -2,6 +2,7 @@
 // band, and the flow lines. The grid table fixes the extent of the cell array
 // and the number of records every later per-cell table holds.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -81,13 +82,28 @@ void area_adjustment(Model& m) {
     ListReader r = ListReader::open(name);
     r.skip();
     int band = 0;
-    for (int n = 1; n <= 9; ++n) r.read({Field(band), Field(m.area_adj(n)).named("area factor")});
+    long line[10] = {};
+    for (int n = 1; n <= 9; ++n) {
+        r.read({Field(band), Field(m.area_adj(n)).named("area factor")});
+        line[n] = r.line_number();
+        // A factor scales areas, so it must leave them areas.
+        if (!(m.area_adj(n) > 0.0f))
+            r.fail("area factor " + std::to_string(n) + " (value 2) must be greater than 0, found " +
+                   shortest(m.area_adj(n)));
+    }
 
     // Once per grid record: a cell listed twice is adjusted twice.
     for (int k = 1; k <= m.ncells; ++k) {
-        cell_par_type& cp = m.cell_par(m.cell_ij(1, k), m.cell_ij(2, k));
+        const int i = m.cell_ij(1, k), j = m.cell_ij(2, k);
+        cell_par_type& cp = m.cell_par(i, j);
         const int b = area_band(cp.flux_code);
-        if (b > 0) cp.area = cp.area * m.area_adj(b);
+        if (b == 0) continue;
+        const float read = cp.area;
+        cp.area = cp.area * m.area_adj(b);
+        if (!std::isfinite(cp.area) || (read > 0.0f && !(cp.area > 0.0f)))
+            throw InputError(ListReader::location(name, line[b], 0) + ": area factor " + std::to_string(b) + " (" +
+                             shortest(m.area_adj(b)) + ") turns the area " + shortest(read) + " sq ft of cell " +
+                             cell_text(i, j) + " into " + shortest(cp.area) + ", which is no area");
     }
 }
 

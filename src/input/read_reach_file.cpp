@@ -39,6 +39,20 @@ constexpr FixedMember kEarlierFixedMembers[] = {
     {57, 0.007f},   // ip_settling
 };
 
+// Routing divides by a reach's length, width and plan area: each must be a
+// positive number.
+void check_reach_geometry(const ListReader& r, int rno, const reach_par_type& rc) {
+    auto fail = [&](const char* what, float value) {
+        r.fail("reach " + std::to_string(rno) + ": " + what + " must be greater than 0, found " + shortest(value));
+    };
+    if (!(rc.length > 0.0f)) fail("length (value 3)", rc.length);
+    if (!(rc.width > 0.0f)) fail("width (value 11)", rc.width);
+    const float area = rc.width * rc.length;
+    if (!(area > 0.0f) || !std::isfinite(area))
+        r.fail("reach " + std::to_string(rno) + ": plan area, width (value 11) x length (value 3), " +
+               "must be a finite number greater than 0, found " + shortest(area));
+}
+
 void read_reaches(Model& m) {
     ListReader r = ListReader::open(project_file(m, "reaches.csv"));
     m.nreach = 0;
@@ -69,6 +83,7 @@ void read_reaches(Model& m) {
         reach_wq_type& rq = m.reach_wq(rno);
         rc.length = col[3];
         rc.width = col[11];
+        check_reach_geometry(r, rno, rc);
         rc.bottom_elev = col[12];
         rc.friction = col[13];
         rc.bed_leakance = fixed ? 0.005f : col[14];
@@ -101,10 +116,11 @@ void read_links(Model& m) {
     m.nreachcon = 0;
     r.skip();
     m.nreachcon = count_records(m, r, "number of reach-reach connections = ");
-    m.reachcon.allocate(m.nreachcon);
+    allocate_links(m, m.nreachcon);
     for (int n = 1; n <= m.nreachcon; ++n) {
         reachcon_type& l = m.reachcon(n);
         r.read({Field(l.from_reach).named("from reach"), Field(l.to_reach).named("to reach")});
+        l.table_line = static_cast<int>(r.line_number());
         check_reach(m, r, "from reach (value 1)", l.from_reach, true);
         check_reach(m, r, "to reach (value 2)", l.to_reach, true);
     }
@@ -159,7 +175,9 @@ void read_reach_file(Model& m) {
 }
 
 void assign_reach_gauges(Model& m) {
-    for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = 1;
+    // Without any gauge there is no rain to take: gauge 0 gives none.
+    const int first_gauge = m.num_rainfall_ids > 0 ? 1 : 0;
+    for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = first_gauge;
     for (int k = 1; k <= m.nreachgrid; ++k) {
         const reachgrid_type& g = m.reachgrid(k);
         // A cell outside the rain map (excluded or not listed) has no gauge;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "core/errors.h"
@@ -7,6 +8,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "core/utility_routines.h"
+#include "input/check_input_files.h"
 #include "input/input.h"
 
 namespace tavo {
@@ -53,7 +55,7 @@ void read_buwo_file(Model& m) {
 }
 
 void read_parameter_record(Model& m) {
-    ListReader r = ListReader::open(std::string(rtrim(m.project_dir)) + "/modelparams.csv");
+    ListReader r = ListReader::open(parameter_record_file(m));
     r.skip();
     // Names (run name, forcing files) are kept whole; the description,
     // the option and the dates are cut to their field lengths.
@@ -74,6 +76,8 @@ void read_parameter_record(Model& m) {
 void read_data(Model& m) {
     read_parameter_record(m);
     set_transport_options(m);
+    // Nothing is written before every input is known to be there.
+    check_input_files(m);
     read_grid_file(m);
     read_cell1_file(m);
     read_cell2_file(m);

@@ -1,9 +1,6 @@
 // Daily output files, start storages and end-of-run budgets.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace tavo {
 
 struct Model;
@@ -16,9 +13,6 @@ struct cell_tot_type;
 // exists, and creates each polygon's file with its header (a resumed run
 // appends to the files it finds).
 void init_polygon_output(Model&);
-// The cell list of the polygon of this name: the project directory +
-// "outputpolygon_" + the name + ".csv".
-std::string polygon_cell_list(const Model& m, std::string_view name);
 // The day's line of every polygon file (the run does not call it).
 void write_polygon_output(Model&);
 // output_cells_timeseries

@@ -13,6 +13,7 @@
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"
+#include "input/check_input_files.h"
 #include "input/input_tables.h"
 #include "output/output.h"
 
@@ -47,7 +48,7 @@ void write_poly_header(std::ostream& f) {
 
 // Reads the member cells of polygon p from its cell list.
 void read_cell_list(Model& m, output_polygon_type& poly, int p) {
-    const std::string name = polygon_cell_list(m, poly.name);
+    const std::string name = polygon_cell_list_file(m, poly.name);
     say(m, "file = " + name);
     ListReader r = ListReader::open(name);
     r.skip();
@@ -78,10 +79,6 @@ void read_cell_list(Model& m, output_polygon_type& poly, int p) {
 }
 
 }  // namespace
-
-std::string polygon_cell_list(const Model& m, std::string_view name) {
-    return project_file(m, "outputpolygon_" + std::string(rtrim(name)) + ".csv");
-}
 
 void init_polygon_output(Model& m) {
     const std::string table = project_file(m, "OutputPolygons.csv");

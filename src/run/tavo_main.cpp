@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/utility_routines.h"
@@ -89,6 +90,7 @@ void substep(Model& m, int h, int s) {
 }
 
 void end_of_day(Model& m) {
+    check_land_storages(m);
     record_max_canal_depth(m);
     add_day_to_run_totals(m);
     assemble_recharge(m);
@@ -96,6 +98,7 @@ void end_of_day(Model& m) {
     cell_output(m);
     rch_output(m);
     res_output(m);
+    emergency_discharge_output(m);
     write_daily_check_lines(m);
     write_progress_line(m);
 }
@@ -128,7 +131,7 @@ void end_of_run(Model& m) {
 namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
-    m.project_dir = argc > 1 ? argv[1] : "C:\\Tavo_test\\";
+    m.project_dir = argc > 1 ? argv[1] : default_project_dir();
     start_up(m);
     m.ndays_real = 1.0f;
     day_loop(m);

@@ -238,17 +238,13 @@ void grndwaterdis_cancell(Model& m) {
 
             book_cell(d.rech_can, d.gw_to_can, t.tot_gw_to_can, d.gw_frm_can, t.tot_gw_frm_can, q, p.area);
             m.basin_flux(5) += q;
-            const float rise = q / plan;
-            const double d_old = s.SW_depth;
-            s.SW_depth += rise;
             if (q > 0.0f) {
-                d.GW_inputs += rise;
                 // Groundwater mixes into the canal water.
-                for (int k = 1; k <= m.nwq; ++k)
-                    s.canal_conc(k) = static_cast<float>((s.canal_conc(k) * plan * d_old + q * s.gw_conc(k)) /
-                                                         (plan * s.SW_depth));
+                d.GW_inputs += add_to_canal(s, plan, q, s.gw_conc, m.nwq);
             } else {
                 // Water seeps out at the canal's own concentration.
+                const float rise = q / plan;
+                s.SW_depth += rise;
                 d.Disch_GW -= rise;
             }
         }

@@ -6,6 +6,12 @@
 // Each cell is treated on its own, so these passes visit the cells in
 // storage order (j outer, i inner) and touch only the arrays they need.
 // They run 48 times a day: no allocation, I/O or string work in here.
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
 #include "core/model.h"
 #include "core/units.h"
 #include "water/water.h"
@@ -91,6 +97,37 @@ void add_land_basin_flux(Model& m) {
             const cell_step_type& c = m.cell_step(i, j);
             m.basin_flux(6) += (c.surf_out + c.ifw_out) * p.area;
             m.basin_flux(7) += c.perc_step * p.area;
+        }
+    }
+}
+
+void check_land_storages(Model& m) {
+    struct Storage {
+        float cell_state_type::*field;
+        const char* name;
+    };
+    static constexpr Storage storages[] = {
+        {&cell_state_type::icept, "interception storage icept"},
+        {&cell_state_type::surs, "surface detention storage surs"},
+        {&cell_state_type::ifws, "interflow storage ifws"},
+        {&cell_state_type::uzs, "upper-zone storage uzs"},
+        {&cell_state_type::lzs, "lower-zone storage lzs"},
+        {&cell_state_type::ret_store, "impervious retention storage ret_store"},
+        {&cell_state_type::surs_imp, "impervious surface detention storage surs_imp"},
+    };
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!m.cell_par(i, j).active) continue;
+            const cell_state_type& s = m.cell_state(i, j);
+            for (const Storage& st : storages) {
+                const float v = s.*st.field;
+                if (std::isfinite(v)) continue;
+                const std::string text = "cell (" + std::to_string(i) + ", " + std::to_string(j) + "): the " +
+                                         st.name + " is " + shortest(v) + " at the end of " +
+                                         std::string(rtrim(m.date_text)) + ", not a finite number";
+                say(m, text);
+                throw StopRun(text);
+            }
         }
     }
 }

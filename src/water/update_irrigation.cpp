@@ -145,7 +145,7 @@ void get_runoff_tailwater(Model& m) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (p.feature != 'F' && p.feature != 'G' && p.feature != 'T') continue;
+            if (!drains_over_land(p)) continue;
             if ((p.to_reach != 0 || p.to_res != 0) && p.to_res <= 0) m.tailwater_reach = p.to_reach;
         }
     }

@@ -1,7 +1,564 @@
+// Reach routing: the channel network over one 1,800-s step.
+//
+// The hydraulics run in routing sub-steps of 40/2^n s, each as long as the
+// fastest gravity wave and the fastest water of any link allow. A link is a
+// rectangular channel between the mid-points of its two reaches; its flow
+// follows an explicit momentum balance (stage slope against Manning
+// friction), or the summed flow of its structures. Water-level boundaries
+// are links to an outside water body of fixed level. Constituents follow
+// afterwards with the step's mean flows, in as many equal transport
+// sub-steps as keep every link from carrying more than a reach holds.
+//
+// The sub-steps work on the compact scratch arrays of routing_work_type.
+// Every pass over links or reaches writes only its own element: a reach
+// gathers the depth or mass changes of the links and boundaries that touch
+// it, in link order and then boundary order, which gives the sums that
+// walking the links in order would give.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
+#include "core/model.h"
+#include "core/units.h"
 #include "water/water.h"
 
 namespace tavo {
 
-void reach_routing(Model&) {}
+namespace {
+
+// The friction term of the momentum balance: 1.68 g (n / 1.49)^2 v |v| /
+// R^0.333.
+constexpr float kFrictionFactor = 1.68f;
+constexpr float kRadiusExponent = 0.333f;
+// Added under the root of the wave celerity.
+constexpr float kCelerityFloor = 1.0e-6f;
+// Slower water sets no velocity limit, ft/s.
+constexpr float kStillWater = 1.0e-4f;
+// The routing sub-step is never shorter than dt_max / 2^16.
+constexpr float kMaxHalvings = 65536.0f;
+// Added to a flow that divides a volume into a residence time.
+constexpr float kNoFlow = 1.0e-20f;
+constexpr int kMaxTransportSubsteps = 10000;
+
+// Slot of the from-end and the to-end of link l, and of boundary b.
+int from_slot(int l) { return 2 * l - 1; }
+int to_slot(int l) { return 2 * l; }
+int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
+
+bool lower_layer(const Model& m) { return m.multiple_layers && !m.behaviours.reach_upper_layer_transport_only; }
+
+// ---- start of the step ----------------------------------------------------------
+
+// Concentration of a reach point source in mass per cubic foot.
+float point_source_conc(const Model& m, const reachps_type& ps, int k) {
+    if (m.behaviours.reach_point_source_conc_mg_per_l) return kConcPerMgL * ps.ps_conc(k);
+    return ps.ps_conc(k);
+}
+
+// The day's point sources join the step's external inflows. A source brings
+// its own concentrations; a withdrawal takes the reach's.
+void add_point_sources(Model& m) {
+    if (!(m.basic_wq || m.advanced_wq) && !m.behaviours.reach_point_sources_every_mode) return;
+    const bool lower = lower_layer(m);
+    const float dt = m.dt_seconds;
+    for (int n = 1; n <= m.nreachps; ++n) {
+        const reachps_type& ps = m.reachps(n);
+        const int r = ps.reach_no;
+        const float q = ps.ps_flow;
+        const bool source = q > 0.0f;
+        reach_step_type& st = m.reach_step(r);
+        const reach_state_type& rs = m.reach_state(r);
+        if (!source && m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth)
+            continue;
+        st.lateral_in += dt * q;
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
+        if (lower)
+            for (int k = 1; k <= m.nwq; ++k)
+                st.mass_in_lower(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc_lower(k));
+    }
+}
+
+// The step's external volumes and masses become rates.
+void inflow_rates(Model& m) {
+    const bool lower = lower_layer(m);
+    const float dt = m.dt_seconds;
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_step_type& st = m.reach_step(r);
+        st.lateral_in = (st.lateral_in - st.lateral_out) / dt;
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) = st.mass_in(k) / dt;
+        if (lower)
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) = st.mass_in_lower(k) / dt;
+    }
+}
+
+template <class T>
+void size_to(Array1<T>& a, int lo, int hi) {
+    if (a.lo() != lo || a.hi() != hi) a.allocate(lo, hi);
+}
+
+// The scratch arrays of the step: geometry of links and boundaries, the
+// reaches' depths, inflow rates and areas, and the ends of every reach.
+// Sized on the first call; later calls only refill them.
+void prepare_work(Model& m) {
+    routing_work_type& w = m.routing;
+    const int nr = m.nreach, nl = m.nreachcon, nb = m.ntrans;
+    const int slots = 2 * nl + nb;
+    size_to(w.depth, 0, nr);
+    size_to(w.lateral, 0, nr);
+    size_to(w.area, 0, nr);
+    size_to(w.first, 0, nr + 1);
+    size_to(w.ends, 1, slots);
+    size_to(w.link, 1, nl);
+    size_to(w.bc, 1, nb);
+    size_to(w.dz, 1, slots);
+    size_to(w.flux, 1, slots);
+    size_to(w.flux_lower, 1, slots);
+
+    // The outfall keeps depth 0 and takes no inflow of its own.
+    w.depth(0) = 0.0;
+    w.lateral(0) = 0.0f;
+    w.area(0) = m.reach_par.empty() ? 1.0f : m.reach_par(0).area;  // a model may have no network at all
+    for (int r = 1; r <= nr; ++r) {
+        w.depth(r) = m.reach_state(r).depth;
+        w.lateral(r) = m.reach_step(r).lateral_in;
+        w.area(r) = m.reach_par(r).area;
+    }
+
+    const float friction_factor = kFrictionFactor * m.grav;
+    for (int l = 1; l <= nl; ++l) {
+        const reachcon_type& c = m.reachcon(l);
+        const reach_par_type& pf = m.reach_par(c.from_reach);
+        const reach_par_type& pt = m.reach_par(c.to_reach);
+        link_geom_type& g = w.link(l);
+        g.from = c.from_reach;
+        g.to = c.to_reach;
+        g.width = 0.5f * (pf.width + pt.width);
+        g.mean_length = 0.5f * (pf.length + pt.length);
+        g.dx = pf.dx;
+        g.friction = friction_factor * pf.friction;
+        g.area_from = pf.area;
+        g.area_to = pt.area;
+        g.bottom_from = pf.bottom_elev;
+        g.bottom_to = pt.bottom_elev;
+        g.structures = c.has_structures;
+    }
+    for (int b = 1; b <= nb; ++b) {
+        const trans_type& t = m.trans(b);
+        const reach_par_type& p = m.reach_par(t.seg);
+        bc_geom_type& g = w.bc(b);
+        g.seg = t.seg;
+        g.level = t.bc_level;
+        g.width = p.width;
+        g.length = p.length;
+        g.dx = p.dx;
+        g.friction = friction_factor * p.friction;
+        g.area = p.area;
+        g.bottom = p.bottom_elev;
+    }
+
+    // Ends of every reach, in link order, then boundary order (the outfall
+    // gathers nothing). first(r) counts, then runs along as the fill cursor,
+    // then is moved back to the start of the reach's ends.
+    for (int r = 0; r <= nr + 1; ++r) w.first(r) = 0;
+    for (int l = 1; l <= nl; ++l) {
+        if (w.link(l).from > 0) w.first(w.link(l).from) += 1;
+        if (w.link(l).to > 0) w.first(w.link(l).to) += 1;
+    }
+    for (int b = 1; b <= nb; ++b) w.first(w.bc(b).seg) += 1;
+    int next = 1;
+    for (int r = 1; r <= nr; ++r) {
+        const int count = w.first(r);
+        w.first(r) = next;
+        next += count;
+    }
+    w.first(nr + 1) = next;
+    for (int l = 1; l <= nl; ++l) {
+        const link_geom_type& g = w.link(l);
+        if (g.from > 0) w.ends(w.first(g.from)++) = from_slot(l);
+        if (g.to > 0) w.ends(w.first(g.to)++) = to_slot(l);
+    }
+    for (int b = 1; b <= nb; ++b) w.ends(w.first(w.bc(b).seg)++) = bc_slot(m, b);
+    for (int r = nr; r >= 2; --r) w.first(r) = w.first(r - 1);
+    if (nr >= 1) w.first(1) = 1;
+}
+
+// ---- routing sub-step ------------------------------------------------------------
+
+[[noreturn]] void stop_for_short_substep(Model& m, int link, int boundary, float limit) {
+    say(m, "instability in reach network");
+    std::string where;
+    if (link > 0) {
+        const link_geom_type& g = m.routing.link(link);
+        say(m, ListLine() << "link" << link << "from reach" << g.from << "to reach" << g.to
+                          << "allows a routing sub-step of" << limit << "s only");
+        where = "link " + std::to_string(link);
+    } else {
+        say(m, ListLine() << "boundary" << boundary << "on reach" << m.routing.bc(boundary).seg
+                          << "allows a routing sub-step of" << limit << "s only");
+        where = "boundary " + std::to_string(boundary);
+    }
+    throw StopRun("unstable reach network: " + where + " needs a routing sub-step below " +
+                  shortest(m.dt_max / kMaxHalvings) + " s");
+}
+
+// The limits of the routing sub-step: half the time a gravity wave, and half
+// the time the water itself, needs to travel a link's mean length. `who`
+// keeps the link (positive) or boundary (negative) that set the smaller.
+struct SubstepLimits {
+    float wave;
+    float velocity;
+    int wave_who = 0;
+    int velocity_who = 0;
+
+    void add(float grav, float h, float width, float mean_length, float flow, int who) {
+        const float gh = grav * h + kCelerityFloor;
+        if (gh > 0.0f) {
+            const float t = std::fabs(0.5f * mean_length / std::sqrt(gh));
+            if (t < wave) {
+                wave = t;
+                wave_who = who;
+            }
+        }
+        const float v = flow / (width * h);
+        if (std::fabs(v) > kStillWater) {
+            // A dry link with a flow gives no limit (0), not an endless halving.
+            const float t = std::fabs(0.5f * mean_length / v);
+            if (t > 0.0f && t < velocity) {
+                velocity = t;
+                velocity_who = who;
+            }
+        }
+    }
+};
+
+// The routing sub-step: the largest dt_max / 2^n within both limits, from
+// the state at the start of the sub-step.
+float substep_length(Model& m) {
+    const routing_work_type& w = m.routing;
+    const float dt = m.dt_max;
+    SubstepLimits lim{dt, dt};
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const link_geom_type& g = w.link(l);
+        const float h = static_cast<float>(0.5 * (w.depth(g.from) + w.depth(g.to)) +
+                                           dt * w.lateral(g.from) / g.area_from);
+        lim.add(m.grav, h, g.width, g.mean_length, m.link_flow(l).flow, l);
+    }
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const bc_geom_type& g = w.bc(b);
+        const float h = static_cast<float>(0.5 * (w.depth(g.seg) + (g.level - g.bottom)) +
+                                           dt * w.lateral(g.seg) / g.area);
+        lim.add(m.grav, h, g.width, g.length, m.trans(b).bc_flow, -b);
+    }
+    const bool by_wave = lim.wave <= lim.velocity;
+    const float limit = by_wave ? lim.wave : lim.velocity;
+    const int who = by_wave ? lim.wave_who : lim.velocity_who;
+    const float shortest_substep = m.dt_max / kMaxHalvings;
+    float dt_sub = m.dt_max;
+    while (dt_sub > limit) {
+        dt_sub = 0.5f * dt_sub;
+        if (dt_sub < shortest_substep) stop_for_short_substep(m, who > 0 ? who : 0, who < 0 ? -who : 0, limit);
+    }
+    return dt_sub;
+}
+
+// The momentum balance of a rectangular channel of width b and mean depth h
+// over one sub-step: the stage slope drives the flow, Manning friction
+// brakes it. A channel without depth carries nothing.
+float momentum_flow(float flow, float h, float b, double stage_drop, float dx, float friction, float grav,
+                    float dt) {
+    if (!(h > 0.0f)) return 0.0f;
+    const float a = b * h;
+    const float perimeter = b + 2.0f * h;
+    const float radius = a / perimeter;
+    const float v = flow / a;
+    const float slope = static_cast<float>(static_cast<double>(grav * h) * stage_drop / dx);
+    const float brake = friction * v * std::fabs(v) / std::pow(radius, kRadiusExponent);
+    return flow + dt * b * (slope - brake);
+}
+
+// Summed flow of a link's structures: weirs, then culverts, gates, pumps.
+float structure_flow(const Model& m, const reachcon_type& c) {
+    float q = 0.0f;
+    for (int s = 1; s <= c.weir_count; ++s) q += m.weir(c.weir_list(s)).flow;
+    for (int s = 1; s <= c.culvert_count; ++s) q += m.culvert(c.culvert_list(s)).flow;
+    for (int s = 1; s <= c.gate_count; ++s) q += m.gate(c.gate_list(s)).flow;
+    for (int s = 1; s <= c.pump_count; ++s) q += m.pump(c.pump_list(s)).flow;
+    return q;
+}
+
+// New flow of every link, committed, with the depth changes it brings to
+// its two reaches.
+void link_flows(Model& m, float dt) {
+    routing_work_type& w = m.routing;
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const link_geom_type& g = w.link(l);
+        link_flow_type& lf = m.link_flow(l);
+        float q;
+        if (g.structures) {
+            // A link with structures moves exactly what they pass.
+            lf.structure_flow = structure_flow(m, m.reachcon(l));
+            q = lf.structure_flow;
+        } else {
+            const double d_from = w.depth(g.from), d_to = w.depth(g.to);
+            const float h = static_cast<float>(0.5 * (d_from + d_to));
+            const double drop = (g.bottom_from + d_from) - (g.bottom_to + d_to);
+            q = momentum_flow(lf.flow, h, g.width, drop, g.dx, g.friction, m.grav, dt);
+        }
+        lf.new_flow = q;
+        lf.flow = q;
+        lf.step_flow += dt * q;
+        w.dz(from_slot(l)) = -(dt * q / g.area_from);
+        w.dz(to_slot(l)) = dt * q / g.area_to;
+    }
+}
+
+// New flow of every boundary, positive out of the network, committed.
+void boundary_flows(Model& m, float dt) {
+    routing_work_type& w = m.routing;
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const bc_geom_type& g = w.bc(b);
+        trans_type& t = m.trans(b);
+        const double d = w.depth(g.seg);
+        const float h = static_cast<float>(0.5 * (d + (g.level - g.bottom)));
+        const double drop = (g.bottom + d) - g.level;
+        const float q = momentum_flow(t.bc_flow, h, g.width, drop, g.dx, g.friction, m.grav, dt);
+        t.new_bc_flow = q;
+        t.bc_flow = q;
+        t.step_bc_flow += dt * q;
+        w.dz(bc_slot(m, b)) = -(dt * q / g.area);
+    }
+}
+
+// Depth of reach r after its net external inflow over the sub-step. A net
+// outflow that would take the reach below the minimum depth is halved (with
+// its mass rates) until it does not, or until nothing is left of it; the
+// halved rates hold for the rest of the step.
+template <class Depth>
+Depth trial_depth(Model& m, int r, float dt) {
+    routing_work_type& w = m.routing;
+    const double d = w.depth(r);
+    float& lateral = w.lateral(r);
+    Depth h = static_cast<Depth>(d + dt * lateral / w.area(r));
+    while (h < m.reach_min_depth && lateral < 0.0f) {
+        lateral = 0.5f * lateral;
+        reach_step_type& st = m.reach_step(r);
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) = 0.5f * st.mass_in(k);
+        h = static_cast<Depth>(d + dt * lateral / w.area(r));
+    }
+    return h;
+}
+
+// New depth of every reach, committed: its external inflow, then the links
+// and boundaries at its ends.
+void update_depths(Model& m, float dt) {
+    routing_work_type& w = m.routing;
+    const bool trial_in_double = m.behaviours.reach_trial_depth_double;
+    for (int r = 1; r <= m.nreach; ++r) {
+        double d = trial_in_double ? trial_depth<double>(m, r, dt) : trial_depth<float>(m, r, dt);
+        for (int e = w.first(r); e < w.first(r + 1); ++e) d += w.dz(w.ends(e));
+        w.depth(r) = d;
+        m.reach_state(r).depth = d;
+    }
+}
+
+// ---- end of the step ---------------------------------------------------------------
+
+// A reach below its bed, above 500 ft or without a depth at all ends the run.
+void check_stability(Model& m) {
+    for (int r = 1; r <= m.nreach; ++r) {
+        const double d = m.reach_state(r).depth;
+        if (d < 0.0) {
+            say(m, "instability in reach network");
+            say(m, ListLine() << r << d << 0.0 << m.reach_step(r).lateral_in);
+        } else if (!(std::fabs(d) <= 500.0)) {
+            say(m, "instability in reach network");
+            say(m, ListLine() << r << d << 0.0);
+        } else {
+            continue;
+        }
+        throw StopRun("instability in reach network: reach " + std::to_string(r) + " depth " + shortest(d) + " ft");
+    }
+}
+
+// Mean flows of the step and the day integrals, weighted by the routed time.
+void step_means(Model& m) {
+    const float elapsed = m.routing.elapsed;
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        link_flow_type& lf = m.link_flow(l);
+        lf.step_flow = lf.step_flow / elapsed;
+        m.reachcon(l).flow_sum += elapsed * lf.step_flow;
+    }
+    for (int b = 1; b <= m.ntrans; ++b) {
+        trans_type& t = m.trans(b);
+        t.step_bc_flow = t.step_bc_flow / elapsed;
+        t.bc_flow_sum += elapsed * t.step_bc_flow;
+    }
+    for (int r = 1; r <= m.nreach; ++r) {
+        float& sum = m.reach_day(r).stage_sum;
+        sum = static_cast<float>(sum + elapsed * (m.reach_par(r).bottom_elev + m.reach_state(r).depth));
+    }
+}
+
+void step_volumes(Model& m) {
+    for (int r = 1; r <= m.nreach; ++r) {
+        const reach_par_type& p = m.reach_par(r);
+        reach_state_type& rs = m.reach_state(r);
+        reach_step_type& st = m.reach_step(r);
+        st.old_volume = st.old_depth * p.width * p.length;
+        rs.volume = rs.depth * p.width * p.length;
+        st.dvolume = rs.volume - st.old_volume;
+    }
+}
+
+// Transport sub-steps of the step: enough that no link or boundary carries
+// more in one than a reach at either end held at the start of the step.
+// An end without water (the outfall, an empty reach) sets no limit.
+int transport_substeps(Model& m) {
+    double tau = m.dt_seconds;
+    auto end_at = [&](int r, float q) {
+        const double v = m.reach_step(r).old_volume;
+        if (r > 0 && v > 0.0) tau = std::min(tau, v / (std::fabs(q) + kNoFlow));
+    };
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const float q = m.link_flow(l).step_flow;
+        end_at(m.reachcon(l).from_reach, q);
+        end_at(m.reachcon(l).to_reach, q);
+    }
+    for (int b = 1; b <= m.ntrans; ++b) end_at(m.trans(b).seg, m.trans(b).step_bc_flow);
+    if (!(m.dt_seconds > tau)) return 1;
+    const double n = std::floor(m.dt_seconds / tau) + 1.0;
+    if (n > kMaxTransportSubsteps) {
+        say(m, ListLine() << "warning: reach transport needs more than" << kMaxTransportSubsteps << "sub-steps on "
+                          << rtrim(m.date_text) << " step" << m.step_of_day << "(residence time"
+                          << static_cast<float>(tau) << "s);" << kMaxTransportSubsteps << "taken");
+        return kMaxTransportSubsteps;
+    }
+    return static_cast<int>(n);
+}
+
+// Mass rates through the link and boundary ends for one transport
+// sub-step, upwind: a link carries the concentration of the reach its mean
+// flow leaves; a boundary removes the reach's, and brings in clean water.
+// The outfall holds no concentration.
+template <class Conc>
+void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
+    const int nwq = m.nwq;
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const link_geom_type& g = m.routing.link(l);
+        const float q = m.link_flow(l).step_flow;
+        const int donor = q > 0.0f ? g.from : g.to;
+        Fixed1<float, 8>& out = flux(from_slot(l));
+        Fixed1<float, 8>& in = flux(to_slot(l));
+        for (int k = 1; k <= nwq; ++k) {
+            const float y = donor > 0 ? q * conc(donor, k) : 0.0f;
+            out(k) = -y;
+            in(k) = y;
+        }
+    }
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const float q = m.trans(b).step_bc_flow;
+        const int r = m.trans(b).seg;
+        Fixed1<float, 8>& out = flux(bc_slot(m, b));
+        for (int k = 1; k <= nwq; ++k) out(k) = q > 0.0f ? -(q * conc(r, k)) : 0.0f;
+    }
+}
+
+// One layer's new concentration in reach r: its mass rates gathered from
+// its ends over dt_wq, mixed into the volume as it grows from v_prev to
+// v_new. A reach without volume keeps its concentration.
+void mix_layer(const Model& m, int r, const Fixed1<float, 8>& mass_in, const Array1<Fixed1<float, 8>>& flux,
+               Fixed1<float, 8>& dmass, Fixed1<float, 8>& conc, double v_prev, double v_new, float dt_wq) {
+    const routing_work_type& w = m.routing;
+    for (int k = 1; k <= m.nwq; ++k) {
+        float dm = mass_in(k);
+        for (int e = w.first(r); e < w.first(r + 1); ++e) dm += flux(w.ends(e))(k);
+        dmass(k) = dm;
+        if (v_new > 0.0) conc(k) = static_cast<float>((conc(k) * v_prev + dm * dt_wq) / v_new);
+    }
+}
+
+void transport(Model& m, int n) {
+    routing_work_type& w = m.routing;
+    const bool lower = lower_layer(m);
+    const float dt_wq = m.dt_seconds / static_cast<float>(n);
+    for (int i = 1; i <= n; ++i) {
+        end_fluxes(m, w.flux, [&m](int r, int k) { return m.reach_state(r).conc(k); });
+        if (lower) end_fluxes(m, w.flux_lower, [&m](int r, int k) { return m.reach_state(r).conc_lower(k); });
+        for (int r = 1; r <= m.nreach; ++r) {
+            reach_step_type& st = m.reach_step(r);
+            reach_state_type& rs = m.reach_state(r);
+            // The volume changes linearly over the step.
+            const double v_prev = st.old_volume + static_cast<double>(i - 1) * st.dvolume / n;
+            const double v_new = st.old_volume + static_cast<double>(i) * st.dvolume / n;
+            mix_layer(m, r, st.mass_in, w.flux, st.dmass, rs.conc, v_prev, v_new, dt_wq);
+            if (lower) mix_layer(m, r, st.mass_in_lower, w.flux_lower, st.dmass_lower, rs.conc_lower, v_prev, v_new, dt_wq);
+        }
+    }
+}
+
+void concentration_integrals(Model& m) {
+    const bool lower = lower_layer(m);
+    for (int r = 1; r <= m.nreach; ++r) {
+        const reach_state_type& rs = m.reach_state(r);
+        reach_day_type& rd = m.reach_day(r);
+        for (int k = 1; k <= m.nwq; ++k) rd.conc_sum(k) += m.dt_seconds * rs.conc(k);
+        if (lower)
+            for (int k = 1; k <= m.nwq; ++k) rd.conc_sum_lower(k) += m.dt_seconds * rs.conc_lower(k);
+    }
+}
+
+}  // namespace
+
+void reach_step_begin(Model& m) {
+    if (m.ntrans > 0) get_tide_elev(m);
+    add_point_sources(m);
+    inflow_rates(m);
+    prepare_work(m);
+    for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).old_depth = m.reach_state(r).depth;
+    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).step_flow = 0.0f;
+    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).step_bc_flow = 0.0f;
+    m.routing.elapsed = 0.0f;
+    m.routing.substeps = 0;
+}
+
+float reach_substep(Model& m) {
+    const float dt = substep_length(m);
+    m.dt_sub = dt;
+    m.dt_sub_last = dt;
+    structure_weir(m);
+    structure_pump(m);
+    structure_culvert(m);
+    structure_gate(m);
+    link_flows(m, dt);
+    boundary_flows(m, dt);
+    update_depths(m, dt);
+    m.routing.elapsed += dt;
+    m.routing.substeps += 1;
+    return dt;
+}
+
+void reach_step_end(Model& m) {
+    // The net inflow rates as the limiter left them.
+    for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).lateral_in = m.routing.lateral(r);
+    check_stability(m);
+    step_means(m);
+    step_volumes(m);
+    if (!m.transport_simulated) return;
+    const int n = transport_substeps(m);
+    m.max_wq_substeps = std::max(m.max_wq_substeps, n);
+    transport(m, n);
+    concentration_integrals(m);
+}
+
+void reach_routing(Model& m) {
+    reach_step_begin(m);
+    do {
+        reach_substep(m);
+    } while (m.routing.elapsed < m.dt_seconds);
+    reach_step_end(m);
+}
 
 }  // namespace tavo

@@ -20,6 +20,12 @@ float rain_and_evaporation(Depth& depth, float rain, float ev, float min_depth) 
     return ev;
 }
 
+// The rain of the hour on a gauge, ft per sub-step; gauge 0 (a reach or
+// reservoir of a run without gauges) has none.
+float gauge_rain(const Model& m, int gauge, int hour, float steps_per_hour) {
+    return gauge > 0 ? m.rain_hourly(gauge, hour) / (kInchesPerFoot * steps_per_hour) : 0.0f;
+}
+
 }  // namespace
 
 void swb_evapandrain(Model& m, float evap, int hour) {
@@ -35,18 +41,18 @@ void swb_evapandrain(Model& m, float evap, int hour) {
             if (!cp.active || !holds_canal(cp)) continue;
             cell_state_type& cs = m.cell_state(i, j);
             cell_day_type& cd = m.cell_day(i, j);
-            const float rain = m.rain_hourly(cp.icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+            const float rain = gauge_rain(m, cp.icolrf, hour, steps_per_hour);
             const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
             cd.Can_rain += kInchesPerFoot * rain;
             cd.Can_evap += kInchesPerFoot * ev;
         }
     }
     for (int r = 1; r <= m.nreach; ++r) {
-        const float rain = m.rain_hourly(m.reach_par(r).icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+        const float rain = gauge_rain(m, m.reach_par(r).icolrf, hour, steps_per_hour);
         rain_and_evaporation(m.reach_state(r).depth, rain, ev_open, m.reach_min_depth);
     }
     for (int r = 1; r <= m.nres; ++r) {
-        const float rain = m.rain_hourly(m.res_par(r).icolrf, hour) / (kInchesPerFoot * steps_per_hour);
+        const float rain = gauge_rain(m, m.res_par(r).icolrf, hour, steps_per_hour);
         rain_and_evaporation(m.res_state(r).depth, rain, ev_res, m.res_min_depth);
     }
 }

@@ -1,9 +1,33 @@
 // Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
 #pragma once
 
+#include "core/cell_types.h"
+
 namespace tavo {
 
 struct Model;
+
+// The canal of an active canal cell is simulated: it can take the runoff of
+// other cells.
+inline bool takes_runoff(const cell_par_type& c) { return c.active && holds_canal(c); }
+
+// Water of volume v (cu ft, not negative) and concentrations c(k) enters
+// the canal whose state is cs and whose plan area is a (sq ft): the depth
+// rises by v / a and each of the nwq constituents mixes by volume. A canal
+// left without water keeps its concentrations. Returns the rise, ft.
+template <class Conc>
+float add_to_canal(cell_state_type& cs, float a, float v, const Conc& c, int nwq) {
+    const float rise = v / a;
+    const double d_old = cs.SW_depth;
+    const double d_new = d_old + rise;
+    cs.SW_depth = d_new;
+    const double vol_new = a * d_new;
+    if (vol_new > 0.0) {
+        for (int k = 1; k <= nwq; ++k)
+            cs.canal_conc(k) = static_cast<float>((cs.canal_conc(k) * a * d_old + c(k) * v) / vol_new);
+    }
+    return rise;
+}
 
 // land_step: the cell work of a sub-step around the land balances
 // Rain and potential evaporation of the step from each active cell's gauge
@@ -17,6 +41,10 @@ void cell_rain_and_pet(Model&, int hour);
 void blend_land_fluxes(Model&);
 // The basin's land runoff and percolation of the step, cu ft.
 void add_land_basin_flux(Model&);
+// End of the day: every land storage of every active cell is a finite
+// number; the first that is not stops the run, naming the cell, the day and
+// the storage.
+void check_land_storages(Model&);
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);
@@ -79,19 +107,52 @@ void grndwaterdis_freecell(Model&);
 void groundwaterplotinit(Model&);
 void groundwaterplot(Model&, int t);
 // surface_water_routing
+// The runoff of every active cell to its canal cell, reach or reservoir.
 void surface_water_routing(Model&);
+// The step's runoff loads added to every active cell's day totals.
 void calc_daily_wq_loads(Model&);
+// update_local_storage
+// Local detention of surface runoff in cells with a storage capacity; not
+// called by the run.
+void localstorage(Model&);
 // update_cell_routing
+// A canal cell with an outlet: features C and R to their reach, C and S
+// to their reservoir.
+bool has_canal_outlet(const cell_par_type& c);
+// Canal outlets to the reaches, and back-pumping into irrigated canals.
 void cell_to_reach(Model&);
 // The largest end-of-day canal depth of the run.
 void record_max_canal_depth(Model&);
+// Canal outlets to the reservoirs, and back-pumping into irrigated canals.
 void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);
 void res_sta_routing(Model&);
+// The day's line of every emergency-discharge file: the mean flow through
+// the outlet and the loads it carried out of the basin.
+void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing
+// Advances the reach network by one 1,800-s step: boundary levels, point
+// sources and inflow rates, routing sub-steps of 40/2^n s with structures
+// and boundaries, the instability stop, step means and day integrals,
+// volumes and the transport of constituents.
 void reach_routing(Model&);
+// The same call in its three phases, for stepping the network by hand:
+// reach_step_begin prepares the step; reach_substep runs one routing
+// sub-step, commits it and returns its length (s); reach_step_end closes the
+// step after the sub-steps that cover it.
+void reach_step_begin(Model&);
+float reach_substep(Model&);
+void reach_step_end(Model&);
+// structures: flows of every weir, pump, culvert and gate for the routing
+// sub-step, from the reach stages at its start.
+void structure_weir(Model&);
+void structure_pump(Model&);
+void structure_culvert(Model&);
+void structure_gate(Model&);
+// update_tide_bc: the level of every water-level boundary for the step.
+void get_tide_elev(Model&);
 
 }  // namespace tavo

@@ -2,13 +2,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/model.h"
 #include "core/set_transport_options.h"
@@ -25,15 +30,20 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-// A copy of the bundled example in a scratch folder.
-void copy_example(const test::TempDir& d) {
+// A copy of the example in d to run with the program: the earlier build
+// reads its reach point-source series as list records, which its own table
+// names.
+void copy_example(const test::TempDir& d, const std::string& program) {
     std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
                           std::filesystem::copy_options::recursive);
+    if (program == TAVO_BETA_EXE)
+        std::filesystem::copy_file(d.path() / "pointsource_reach_beta.csv", d.path() / "pointsource_reach.csv",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -41,6 +51,13 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_THAT(r.out, HasSubstr(" num i =            6\n num j =           5\n ncells =           28\n"
                                  " Area adjustment file exists - adjusting areas\n"));
     EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
+
+    // A cell and two reach point sources; the reach series, which begin
+    // before the start, are positioned at it.
+    EXPECT_THAT(r.out, HasSubstr(" number of cell point sources =            1\n"
+                                 " number of reach point sources =            2\n"));
+    EXPECT_THAT(r.out, HasSubstr(" psfile at:         1999          12          25\n"
+                                 " psfile at:         1999          12          25\n"));
 
     // 12/25/1999 to 03/05/2000: 7 + 31 + 29 + 5 days, across a year end and a leap day.
     int progress = 0;
@@ -57,6 +74,18 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     auto stage = lines_of(d.read("check_stage_and_conc.csv"));
     ASSERT_EQ(stage.size(), 72u);
     for (const auto& l : stage) EXPECT_EQ(l.size(), 60u);
+    // Land runoff and canal outlets deliver to the reaches.
+    double runoff_to_reaches = 0.0, canals_to_reaches = 0.0;
+    for (const auto& l : stage) {
+        runoff_to_reaches += std::stod(l.substr(0, 15));
+        canals_to_reaches += std::stod(l.substr(15, 15));
+    }
+    EXPECT_GT(runoff_to_reaches, 0.0);
+    EXPECT_GT(canals_to_reaches, 0.0);
+
+    // The reach network routes: on the first day its water runs down
+    // towards the outfall through link 2 (the fourth field).
+    EXPECT_GT(std::stod(stage[0].substr(45)), 0.1);
 
     auto irr2 = lines_of(d.read("output/CHK_irrigationflows2.csv"));
     ASSERT_EQ(irr2.size(), 73u);
@@ -70,11 +99,11 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_EQ(irr[0], " Date, BasinQ, IrrDem, IrrTCan, IrrGw, IrrExt");
     for (std::size_t k = 1; k < irr.size(); ++k) EXPECT_EQ(irr[k].size(), 11u + 5u * 16u);
 
-    // Four output cells: an upland cell, a canal cell of irrigated citrus, a
-    // reach cell with a canal and a pond cell. Each file has a header, the
+    // Five output cells: an upland cell, a canal cell of irrigated citrus, a
+    // reach cell with a canal, a pond cell and the pond's canal cell. Each file has a header, the
     // start state dated the day before the start (not in irrigation files),
     // then one line a day.
-    EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            4\n"));
+    EXPECT_THAT(r.out, HasSubstr(" num_cell_output =            5\n"));
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         const std::string name = e.path().filename().string();
@@ -105,10 +134,35 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     }
     EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
+    // The pond starts above its weir and spillway: water leaves the basin
+    // through the spillway on the first day, and its file has a line a day.
+    auto spill = lines_of(d.read("output/StoragePond_EmergDisch.csv"));
+    ASSERT_EQ(spill.size(), 73u);
+    EXPECT_EQ(spill[0].substr(0, 24), " day       ,emergency_o,");
+    EXPECT_EQ(spill[1].substr(0, 12), "12/25/1999 ,");
+    EXPECT_GT(std::stod(spill[1].substr(12, 15)), 0.0);
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
-                                               "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
-                                               "cell_upland.csv", "cell_upland_gw.csv"}));
+                                               "cell_pondcanal.csv", "cell_pondcanal_canal.csv",
+                                               "cell_pondcanal_gw.csv", "cell_reach.csv", "cell_reach_canal.csv",
+                                               "cell_reach_gw.csv", "cell_upland.csv", "cell_upland_gw.csv"}));
+
+    // The canals take runoff, and their outlets release to the reach and to
+    // the pond: the day's SW_inputs and Disch_pump columns.
+    for (const char* name : {"output/cell_canal_canal.csv", "output/cell_pondcanal_canal.csv"}) {
+        double inputs = 0.0, released = 0.0;
+        const auto lines = lines_of(d.read(name));
+        for (std::size_t k = 2; k < lines.size(); ++k) {
+            std::vector<std::string> v;
+            std::istringstream in(lines[k]);
+            for (std::string f; std::getline(in, f, ',');) v.push_back(f);
+            ASSERT_GT(v.size(), 9u) << name;
+            inputs += std::stod(v[5]);
+            released += std::stod(v[9]);
+        }
+        EXPECT_GT(inputs, 0.0) << name;
+        EXPECT_GT(released, 0.0) << name;
+    }
 
     // The aquifer moves, stably, and trades water with the reach and the
     // canals: value n of a daily line sits at 12 + 16 (n - 1).
@@ -137,7 +191,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
     };
     for (const auto& c : cases) {
         test::TempDir d;
-        copy_example(d);
+        copy_example(d, GetParam());
         d.write("modelparams.csv",
                 "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                 "'basin','Bundled example basin',500.0,'Basic','" +
@@ -157,11 +211,133 @@ TEST_P(ExampleRun, RunsWithoutDays) {
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
+}
+
+// Rewrites the lines of a file of the project.
+void edit(const test::TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
+    std::vector<std::string> lines = lines_of(d.read(file));
+    f(lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    d.write(file, text);
+}
+
+// Index of the first line that starts with `prefix`.
+std::size_t line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(prefix, 0) == 0) return k;
+    throw std::runtime_error("no line starts with " + prefix);
+}
+
+// Replaces value n (1-based) of a comma-separated line.
+void set_value(std::string& line, int n, const std::string& v) {
+    std::size_t b = 0;
+    for (int k = 1; k < n; ++k) b = line.find(',', b) + 1;
+    const std::size_t e = line.find(',', b);
+    line.replace(b, e == std::string::npos ? std::string::npos : e - b, v);
+}
+
+// Every file the run writes, by name, with its contents.
+std::map<std::string, std::string> outputs_of(const test::TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output"))
+        files[e.path().filename().string()] = test::read_file(e.path());
+    files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
+    return files;
+}
+
+// As root, file permissions bind nobody: the program is then started as an
+// unprivileged user.
+std::string unprivileged() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
+
+// A run that cannot start, because an input file is missing or cannot be
+// read, ends before it writes anything: the previous run's results stay as
+// they were.
+TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const auto before = outputs_of(d);
+    ASSERT_GT(before.size(), 20u);
+
+    std::filesystem::rename(d.path() / "rainfall.csv", d.path() / "rain.bak");
+    auto r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./rainfall.csv: file not found (it is required)"));
+    EXPECT_EQ(outputs_of(d), before);
+    std::filesystem::rename(d.path() / "rain.bak", d.path() / "rainfall.csv");
+
+    // A folder in place of a table.
+    std::filesystem::rename(d.path() / "CellData_1.csv", d.path() / "cells.bak");
+    std::filesystem::create_directory(d.path() / "CellData_1.csv");
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./CellData_1.csv: cannot read the file: is a directory"));
+    EXPECT_EQ(outputs_of(d), before);
+    std::filesystem::remove(d.path() / "CellData_1.csv");
+    std::filesystem::rename(d.path() / "cells.bak", d.path() / "CellData_1.csv");
+
+    // A table that cannot be read.
+    std::filesystem::permissions(d.path() / "CellData_2.csv", std::filesystem::perms::none);
+    r = test::run_command(unprivileged() + command, d.path());
+    if (r.out.find("Brenlow") == std::string::npos) GTEST_SKIP() << "cannot start the program unprivileged: " << r.out;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./CellData_2.csv: cannot read the file: permission denied"));
+    EXPECT_EQ(outputs_of(d), before);
+}
+
+// Faulty inputs that once ran to the end with wrong numbers each end the run
+// with a message naming the file, the line and the fault.
+TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(Lines&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a rainfall line short by one value", "rainfall.csv",
+         [](Lines& l) { l[line_starting(l, "1999,12,28,5,")] = "1999,12,28,5,0.0000"; },
+         "./rainfall.csv line 654: a record of 6 values was expected, 5 found on the line (the last date read is "
+         "12/28/1999)"},
+        {"an evaporation day deleted", "evap.csv", [](Lines& l) { l.erase(l.begin() + 27); },
+         "evap.csv line 28: date found 12/29/1999, date expected 12/28/1999"},
+        {"two evaporation days swapped", "evap.csv", [](Lines& l) { std::swap(l[28], l[29]); },
+         "evap.csv line 29: date found 12/30/1999, date expected 12/29/1999"},
+        {"a rainfall file cut mid-day", "rainfall.csv",
+         [](Lines& l) { l.resize(line_starting(l, "2000,1,3,10,") + 1); },
+         "./rainfall.csv: the file ends inside the day of 01/03/2000 after 10 of its 24 hourly records"},
+        {"rain of -5", "rainfall.csv", [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,3,")], 5, "-5"); },
+         "value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0"},
+        {"rain of 1e30", "rainfall.csv",
+         [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,4,")], 6, "1e30"); },
+         "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found 1e+30"},
+        {"impervious fraction 1.5", "CellData_1.csv", [](Lines& l) { set_value(l[1], 20, "1.5"); },
+         "./CellData_1.csv line 2: cell (1, 2): column 20 (impervious fraction fimp) must lie within 0 to 1, "
+         "found 1.5"},
+        {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
+         "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
+        {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
+         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
+        {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
+         "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
+         "./rainfall.csv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        edit(d, c.file, c.change);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+    }
 }
 
 // The comma-separated numbers of a budget or daily line (the first field
@@ -185,7 +361,7 @@ std::vector<double> numbers_of(const std::string& line) {
 // summed and scaled to a year.
 TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -268,7 +444,7 @@ TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
 // their weight only), so their balances close like the cells'.
 TEST_P(ExampleRun, PolygonFilesAndBudgets) {
     test::TempDir d;
-    copy_example(d);
+    copy_example(d, GetParam());
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_THAT(r.out, HasSubstr(" number of output polygons =            3\n upland west\n reach corridor\n pond\n"));

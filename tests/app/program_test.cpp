@@ -10,13 +10,17 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// The build-up table: a header and six lines.
+const char* const kChemParms =
+    "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n";
+
 class Programs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Programs, BannerThenParameterRecord) {
     test::TempDir d;
     d.write("modelparams.csv",
             "h\n'run','d',500,'Basic','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
-    d.write("Chem_Parms.csv", "h\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\na,1,2,3,4,5\n");
+    d.write("Chem_Parms.csv", kChemParms);
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_THAT(r.out, StartsWith(std::string(test::kBanner) + " Basic WQ Simulated\n\n evaporation file used: evap.csv\n"));
 }
@@ -33,7 +37,8 @@ TEST_P(Programs, DefaultProjectDirectory) {
     test::TempDir d;
     auto r = test::run_command(std::string("'") + GetParam() + "'", d.path());
     EXPECT_NE(r.status, 0);
-    EXPECT_THAT(r.out, HasSubstr("C:\\Tavo_test\\/modelparams.csv"));
+    // The default directory's backslashes are path separators.
+    EXPECT_THAT(r.out, HasSubstr("C:/Tavo_test//modelparams.csv: file not found"));
 }
 
 TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
@@ -45,8 +50,12 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
     d.write("CellData_1.csv", test::cell1_table({{1, 1}}));
     d.write("CellData_2.csv", test::cell2_table({{1, 1}}));
     d.write("RFmap_index.csv", "1\nh\n1,1,0\n");
-    // The network tables are required even when they hold no reach.
-    for (const char* t : {"reaches.csv", "reachcon.csv", "reachgrid.csv"}) d.write(t, "h\n");
+    // The network and boundary tables are required even when they hold no
+    // reach or boundary; the forcing series must exist.
+    for (const char* t : {"reaches.csv", "reachcon.csv", "reachgrid.csv", "transport.csv", "rainfall.csv"})
+        d.write(t, "h\n");
+    d.write("evap.csv", "");
+    d.write("Chem_Parms.csv", kChemParms);
     d.write("output/.keep", "");
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_EQ(r.status, 3);  // model stop

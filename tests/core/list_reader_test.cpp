@@ -150,6 +150,61 @@ INSTANTIATE_TEST_SUITE_P(
                   "TavoGrid.csv line 2: unexpected end of file; a record of 4 values was expected, 0 found"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+// A record that continues on later lines is in error there: the message
+// names both the line where reading failed and the line the record began on.
+TEST(ListReader, ErrorsInARecordSpanningLinesNameWhereItBegan) {
+    ListReader r = ListReader::from_text("CellData_1.csv", "h\n1,2\n3\nx,5\n");
+    r.skip();
+    int a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(test::error_of<InputError>([&] { r.read({a, b, c, d}); }),
+              "CellData_1.csv line 4 (the record begins on line 2): value 4 must be an integer, found 'x'");
+    EXPECT_EQ(r.record_line(), 2);
+
+    ListReader t = ListReader::from_text("t.csv", "h\n1,2\n3\n");
+    t.skip();
+    EXPECT_EQ(test::error_of<InputError>([&] { t.read({a, b, c, d}); }),
+              "t.csv line 3 (the record begins on line 2): unexpected end of file; a record of 4 values was "
+              "expected, 3 found");
+
+    // A check made after a complete read is placed the same way.
+    ListReader u = ListReader::from_text("t.csv", "h\n1,2\n3,4\n5,6,7,8\n");
+    u.skip();
+    u.read({a, b, c, d});
+    EXPECT_EQ(test::error_of<InputError>([&] { u.fail("cell (1, 2) is not listed"); }),
+              "t.csv line 3 (the record begins on line 2): cell (1, 2) is not listed");
+    u.read({a, b, c, d});
+    EXPECT_EQ(test::error_of<InputError>([&] { u.fail("bad"); }), "t.csv line 4: bad");
+}
+
+// With continuation off, a record ends at its line: a short line is an
+// error instead of taking the next line's values; lines without values are
+// passed over; a slash still ends a record early.
+TEST(ListReader, RecordsEndingAtTheirLine) {
+    ListReader r = ListReader::from_text(
+        "rain.csv", "2000,1,1,1,0.5\n\n  \n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
+    r.set_records_end_at_line(true);
+    int y = 0, mo = 0, d = 0, h = 0;
+    float v = 0.0f;
+    ASSERT_TRUE(r.read_or_eof({y, mo, d, h, v}));
+    ASSERT_TRUE(r.read_or_eof({y, mo, d, h, v}));
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(v, 0.25f);
+    EXPECT_EQ(r.record_line(), 4);
+    ASSERT_TRUE(r.read_or_eof({y, mo, d, h, v}));
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(v, 0.25f);  // left by the slash
+    EXPECT_EQ(test::error_of<InputError>([&] { r.read_or_eof({y, mo, d, h, v}); }),
+              "rain.csv line 6: a record of 5 values was expected, 4 found on the line");
+
+    long n = 0;
+    ListReader c = ListReader::from_text("rain.csv", "y,m,d,h,g1,g2\n2000,1,1,1,0.1,,0.3/ 7\n");
+    ASSERT_TRUE(c.count_line_values(n));
+    EXPECT_EQ(n, 6);
+    ASSERT_TRUE(c.count_line_values(n));
+    EXPECT_EQ(n, 7);  // the empty field counts, what follows the slash does not
+    EXPECT_FALSE(c.count_line_values(n));
+}
+
 TEST(ListReader, EmptyFileAndHandledEndOfFile) {
     ListReader empty = ListReader::from_text("x.csv", "");
     try {
@@ -208,6 +263,28 @@ TEST(ListReader, MissingFiles) {
     EXPECT_FALSE(opt.exists());
     EXPECT_FALSE(opt.skip_or_eof());
     EXPECT_FALSE(d.exists("none.csv"));  // a missing file is never created
+    EXPECT_EQ(test::error_of<InputError>([&] { ListReader::open(path, "; named in x.csv line 2"); }),
+              path + ": file not found (it is required); named in x.csv line 2");
+    // A path through a file, not a folder, is not found either.
+    d.write("plain", "");
+    EXPECT_FALSE(ListReader::open_optional(d.dir() + "plain/x.csv").exists());
+}
+
+// A file that is there but cannot be read ends the run with the system's
+// reason, whether or not the file is required.
+TEST(ListReader, FilesThatCannotBeReadGiveTheReason) {
+    test::TempDir d;
+    std::filesystem::create_directory(d.path() / "table.csv");
+    for (bool optional : {false, true}) {
+        const std::string path = d.dir() + "table.csv";
+        auto open = [&] { optional ? ListReader::open_optional(path) : ListReader::open(path); };
+        EXPECT_EQ(test::error_of<InputError>(open), path + ": cannot read the file: is a directory");
+    }
+    d.write("locked.csv", "h\n");
+    std::filesystem::permissions(d.path() / "locked.csv", std::filesystem::perms::none);
+    if (std::ifstream(d.path() / "locked.csv").is_open()) GTEST_SKIP() << "permissions do not bind this user";
+    EXPECT_EQ(test::error_of<InputError>([&] { ListReader::open(d.dir() + "locked.csv"); }),
+              d.dir() + "locked.csv: cannot read the file: permission denied");
 }
 
 TEST(ListReader, ReadsFilesFromDiskWithBackspace) {
@@ -225,6 +302,41 @@ TEST(ListReader, ReadsFilesFromDiskWithBackspace) {
     r.read({y, m, dd, v});
     EXPECT_EQ(dd, 1);
     EXPECT_EQ(v, 0.5f);
+}
+
+// A record read from a line the caller holds ends with that text: every
+// target must get a value, and nothing is taken from the next line.
+TEST(ListReader, RecordFromTextMustBeComplete) {
+    struct {
+        const char* text;
+        const char* error;  // nullptr: the record is read
+    } cases[] = {
+        {"1, 2.5, 3.5", nullptr},
+        {"1 2.5 3.5 99 extra", nullptr},  // values after the last target are skipped
+        {"1,2.5", "t.csv line 2: a record of 3 values was expected, 2 found on the line"},
+        {"1,,3.5", "t.csv line 2: value 2 (flow) is empty"},
+        {"1,2.5/3.5", "t.csv line 2: value 3 is missing: the record ends at a slash"},
+        {"1,x,3.5", "t.csv line 2: value 2 (flow) must be a number, found 'x'"},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("t.csv", "header\nline\nnext\n");
+        std::string line;
+        r.skip();
+        r.read_line(line);
+        int i = 0;
+        float a = 0.0f, b = 0.0f;
+        const std::vector<Field> fields = {Field(i), Field(a).named("flow"), Field(b)};
+        if (c.error == nullptr) {
+            r.read_text(c.text, fields);
+            EXPECT_EQ(i, 1) << c.text;
+            EXPECT_EQ(a, 2.5f) << c.text;
+            EXPECT_EQ(b, 3.5f) << c.text;
+            ASSERT_TRUE(r.read_line(line));
+            EXPECT_EQ(line, "next");
+        } else {
+            EXPECT_EQ(test::error_of<InputError>([&] { r.read_text(c.text, fields); }), c.error);
+        }
+    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(DayReset, ClearsDayTotalsAndKeepsCarriedState) {
     m.nres = 1;
     allocate_reservoirs(m, 1);
     m.nreachcon = 1;
-    m.reachcon.allocate(1);
+    allocate_links(m, 1);
 
     cell_day_type& d = m.cell_day(1, 2);
     d.rain = 1.0;
@@ -52,7 +52,7 @@ TEST(DayReset, ClearsDayTotalsAndKeepsCarriedState) {
     m.cell_state(1, 2).lzs = 1.1f;
     m.cell_tot(1, 2).tot_rain = 9.0;
     m.reachcon(1).flow_sum = 100.0;
-    m.reachcon(1).flow = 4.0f;
+    m.link_flow(1).flow = 4.0f;
     m.reach_day(1).stage_sum = 7.0f;
     m.reach_state(1).depth = 3.0;
     m.res_day(1).flowin = 8.0f;
@@ -75,7 +75,7 @@ TEST(DayReset, ClearsDayTotalsAndKeepsCarriedState) {
     EXPECT_EQ(m.cell_state(1, 2).SW_depth, 2.5);
     EXPECT_EQ(m.cell_state(1, 2).lzs, 1.1f);
     EXPECT_EQ(m.cell_tot(1, 2).tot_rain, 9.0);
-    EXPECT_EQ(m.reachcon(1).flow, 4.0f);
+    EXPECT_EQ(m.link_flow(1).flow, 4.0f);
     EXPECT_EQ(m.reach_state(1).depth, 3.0);
     EXPECT_EQ(m.res_state(1).depth, 0.5f);
     EXPECT_EQ(m.irr_dem, 4.0);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "core/format.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
 
@@ -15,6 +16,7 @@ struct OptionCase {
     bool advanced, multiple, basic, transport;
     int nwq;
     const char* mode_line;
+    bool unknown = false;  // the console names the text that matched nothing
 };
 
 TEST(SetTransportOptions, FourOptionsAndUnknownOnes) {
@@ -24,9 +26,9 @@ TEST(SetTransportOptions, FourOptionsAndUnknownOnes) {
         {"Basic", false, false, true, true, 5, " Basic WQ Simulated\n"},
         {"none", false, false, false, false, 0, " Transport Not Simulated\n"},
         {"Basic   ", false, false, true, true, 5, " Basic WQ Simulated\n"},   // trailing blanks ignored
-        {"basic", false, false, false, false, 0, " Transport Not Simulated\n"},  // case matters
-        {" Basic", false, false, false, false, 0, " Transport Not Simulated\n"},  // leading blank
-        {"Advanced:", false, false, false, false, 0, " Transport Not Simulated\n"},
+        {"basic", false, false, false, false, 0, " Transport Not Simulated\n", true},  // case matters
+        {" Basic", false, false, false, false, 0, " Transport Not Simulated\n", true},  // leading blank
+        {"Advanced:", false, false, false, false, 0, " Transport Not Simulated\n", true},
     };
     for (const auto& c : cases) {
         std::ostringstream out;
@@ -42,7 +44,12 @@ TEST(SetTransportOptions, FourOptionsAndUnknownOnes) {
         EXPECT_EQ(m.transport_simulated, c.transport) << c.option;
         EXPECT_EQ(m.nwq, c.nwq) << c.option;
         EXPECT_TRUE(m.flow_simulated);
-        std::string expected = std::string(c.mode_line) + "\n evaporation file used: evap.csv\n\n";
+        // A text that is none of the four is named before the mode line.
+        std::string expected = !c.unknown ? std::string()
+                                          : " warning: the transport option '" + std::string(rtrim(c.option)) +
+                                                "' is none of 'none', 'Basic', 'Advanced: Single Layer' and "
+                                                "'Advanced: Multiple Layers'; water quality is not simulated\n";
+        expected += std::string(c.mode_line) + "\n evaporation file used: evap.csv\n\n";
         if (c.advanced)
             expected += " default monthly solar radation values used\n default monthly temperature values used\n\n";
         EXPECT_EQ(out.str(), expected) << c.option;

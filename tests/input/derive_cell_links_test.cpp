@@ -123,6 +123,7 @@ TEST_F(LinksFixture, ReservoirGauges) {
     m.nres = 3;
     allocate_reservoirs(m, 3);
     m.resmap = {{7, 1}, {8, 2}, {9, 3}};
+    m.num_rainfall_ids = 3;
     m.cell_par(1, 1).icolrf = 2;
     m.cell_par(1, 2).icolrf = 3;
     m.cell_par(2, 3).icolrf = 0;
@@ -150,6 +151,11 @@ TEST_F(LinksFixture, ReservoirGauges) {
     EXPECT_EQ(m.res_par(1).icolrf, 1);
     EXPECT_EQ(m.res_par(1).rep_cell(1), 0);
     EXPECT_EQ(m.res_par(1).rep_cell(2), 0);
+
+    // Without any gauge, no rain: gauge 0 instead of 1.
+    m.num_rainfall_ids = 0;
+    derive_cell_links(m);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(m.res_par(r).icolrf, 0) << r;
 }
 
 }  // namespace

@@ -116,6 +116,40 @@ TEST_F(FlowFixture, CellsWithoutFeatureStopAtTheFirstCanalCell) {
     EXPECT_EQ(fl.size(), 8u);
 }
 
+// After the paths are resolved, every active cell whose water they send
+// nowhere is named: canal cells without an outlet, and runoff that reaches
+// no canal, reach or reservoir.
+TEST_F(FlowFixture, CellsWhoseWaterGoesNowhereAreWarnedOf) {
+    reach_cell(1, 4, 7);
+    set(1, 3, 'C', 1, 4);  // to reach 7
+    set(1, 1, 'C', 0, 0);  // no receiver
+    set(2, 1, 'F', 2, 2);  // to an excluded canal cell
+    set(2, 2, 'C', 2, 4).cp.active = false;
+    set(2, 3, 'G', 0, 0).cp.reach_flag = true;  // a reach cell without its reach
+    reach_cell(2, 4, 0);                        // a reach canal without its reach
+    test::CellRef g = set(3, 2, 'G', 0, 0);
+    g.cp.reach_flag = true;
+    g.cp.to_reach = 5;
+    set(3, 1, 'F', 3, 2);                     // to reach 5 through a reach cell
+    set(3, 3, 'T', 0, 0).cp.res_flag = true;  // a reservoir cell without its reservoir
+    set(3, 4, 'S', 0, 0).cp.res_flag = true;  // and its canal
+    init_cellset2(m);
+
+    std::vector<std::string> warnings;
+    for (const std::string& l : test::lines_of(out.str()))
+        if (l.starts_with(" warning:")) warnings.push_back(l);
+    const std::string canal = " drains to no reach or reservoir: its outlet stays closed and its water stays in the canal";
+    const std::string land = " reaches no canal, reach or reservoir and leaves the basin";
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            " warning: canal cell (1, 1)" + canal,
+                            " warning: the runoff of cell (2, 1)" + land,
+                            " warning: the runoff of cell (2, 3)" + land,
+                            " warning: canal cell (2, 4)" + canal,
+                            " warning: the runoff of cell (3, 3)" + land,
+                            " warning: canal cell (3, 4)" + canal,
+                        }));
+}
+
 TEST_F(FlowFixture, ClosedLoopsStopTheRunAfterTheFinalList) {
     reach_cell(3, 4, 1);
     set(1, 1, 'F', 1, 2);

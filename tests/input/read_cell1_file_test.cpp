@@ -366,6 +366,11 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
          at + "column 23 (impervious overland roughness ovl_n_imp) must be greater than 0 where the cell has an "
               "impervious share, found 0.0"},
         {"no impervious share", [](auto& v, auto&) { v[10] = 0; v[13] = 0; }, ""},
+        {"impervious fraction 1.5", [](auto& v, auto&) { v[10] = 1.5; v[13] = 0.1; },
+         at + "column 20 (impervious fraction fimp) must lie within 0 to 1, found 1.5"},
+        {"negative impervious fraction", [](auto& v, auto&) { v[10] = -0.1; },
+         at + "column 20 (impervious fraction fimp) must lie within 0 to 1, found -0.1"},
+        {"wholly impervious", [](auto& v, auto&) { v[10] = 1; v[13] = 0.1; }, ""},
         {"recession above 1", [](auto& v, auto&) { v[4] = 1.01; },
          at + "column 14 (interflow recession constant ifw_recess) must lie within 0 to 1, found 1.01"},
         {"negative recession", [](auto& v, auto&) { v[4] = -0.1; },

@@ -185,6 +185,36 @@ TEST_F(GridFixture, ShortOrMalformedAreaAdjustmentsEndTheRun) {
     EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3"));
 }
 
+// A factor must leave every area an area: the table and the line of the
+// factor are named, not the grid table.
+TEST_F(GridFixture, AreaFactorsThatLeaveNoArea) {
+    Row excluded{2, 1};
+    excluded.excl = "Y";
+    excluded.area = 3e30f;
+    Row small{1, 1};
+    small.area = 0.1f;
+    grid({small, excluded});  // land use 100: factor 1
+    const std::string t = dir.dir() + "area_adjustments.csv";
+    struct Case {
+        const char* factor1;
+        std::string message;
+    } cases[] = {
+        {"0", t + " line 2: area factor 1 (value 2) must be greater than 0, found 0.0"},
+        {"-1", t + " line 2: area factor 1 (value 2) must be greater than 0, found -1.0"},
+        // An excluded cell is adjusted too, and its area is checked alike.
+        {"1e9", t + " line 2: area factor 1 (1e+09) turns the area 3e+30 sq ft of cell (2, 1) into Infinity, which is "
+                    "no area"},
+        {"1e-45", t + " line 2: area factor 1 (1e-45) turns the area 0.1 sq ft of cell (1, 1) into 0.0, which is no "
+                      "area"},
+        {"1e8", "no error"},
+    };
+    for (const Case& c : cases) {
+        dir.write("area_adjustments.csv",
+                  std::string("band,factor\n1,") + c.factor1 + "\n2,1\n3,1\n4,1\n5,1\n6,1\n7,1\n8,1\n9,1\n");
+        EXPECT_EQ(error(), c.message) << c.factor1;
+    }
+}
+
 TEST_F(GridFixture, MissingTablesEndTheRunNamingThem) {
     EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: file not found"));
     EXPECT_FALSE(dir.exists("TavoGrid.csv"));

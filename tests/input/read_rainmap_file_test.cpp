@@ -95,6 +95,47 @@ TEST_F(RainMapFixture, BadCountsGaugesAndCellsEndTheRunNamingFileLineAndValue) {
     }
 }
 
+// The count of gauges is the number of rain values in every hourly record:
+// more than the first record holds would read the next record's date as rain.
+TEST_F(RainMapFixture, CountOfGaugesAgainstTheRainfallRecords) {
+    const std::string lines = "1,1,1\n2,1,1\n1,2,1\n2,2,0\n3,2,0\n";
+    dir.write("rainfall.csv", "y,m,d,h,g1,g2\n2000,1,1,1,0.5,0.25\n");
+    map("3", lines);
+    EXPECT_EQ(input_error(), dir.dir() + "RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain "
+                                         "values of the first record of " + dir.dir() + "rainfall.csv");
+    EXPECT_EQ(m.rain_hourly.n1(), 0);  // nothing sized from it
+    map("2000000000", lines);  // far beyond memory: refused before anything is sized
+    EXPECT_THAT(input_error(), HasSubstr("the number of rain gauges 2000000000 exceeds the 2 rain values"));
+    map("2", lines);
+    EXPECT_EQ(input_error(), "no error");
+    // Without any record there is nothing to compare with (and no day to
+    // simulate).
+    dir.write("rainfall.csv", "y,m,d,h\n");
+    map("5", lines);
+    EXPECT_EQ(input_error(), "no error");
+}
+
+// A reach or reservoir takes its rain from the gauge of a cell it lies on,
+// excluded or not: that gauge must be one of the rainfall columns.
+TEST_F(RainMapFixture, GaugesThatReachesAndReservoirsTake) {
+    m.nreachgrid = 1;
+    m.reachgrid.allocate(1);
+    m.reachgrid(1) = {2, 2, 1, 1.0f};  // reach 1 on the excluded cell (2, 2)
+    map("2", "1,1,1\n2,1,1\n1,2,1\n2,2,99\n3,2,-4\n");
+    EXPECT_EQ(input_error(), dir.dir() + "RFmap_index.csv line 6: gauge 99 of cell (2, 2) must lie in 1..2 (a reach "
+                                         "or reservoir takes its rain from this cell)");
+    m.nreachgrid = 0;
+    m.nresgrid = 1;
+    m.resgrid.allocate(1);
+    m.resgrid(1) = {3, 2, 7, 1.0f};  // a reservoir on the excluded cell (3, 2)
+    map("2", "1,1,1\n2,1,1\n1,2,1\n2,2,99\n3,2,-4\n");
+    EXPECT_EQ(input_error(), dir.dir() + "RFmap_index.csv line 7: gauge -4 of cell (3, 2) must lie in 1..2 (a reach "
+                                         "or reservoir takes its rain from this cell)");
+    // Gauge 0 there means none: the reservoir keeps its own.
+    map("2", "1,1,1\n2,1,1\n1,2,1\n2,2,99\n3,2,0\n");
+    EXPECT_EQ(input_error(), "no error");
+}
+
 TEST_F(RainMapFixture, MissingMapEndsTheRunNamingIt) {
     EXPECT_THAT(input_error(), HasSubstr("RFmap_index.csv: file not found"));
     EXPECT_FALSE(dir.exists("RFmap_index.csv"));

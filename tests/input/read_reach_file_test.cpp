@@ -260,11 +260,42 @@ TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
     }
 }
 
+// Routing divides by reach lengths, widths and plan areas: each must be a
+// positive number.
+TEST_F(ReachTables, ReachGeometryMustBePositive) {
+    // reach_line with column c replaced by v.
+    auto with = [](int c, const std::string& v) {
+        std::string s;
+        for (int k = 1; k <= 63; ++k) {
+            if (k > 1) s += ',';
+            s += k == c ? v : k == 2 ? "1" : std::to_string(k);
+        }
+        return s + "\n";
+    };
+    const struct {
+        std::string line, message;
+    } cases[] = {
+        {with(3, "0"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found 0.0"},
+        {with(3, "-40"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found -40.0"},
+        {with(11, "0.0"), "reaches.csv line 3: reach 1: width (value 11) must be greater than 0, found 0.0"},
+    };
+    for (const auto& c : cases) {
+        reaches = reach_line(2) + c.line;
+        EXPECT_THAT(error(), HasSubstr(c.message));
+    }
+    std::string wide = with(11, "1e30");
+    wide.replace(wide.find(",3,"), 3, ",1e30,");
+    reaches = wide;
+    EXPECT_THAT(error(), HasSubstr("reaches.csv line 2: reach 1: plan area, width (value 11) x length (value 3), "
+                                   "must be a finite number greater than 0, found Infinity"));
+}
+
 TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     reaches = reach_line(1) + reach_line(2) + reach_line(3);
     cells = "Reach,I,J,Weight\n1,1,1,1\n1,2,2,1\n3,3,4,1\n";
     read();
     allocate_grid(m, m.num_i, m.num_j);
+    m.num_rainfall_ids = 7;
     m.cell_par(1, 1).icolrf = 4;
     m.cell_par(2, 2).icolrf = 7;
     m.cell_par(3, 4).icolrf = 2;
@@ -281,6 +312,13 @@ TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {
     EXPECT_EQ(m.reach_par(3).icolrf, 1);
     EXPECT_EQ(out.str(), " warning: reach           3 lies on cell           3           4 that has no rain gauge; "
                          "it keeps gauge           1\n");
+
+    // Without any gauge a reach gets none (no rain) rather than gauge 1.
+    m.num_rainfall_ids = 0;
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) m.cell_par(i, j).icolrf = 0;
+    assign_reach_gauges(m);
+    for (int rno = 1; rno <= 3; ++rno) EXPECT_EQ(m.reach_par(rno).icolrf, 0) << rno;
 }
 
 }  // namespace

@@ -72,6 +72,15 @@ void set_period(Model& m, int sy, int smo, int sd, int ey, int emo, int ed) {
     m.end_day = ed;
 }
 
+// A series model reading from `dir`, its evaporation and rainfall series
+// positioned for the period.
+void positioned(Model& m, const std::string& dir, int sy, int smo, int sd, int ey, int emo, int ed) {
+    series_model(m, dir);
+    set_period(m, sy, smo, sd, ey, emo, ed);
+    scrollinput_evap(m);
+    scrollinput_rain(m);
+}
+
 struct DriverFixture : test::ProjectTest {
     void SetUp() override { series_model(m, dir.dir()); }
     void period(int sy, int smo, int sd, int ey, int emo, int ed) { set_period(m, sy, smo, sd, ey, emo, ed); }
@@ -136,15 +145,112 @@ TEST_F(DriverFixture, EvaporationSeriesEndsTheRun) {
     run_days();
     EXPECT_EQ(progress_lines(), 7);
     EXPECT_EQ(m.ndays_real, 7.0f);
+    EXPECT_THAT(out.str(),
+                HasSubstr("\n end of " + dir.dir() + "evap.csv reached: the last day simulated is 01/07/2000\n"));
+
+    // A series whose last day is the end date has nothing to report.
+    std::ostringstream o;
+    Model to_end(tavo_behaviours(), o);
+    positioned(to_end, dir.dir(), 2000, 1, 1, 2000, 1, 7);
+    day_loop(to_end);
+    EXPECT_EQ(to_end.jd, cal_to_jd(2000, 1, 7));
+    EXPECT_THAT(o.str(), Not(HasSubstr(" end of ")));
 }
 
-TEST_F(DriverFixture, RainfallEndingInsideADayDropsThatDay) {
+// Rainfall that ends at a day boundary ends the run normally; rainfall that
+// ends inside a day's 24 records is cut short, which is an input error.
+TEST_F(DriverFixture, RainfallEndingAtADayBoundaryOrInsideADay) {
     period(2000, 1, 1, 2000, 12, 31);
     dir.write("evap.csv", evap_days(2000, 1, 1, 30));
-    dir.write("rainfall.csv", rain_days(2000, 1, 1, 5, 10));  // 5 whole days, then 10 hours
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 5));
     run_days();
     EXPECT_EQ(progress_lines(), 5);
     EXPECT_EQ(m.ndays_real, 5.0f);
+    EXPECT_THAT(out.str(),
+                HasSubstr(" end of " + dir.dir() + "rainfall.csv reached: the last day simulated is 01/05/2000\n"));
+
+    std::ostringstream o;
+    Model cut(tavo_behaviours(), o);
+    dir.write("rainfall.csv", rain_days(2000, 1, 1, 5, 10));  // 5 whole days, then 10 hours
+    positioned(cut, dir.dir(), 2000, 1, 1, 2000, 12, 31);
+    EXPECT_EQ(test::error_of<InputError>([&] { day_loop(cut); }),
+              dir.dir() + "rainfall.csv: the file ends inside the day of 01/06/2000 after 10 of its 24 hourly records");
+    EXPECT_THAT(o.str(), HasSubstr(" finished : 1/ 5/2000"));
+    EXPECT_THAT(o.str(), Not(HasSubstr(" finished : 1/ 6/2000")));
+}
+
+// Each faulty forcing record ends the run at the day that reads it, with a
+// message naming the file, the line and what was wrong; the days before it
+// are simulated.
+TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        void (*edit)(Lines& evap, Lines& rain);  // evap[k] is line k + 1; rain[0] is the header
+        const char* message;                      // nullptr: no fault
+        int days;                                 // days simulated before it
+    };
+    // Rain line of hour h of day k (1-based).
+    static auto rain_at = [](Lines& rain, int k, int h) -> std::string& {
+        return rain[static_cast<std::size_t>((k - 1) * 24 + h)];
+    };
+    const Case cases[] = {
+        {"rain line short by one value", [](Lines&, Lines& r) { rain_at(r, 3, 5) = "2000,1,3,5"; },
+         "rainfall.csv line 54: a record of 5 values was expected, 4 found on the line (the last date read is "
+         "01/03/2000)", 2},
+        {"a record cut in its line at the end", [](Lines&, Lines& r) { r.resize(99); r.back() = "2000,1"; },
+         "rainfall.csv line 99: a record of 5 values was expected, 2 found on the line (the last date read is "
+         "01/05/2000)", 4},
+        {"evaporation day deleted", [](Lines& e, Lines&) { e.erase(e.begin() + 2); },
+         "evap.csv line 3: date found 01/04/2000, date expected 01/03/2000", 2},
+        {"evaporation days swapped", [](Lines& e, Lines&) { std::swap(e[3], e[4]); },
+         "evap.csv line 4: date found 01/05/2000, date expected 01/04/2000", 3},
+        {"rainfall day deleted", [](Lines&, Lines& r) { r.erase(r.begin() + 73, r.begin() + 97); },
+         "rainfall.csv line 74: date found 01/05/2000, date expected 01/04/2000", 3},
+        {"an hour dated the next day", [](Lines&, Lines& r) { rain_at(r, 2, 7) = "2000,1,3,7,0.1"; },
+         "rainfall.csv line 32: date found 01/03/2000, date expected 01/02/2000", 1},
+        {"rain of -5", [](Lines&, Lines& r) { rain_at(r, 2, 1) = "2000,1,2,1,-5"; },
+         "rainfall.csv line 26: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0", 1},
+        {"rain of 1e30", [](Lines&, Lines& r) { rain_at(r, 1, 24) = "2000,1,1,24,1e30"; },
+         "rainfall.csv line 25: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found "
+         "1e+30",
+         0},
+        {"negative evaporation", [](Lines& e, Lines&) { e[5] = "2000,1,6,-0.1"; },
+         "evap.csv line 6: value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -0.1", 5},
+        {"evaporation line short by one value", [](Lines& e, Lines&) { e[2] = "2000,1,3"; },
+         "evap.csv line 3: a record of 4 values was expected, 3 found on the line (the last date read is "
+         "01/02/2000)", 2},
+        {"no calendar date", [](Lines& e, Lines&) { e[4] = "2000,1,0,0.1"; },
+         "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date", 4},
+        // The hour is not checked, and lines without any value hold no record.
+        {"hour field and blank lines", [](Lines& e, Lines& r) {
+             rain_at(r, 2, 3) = "2000,1,2,99,0.1";
+             e.insert(e.begin() + 2, "  ");
+             r.insert(r.begin() + 30, "");
+         }, nullptr, 10},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        Lines evap = test::lines_of(evap_days(2000, 1, 1, 12));
+        Lines rain = test::lines_of(rain_days(2000, 1, 1, 12));
+        c.edit(evap, rain);
+        std::string e, r;
+        for (const std::string& l : evap) e += l + "\n";
+        for (const std::string& l : rain) r += l + "\n";
+        d.write("evap.csv", e);
+        d.write("rainfall.csv", r);
+        std::ostringstream o;
+        Model m(tavo_behaviours(), o);
+        positioned(m, d.dir(), 2000, 1, 1, 2000, 1, 10);
+        const std::string error = test::error_of<InputError>([&] { day_loop(m); });
+        if (c.message)
+            EXPECT_EQ(error, d.dir() + c.message) << c.what;
+        else
+            EXPECT_EQ(error, "no error") << c.what;
+        int days = 0;
+        for (const std::string& l : test::lines_of(o.str())) days += l.rfind(" finished :", 0) == 0;
+        EXPECT_EQ(days, c.days) << c.what;
+    }
 }
 
 TEST_F(DriverFixture, SeriesEndingBeforeTheStartDate) {
@@ -182,7 +288,7 @@ TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
         std::ostringstream o;
         Model b(beta ? beta_behaviours() : tavo_behaviours(), o);
         series_model(b, dir.dir());
-        set_period(b, 2000, 1, 10, 2000, 1, 10);
+        set_period(b, 2000, 1, 10, 2000, 1, 20);
         b.solar_file = dir.dir() + "solar.csv";
         b.temp_file = dir.dir() + "temp.csv";
         b.advanced_wq = true;
@@ -212,6 +318,11 @@ TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
             EXPECT_EQ(b.air_temperature, 10.5f);
         }
         EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 9.01f);  // rainfall starts at the start date in both
+        // The next day keeps the offset between the two series that the
+        // first day had (two days in the earlier build).
+        ASSERT_TRUE(read_day_forcing(b));
+        EXPECT_EQ(b.day, beta ? 9 : 11);
+        EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 10.01f);
         EXPECT_THAT(o.str(), HasSubstr(" opening solardata: " + dir.dir() + "solar.csv\n opened solardata "));
         EXPECT_THAT(o.str(), HasSubstr("  first day for solar file is:         2000           1          10\n"));
         EXPECT_THAT(o.str(), HasSubstr(" opened temperaturedata "));

@@ -2,6 +2,10 @@
 // impervious results, and the basin's land totals of a step.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
+
+#include "core/errors.h"
 #include "core/model.h"
 #include "test_support.h"
 #include "water/water.h"
@@ -74,6 +78,34 @@ TEST(LandStep, BasinTotalsOfActiveCellsInCubicFeet) {
     blend_land_fluxes(m);
     EXPECT_EQ(m.cell_step(2, 1).surf_out, 0.5f);
     EXPECT_EQ(m.cell_day(2, 1).surf_runoff, 0.0);
+}
+
+// At the end of a day every land storage of every active cell must be a
+// finite number; the first that is not (in storage order) stops the run,
+// naming the cell, the day and the storage.
+TEST(LandStep, StoragesThatAreNoLongerFiniteStopTheRun) {
+    std::ostringstream out;
+    Model m(tavo_behaviours(), out);
+    allocate_grid(m, 2, 2);
+    m.date_text = "01/05/2000 ";
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 2; ++j) m.cell_par(i, j).active = true;
+    EXPECT_NO_THROW(check_land_storages(m));
+
+    const float inf = std::numeric_limits<float>::infinity();
+    m.cell_par(2, 2).active = false;
+    m.cell_state(2, 2).uzs = inf;  // inactive: never simulated, never checked
+    EXPECT_NO_THROW(check_land_storages(m));
+    m.cell_state(1, 2).surs_imp = std::numeric_limits<float>::quiet_NaN();
+    m.cell_state(2, 1).lzs = -inf;
+    const std::string expected = "cell (2, 1): the lower-zone storage lzs is -Infinity at the end of 01/05/2000, "
+                                 "not a finite number";
+    EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }), expected);
+    EXPECT_EQ(out.str(), " " + expected + "\n");
+    m.cell_state(2, 1).lzs = 1.0f;
+    EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }),
+              "cell (1, 2): the impervious surface detention storage surs_imp is NaN at the end of 01/05/2000, not "
+              "a finite number");
 }
 
 }  // namespace

@@ -115,5 +115,21 @@ TEST_F(WaterBodies, RainIsAddedInFull) {
     EXPECT_NEAR(c.cs.SW_depth, 0.25 + 0.5 / 24.0 - 1.0 / 1200.0, 1e-7);
 }
 
+// A run without rain gauges gives its reaches and reservoirs gauge 0: they
+// get no rain but still evaporate.
+TEST_F(WaterBodies, GaugeZeroGivesNoRain) {
+    m.num_rainfall_ids = 0;
+    m.rain_hourly.allocate(0, 24);
+    m.cell_par(1, 1).active = false;  // active cells always have a gauge
+    m.reach_par(1).icolrf = 0;
+    m.reach_par(2).icolrf = 0;
+    m.res_par(1).icolrf = 0;
+    m.reach_state(1).depth = 6.0;
+    m.res_state(1).depth = 1.0f;
+    swb_evapandrain(m, 0.24f, 5);
+    EXPECT_EQ(m.reach_state(1).depth, 6.0 - static_cast<double>(2.0f * 0.24f / 576.0f));
+    EXPECT_EQ(m.res_state(1).depth, 1.0f - 0.24f / 576.0f);
+}
+
 }  // namespace
 }  // namespace tavo

@@ -1,0 +1,145 @@
+#include "input/check_input_files.h"
+
+#include <array>
+#include <filesystem>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr ProjectTable kProjectTables[] = {
+    {"TavoGrid.csv", true},
+    {"area_adjustments.csv", false},
+    {"flowlines.csv", true},
+    {"CellData_1.csv", true},
+    {"CellData_2.csv", true},
+    {"reaches.csv", true},
+    {"reachcon.csv", true},
+    {"reachgrid.csv", true},
+    {"structures_Weirs.csv", false},
+    {"structures_Pumps.csv", false},
+    {"structures_Culverts.csv", false},
+    {"structures_Gates.csv", false},
+    {"Reservoirs.csv", false},
+    {"connections.csv", false},
+    {"resgrid.csv", false},
+    {"transport.csv", true},
+    {"PointSource_Grid.csv", false},
+    {"pointsource_reach.csv", false},
+    {"RFmap_index.csv", true},
+    {"Chem_Parms.csv", true},
+    {"outputcontrol_grid.csv", false},
+    {"outputcontrol_reachseg.csv", false},
+    {"OutputPolygons.csv", false},
+};
+
+// The targets of a table's records: only the naming columns matter here, so
+// every value is taken as text (a value of the wrong type is for the
+// table's reader to report). One set of targets serves every record, as in
+// the readers, so an empty field repeats the previous record's value.
+template <int N>
+struct TextRecord {
+    std::array<std::string, N + 1> col;  // col[c] is column c
+    std::vector<Field> fields(int name_column, int name_length) {
+        std::vector<Field> f;
+        for (int c = 1; c <= N; ++c) f.push_back(text(col[c], c == name_column ? name_length : 0));
+        return f;
+    }
+};
+
+// Reads every record of a table that may be absent or empty and collects
+// the files that `name_of` builds from a record ("" when the record names
+// none).
+template <int N, class NameOf>
+std::vector<NamedInput> named_in(const Model& m, const char* table, int name_column, int name_length,
+                                 NameOf name_of) {
+    std::vector<NamedInput> found;
+    ListReader r = ListReader::open_optional(project_file(m, table));
+    if (!r.skip_or_eof()) return found;
+    TextRecord<N> rec;
+    const std::vector<Field> fields = rec.fields(name_column, name_length);
+    while (r.read_or_eof(fields)) {
+        std::string path = name_of(rec.col);
+        if (!path.empty()) found.push_back({std::move(path), r.name(), r.record_line()});
+    }
+    return found;
+}
+
+}  // namespace
+
+std::span<const ProjectTable> project_tables() { return kProjectTables; }
+
+std::vector<NamedInput> gate_boundary_files(const Model& m) {
+    return named_in<45>(m, "structures_Gates.csv", 45, 120, [](const auto& col) {
+        int to_reach = -1;
+        if (!parse_int(col[3], to_reach) || to_reach != 0) return std::string();
+        return named_file(col[45]);
+    });
+}
+
+std::vector<NamedInput> level_series_files(const Model& m) {
+    return named_in<27>(m, "transport.csv", 4, 120, [](const auto& col) {
+        return col[2].substr(0, 1) == "F" ? named_file(col[4]) : std::string();
+    });
+}
+
+std::vector<NamedInput> cell_point_source_files(const Model& m) {
+    return named_in<3>(m, "PointSource_Grid.csv", 3, 120,
+                       [&](const auto& col) { return project_file(m, rtrim(col[3])); });
+}
+
+std::vector<NamedInput> reach_point_source_files(const Model& m) {
+    return named_in<2>(m, "pointsource_reach.csv", 2, 120, [](const auto& col) { return named_file(col[2]); });
+}
+
+std::string polygon_cell_list_file(const Model& m, std::string_view polygon_name) {
+    return project_file(m, "outputpolygon_" + std::string(rtrim(polygon_name)) + ".csv");
+}
+
+std::vector<NamedInput> polygon_cell_lists(const Model& m) {
+    return named_in<2>(m, "OutputPolygons.csv", 1, 60,
+                       [&](const auto& col) { return polygon_cell_list_file(m, col[1]); });
+}
+
+std::string parameter_record_file(const Model& m) { return std::string(rtrim(m.project_dir)) + "/modelparams.csv"; }
+
+bool hotstart_present(const Model& m) {
+    std::error_code ec;
+    return std::filesystem::exists(project_file(m, "hotstart.txt"), ec);
+}
+
+std::string hotstart_input_file(const Model& m) { return std::string(rtrim(m.project_dir)) + "/hotstart.txt"; }
+
+void check_input_files(const Model& m) {
+    const std::string dir_note = project_dir_note(m);
+    for (const ProjectTable& t : kProjectTables) {
+        const std::string path = project_file(m, t.name);
+        if (t.required)
+            ListReader::open(path, dir_note);
+        else
+            ListReader::open_optional(path);
+    }
+
+    // The forcing series: the evaporation, solar and temperature files by
+    // the names the parameter record gives, rainfall.csv in the project.
+    const std::string record_note =
+        "; " + parameter_record_file(m) + " names it, relative to the folder the program is started in";
+    ListReader::open(named_file(m.evap_file), record_note);
+    ListReader::open(project_file(m, "rainfall.csv"), dir_note);
+    if (m.advanced_wq && m.daily_solar) ListReader::open(named_file(m.solar_file), record_note);
+    if (m.advanced_wq && m.daily_temperature) ListReader::open(named_file(m.temp_file), record_note);
+
+    if (hotstart_present(m)) ListReader::open(hotstart_input_file(m));
+
+    for (auto list : {gate_boundary_files, level_series_files, cell_point_source_files, reach_point_source_files,
+                      polygon_cell_lists})
+        for (const NamedInput& f : list(m))
+            ListReader::open(f.path, "; " + ListReader::location(f.table, f.line, 0) + " names it");
+}
+
+}  // namespace tavo

@@ -1,0 +1,244 @@
+// The point-source tables, the opening of their series and the positioning
+// of the reach series at the start date.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/model.h"
+#include "core/utility_routines.h"
+#include "input/input.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A 3 x 3 grid whose cells (1, 1), (2, 1) and (3, 3) are listed: (1, 1)
+// holds a canal 10 ft wide and 1,000 ft long, (2, 1) is land and (3, 3) a
+// canal cell left out of the run. Two reaches.
+struct PointSourceTables : test::ProjectTest {
+    void SetUp() override {
+        test::hand_grid(m, 3, 3);
+        test::CellRef canal = test::list_cell(m, 1, 1);
+        canal.cp.feature = 'C';
+        canal.cp.can_wid = 10.0f;
+        canal.cp.can_len = 1000.0f;
+        test::list_cell(m, 2, 1).cp.feature = 'F';
+        test::CellRef excluded = test::list_cell(m, 3, 3);
+        excluded.cp.feature = 'C';
+        excluded.cp.can_wid = 10.0f;
+        excluded.cp.can_len = 1000.0f;
+        excluded.cp.active = false;
+        m.nreach = 2;
+    }
+    // Reach series are named as read: the tests give full paths.
+    std::string reach_series(const std::string& name, const std::string& contents) {
+        dir.write(name, contents);
+        return dir.dir() + name;
+    }
+    std::string error() { return test::error_of<InputError>([&] { read_point_source_file(m); }); }
+};
+
+TEST_F(PointSourceTables, ReadsBothTablesAndOpensEverySeriesAfterItsHeader) {
+    dir.write("PointSource_Grid.csv", "I,J,File,Note\n1,1,'cells/ps a.csv',x\n2,1,ps_b.csv\n");
+    dir.write("cells/ps a.csv", "Y,M,D,Q\n2010,1,1,0.5,1,1,1,1,1\n");
+    dir.write("ps_b.csv", "Y,M,D,Q\n2010,1,1,0.7,1,1,1,1,1\n");
+    const std::string r2 = reach_series("r2.csv", "Date,Q\n01/01/2010,5.0,0\n");
+    dir.write("pointsource_reach.csv", "Reach,File\n2,'" + r2 + "'\n");
+    read_point_source_file(m);
+
+    ASSERT_EQ(m.ncellps, 2);
+    ASSERT_EQ(m.nreachps, 1);
+    EXPECT_EQ(m.cellps(1).i, 1);
+    EXPECT_EQ(m.cellps(1).j, 1);
+    EXPECT_EQ(m.cellps(1).file_name, "cells/ps a.csv");
+    EXPECT_TRUE(m.cellps(1).into_canal);
+    EXPECT_EQ(m.cellps(2).i, 2);
+    EXPECT_FALSE(m.cellps(2).into_canal);
+    EXPECT_EQ(m.reachps(1).reach_no, 2);
+    EXPECT_EQ(m.reachps(1).file_name, r2);
+    // Units from the shared counter, cell series first.
+    EXPECT_EQ(m.cellps(1).unit, 11);
+    EXPECT_EQ(m.cellps(2).unit, 12);
+    EXPECT_EQ(m.reachps(1).unit, 13);
+    EXPECT_EQ(m.unit_counter, 13);
+    std::string line;
+    ASSERT_TRUE(m.input_series.at(12).read_line(line));
+    EXPECT_EQ(line, "2010,1,1,0.7,1,1,1,1,1");
+    ASSERT_TRUE(m.input_series.at(13).read_line(line));
+    EXPECT_EQ(line, "01/01/2010,5.0,0");
+
+    EXPECT_THAT(out.str(), HasSubstr((ListLine() << "number of cell point sources = " << 2).str() + "\n"));
+    EXPECT_THAT(out.str(), HasSubstr((ListLine() << "number of reach point sources = " << 1).str() + "\n"));
+    EXPECT_THAT(out.str(), HasSubstr(" warning: " + dir.dir() + "PointSource_Grid.csv line 3: cell (2, 1) holds no "
+                                     "simulated canal; the water of its point source is recorded in the cell but "
+                                     "enters no water body\n"));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("line 2: cell (1, 1)")));
+}
+
+// Missing or empty tables give no point sources; a table of its header
+// alone gives none and says so.
+TEST_F(PointSourceTables, MissingEmptyAndHeaderOnlyTables) {
+    read_point_source_file(m);
+    dir.write("PointSource_Grid.csv", "");
+    read_point_source_file(m);
+    EXPECT_EQ(m.ncellps, 0);
+    EXPECT_EQ(m.nreachps, 0);
+    EXPECT_EQ(out.str(), "");
+    dir.write("pointsource_reach.csv", "Reach,File\n");
+    read_point_source_file(m);
+    EXPECT_EQ(m.nreachps, 0);
+    EXPECT_EQ(out.str(), (ListLine() << "number of reach point sources = " << 0).str() + "\n");
+}
+
+TEST_F(PointSourceTables, BadRecordsAndSeriesEndTheRunNamingFileAndLine) {
+    struct {
+        const char* cells;
+        const char* reaches;
+        const char* message;
+    } cases[] = {
+        {"1,1,ok.csv\n4,1,ok.csv\n", "", "PointSource_Grid.csv line 3: cell (4, 1) is outside the grid of 3 by 3 cells"},
+        {"1,2,ok.csv\n", "", "PointSource_Grid.csv line 2: cell (1, 2) is not listed in TavoGrid.csv"},
+        {"", "0,ok.csv\n", "pointsource_reach.csv line 2: reach number (value 1) must be a reach number 1..2, found 0"},
+        {"", "1,ok.csv\n3,ok.csv\n", "pointsource_reach.csv line 3: reach number (value 1) must be a reach number 1..2"},
+        {"1,1,''\n", "", "PointSource_Grid.csv line 2: the series file name (last value) is empty"},
+        {"1,1\n", "", "PointSource_Grid.csv line 2: unexpected end of file"},
+        {"1,1,missing.csv\n", "", "missing.csv: file not found"},
+        {"1,1,empty.csv\n", "", "empty.csv: the file is empty"},
+        {"", "1,missing_reach.csv\n", "missing_reach.csv: file not found"},
+    };
+    dir.write("ok.csv", "header\n");
+    dir.write("empty.csv", "");
+    for (const auto& c : cases) {
+        dir.write("PointSource_Grid.csv", std::string("I,J,File\n") + c.cells);
+        dir.write("pointsource_reach.csv", std::string("Reach,File\n") + c.reaches);
+        EXPECT_THAT(error(), HasSubstr(c.message)) << c.message;
+    }
+}
+
+// ---- positioning of the reach series ----------------------------------------------------
+
+// A model with its start date and one reach point source per series text
+// (header included), in the given build.
+struct Positioning : ::testing::Test {
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    void start(int y, int mo, int d, bool beta = false) {
+        m = Model(beta ? beta_behaviours() : tavo_behaviours(), out);
+        m.start_year = y;
+        m.start_month = mo;
+        m.start_day = d;
+    }
+    void add_series(const std::string& name, const std::string& contents) {
+        ++m.nreachps;
+        Array1<reachps_type> old = m.reachps;
+        m.reachps.allocate(m.nreachps);
+        for (int k = 1; k < m.nreachps; ++k) m.reachps(k) = old(k);
+        reachps_type& ps = m.reachps(m.nreachps);
+        ps.reach_no = 1;
+        ps.file_name = name;
+        ps.unit = 20 + m.nreachps;
+        ListReader s = ListReader::from_text(name, contents);
+        s.skip();
+        m.input_series.insert_or_assign(ps.unit, std::move(s));
+    }
+    // The line the next daily read of series k starts from.
+    std::string next_line(int k) {
+        std::string line;
+        if (!next_series_line(m.input_series.at(m.reachps(k).unit), line)) return "(end)";
+        return line;
+    }
+    std::string stop_error() { return test::error_of<StopRun>([&] { scrollpntsrcfiles(m); }); }
+    std::string input_error() { return test::error_of<InputError>([&] { scrollpntsrcfiles(m); }); }
+};
+
+// Daily dated lines from (y, mo, d) for n days: "MM/DD/YYYY, flow, 0".
+std::string dated_days(int y, int mo, int d, int n, bool list_records = false) {
+    std::string s = "Date,Flow,Spare\n";
+    int jd = cal_to_jd(y, mo, d);
+    for (int k = 0; k < n; ++k, ++jd) {
+        int yy = 0, mm = 0, dd = 0;
+        jd_to_cal(jd, yy, mm, dd);
+        if (list_records)
+            s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + "," + std::to_string(k) + "\n";
+        else
+            s += std::string(rtrim(date_text_of(yy, mm, dd))) + "," + std::to_string(k) + ",0\n";
+    }
+    return s;
+}
+
+std::string psfile_at(int y, int mo, int d) { return (ListLine() << "psfile at: " << y << mo << d).str() + "\n"; }
+
+TEST_F(Positioning, EachSeriesAtTheStartDateInBothBuilds) {
+    for (bool beta : {false, true}) {
+        start(2010, 2, 15, beta);
+        // From 1/1/2009, and one with blanks before its dates.
+        add_series("a.csv", dated_days(2009, 1, 1, 500, beta));
+        add_series("b.csv", beta ? "h\n 2010,2,14,1\n\n 2010,2,15,2\n" : "h\n 2/14/2010,1,0\n\n  2/15/2010 ,2,0\n");
+        scrollpntsrcfiles(m);
+        EXPECT_EQ(out.str(), psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15)) << beta;
+        EXPECT_EQ(next_line(1), beta ? "2010,2,15,410" : "02/15/2010,410,0");
+        EXPECT_EQ(next_line(2), beta ? " 2010,2,15,2" : "  2/15/2010 ,2,0");
+        out.str("");
+    }
+}
+
+// Whole dates are compared: from a start of 12/20/2009, a series that
+// begins on 1/5/2010 is used from its first record, with a warning.
+TEST_F(Positioning, SeriesBeginningAfterTheStartDateIsUsedFromItsFirstRecord) {
+    start(2009, 12, 20);
+    add_series("late.csv", dated_days(2010, 1, 5, 30));
+    scrollpntsrcfiles(m);
+    EXPECT_EQ(out.str(), psfile_at(2010, 1, 5) +
+                             " warning: late.csv has no record for the start date 12/20/2009; its first record "
+                             "used is of 01/05/2010\n");
+    EXPECT_EQ(next_line(1), "01/05/2010,0,0");
+}
+
+TEST_F(Positioning, SeriesEndingBeforeTheStartDateStopsTheRun) {
+    for (bool beta : {false, true}) {
+        start(2010, 3, 1, beta);
+        add_series("ok.csv", dated_days(2010, 2, 1, 40, beta));
+        add_series("short.csv", dated_days(2010, 2, 1, 28, beta));
+        EXPECT_EQ(stop_error(), "short.csv: the point-source series ends before the start date");
+        EXPECT_EQ(out.str(), psfile_at(2010, 3, 1) + "\n end of file reached for file:\n   short.csv\n") << beta;
+        out.str("");
+    }
+    // A run that simulates no day, its evaporation or rainfall having ended
+    // before the start, leaves the point-source series alone.
+    start(2010, 3, 1);
+    add_series("short.csv", dated_days(2010, 2, 1, 28));
+    m.series_ended_before_start = true;
+    scrollpntsrcfiles(m);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(Positioning, DatesThatCannotBeReadEndTheRunNamingFileAndLine) {
+    struct {
+        bool beta;
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {false, "2010-02-15,1,0", "s.csv line 2: a date written month/day/year and a comma were expected before the "
+                                  "values, found '2010-02-15'"},
+        {false, "2/15/2010 1 0", "s.csv line 2: a date written month/day/year and a comma were expected"},
+        {false, "2/30/2010,1,0", "s.csv line 2: the date 2/30/2010 (month/day/year) is not a calendar date"},
+        {false, "x/15/2010,1,0", "s.csv line 2: a date written month/day/year"},
+        // The earlier build's list records have no place for a dated line.
+        {true, "02/15/2010,1", "s.csv line 2: value 2 (month) is missing: the record ends at a slash"},
+        {true, "2010,13,1,1", "s.csv line 2: the date 13/1/2010 (month/day/year) is not a calendar date"},
+    };
+    for (const auto& c : cases) {
+        start(2010, 2, 1, c.beta);
+        add_series("s.csv", std::string("h\n") + c.line + "\n");
+        EXPECT_THAT(input_error(), HasSubstr(c.message)) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace tavo

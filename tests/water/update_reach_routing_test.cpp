@@ -1,0 +1,667 @@
+// Reach routing: routing sub-steps, link, structure and boundary flows, the
+// lateral limiter, the instability stop, step means and day integrals, and
+// the transport of constituents.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/init_numerics.h"
+#include "core/model.h"
+#include "core/units.h"
+#include "input/input.h"
+#include "water/water.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A network of reaches 1,000 ft long and 10 ft wide (10,000 sq ft) on beds
+// at 0 ft, 6 ft deep, without friction, joined by the given links.
+void make_network(Model& m, int nreach, const std::vector<std::pair<int, int>>& links) {
+    // The pumps' console lines of every sub-step go nowhere unless a test
+    // reads the console.
+    static std::ostream discard(nullptr);
+    if (m.console == &std::cout) m.console = &discard;
+    init_timesteps(m);
+    m.grav = 32.2f;
+    m.reach_min_depth = 4.0f;
+    m.month = 1;
+    m.nreach = nreach;
+    allocate_reaches(m, nreach);
+    for (int r = 1; r <= nreach; ++r) {
+        m.reach_par(r).length = 1000.0f;
+        m.reach_par(r).width = 10.0f;
+        m.reach_state(r).depth = 6.0;
+    }
+    m.nreachcon = static_cast<int>(links.size());
+    allocate_links(m, m.nreachcon);
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        m.reachcon(l).from_reach = links[l - 1].first;
+        m.reachcon(l).to_reach = links[l - 1].second;
+    }
+}
+
+// Pump s hung on link l, along it, pumping a steady `flow` (negative
+// against the link): its record is set as the structure routines would find
+// it, so that they give the flow set here by hand.
+void hang_pump(Model& m, int s, int l, float flow) {
+    if (m.pump.size() < s) {
+        m.npumps = s;
+        Array1<pump_type> p(s);
+        for (int k = 1; k < s; ++k) p(k) = m.pump(k);
+        m.pump = std::move(p);
+    }
+    reachcon_type& c = m.reachcon(l);
+    pump_type& p = m.pump(s);
+    p.from_reach = c.from_reach;
+    p.to_reach = c.to_reach;
+    p.outfall = c.to_reach == 0;
+    p.direction = 1;
+    p.rate_out = flow > 0.0f ? flow : 0.0f;
+    p.rate_in = flow < 0.0f ? -flow : 0.0f;
+    p.out_to_max.fill(p.rate_out > 0.0f ? 1.0e6f : -1.0e6f);
+    p.out_from_min.fill(-1.0e6f);
+    p.in_from_max.fill(p.rate_in > 0.0f ? 1.0e6f : -1.0e6f);
+    p.in_to_min.fill(-1.0e6f);
+    p.flow = flow;
+    c.has_structures = true;
+    c.pump_count += 1;
+    c.pump_list(c.pump_count) = s;
+}
+
+// A water-level boundary on reach 1 at the given level.
+void add_boundary(Model& m, float level) {
+    m.ntrans = 1;
+    m.trans.allocate(1);
+    m.trans(1).seg = 1;
+    m.trans(1).bc_level = level;
+}
+
+// Geometry completed as at start-up (plan areas, slope lengths, friction).
+void complete(Model& m) { init_reach_segments(m); }
+
+double total_volume(const Model& m) {
+    double v = 0.0;
+    for (int r = 1; r <= m.nreach; ++r)
+        v += m.reach_state(r).depth * m.reach_par(r).width * m.reach_par(r).length;
+    return v;
+}
+
+enum class Mode { None, Basic, TwoLayer };
+
+void set_mode(Model& m, Mode mode) {
+    m.basic_wq = mode == Mode::Basic;
+    m.advanced_wq = m.multiple_layers = mode == Mode::TwoLayer;
+    m.transport_simulated = mode != Mode::None;
+    m.nwq = mode == Mode::None ? 0 : mode == Mode::Basic ? 5 : 8;
+}
+
+// ---- routing sub-steps -----------------------------------------------------------------
+
+// Without links the step is 45 sub-steps of 40 s; a lateral inflow of
+// 18,000 cu ft raises a 10,000 sq ft reach by 1.8 ft over them.
+TEST(ReachRouting, NoLinksTakeFortyFiveSubstepsOfFortySeconds) {
+    Model m;
+    make_network(m, 1, {});
+    complete(m);
+    m.reach_step(1).lateral_in = 18000.0f;
+    reach_routing(m);
+    EXPECT_EQ(m.routing.substeps, 45);
+    EXPECT_EQ(m.routing.elapsed, 1800.0f);
+    EXPECT_EQ(m.dt_sub_last, 40.0f);
+    EXPECT_EQ(m.reach_step(1).lateral_in, 10.0f);  // the rate, cfs
+    EXPECT_NEAR(m.reach_state(1).depth, 7.8, 1e-5);
+    EXPECT_NEAR(m.reach_day(1).stage_sum, 1800.0 * 7.8, 0.05);
+    EXPECT_EQ(m.reach_step(1).old_depth, 6.0);
+}
+
+// The sub-step length from the wave and velocity limits of each link, over
+// its two reaches' mean length; the from-reach's inflow raises the depth
+// the wave limit sees.
+TEST(ReachRouting, SubstepLengthFromWaveAndVelocityLimits) {
+    struct Case {
+        const char* what;
+        double depth;      // both reaches, ft
+        float length;      // both reaches, ft
+        float flow;        // on the link, cfs
+        float inflow;      // into the from-reach over the step, cu ft
+        float want;
+    } cases[] = {
+        // 0.5 x 1,000 / sqrt(32.2 x 6) = 36 s
+        {"wave over 6 ft", 6.0, 1000.0f, 0.0f, 0.0f, 20.0f},
+        // 0.5 x 2,000 / sqrt(32.2 x 6) = 72 s
+        {"long reaches", 6.0, 2000.0f, 0.0f, 0.0f, 40.0f},
+        // v = 600 / 60 = 10 ft/s: 0.5 x 2,000 / 10 = 100 s; the wave 72 s
+        {"slow water", 6.0, 2000.0f, 600.0f, 0.0f, 40.0f},
+        // v = 6,000 / 60 = 100 ft/s: 10 s
+        {"fast water", 6.0, 2000.0f, 6000.0f, 0.0f, 10.0f},
+        // v = -1,500 / 60 = -25 ft/s: 40 s, whatever the sign
+        {"reverse flow", 6.0, 2000.0f, -1500.0f, 0.0f, 40.0f},
+        {"just faster than 40 s", 6.0, 2000.0f, -1600.0f, 0.0f, 20.0f},
+        // 36,000 cu ft over the step is 20 cfs: 40 x 20 / 20,000 sq ft =
+        // 0.04 ft more; the velocity 1,600 / 60.4 = 26.5 ft/s allows 37.7 s
+        {"inflow deepens the link", 6.0, 2000.0f, 1600.0f, 36000.0f, 20.0f},
+        {"more inflow deepens it more", 6.0, 2000.0f, 1600.0f, 1800000.0f, 40.0f},
+        // 4 ft: 0.5 x 1,000 / sqrt(32.2 x 4) = 44 s
+        {"still and shallow", 4.0, 1000.0f, 0.0f, 0.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        make_network(m, 2, {{1, 2}});
+        m.nreachcon = 1;
+        for (int r = 1; r <= 2; ++r) {
+            m.reach_par(r).length = c.length;
+            m.reach_state(r).depth = c.depth;
+        }
+        hang_pump(m, 1, 1, c.flow);  // holds the link's flow through the sub-step
+        complete(m);
+        m.link_flow(1).flow = c.flow;
+        m.reach_step(1).lateral_in = c.inflow;
+        reach_step_begin(m);
+        EXPECT_EQ(reach_substep(m), c.want) << c.what;
+        EXPECT_EQ(m.dt_sub, c.want) << c.what;
+    }
+}
+
+// Two reaches 1 ft apart in stage exchange water through a frictionless
+// link: the first sub-step from rest moves 40 s x 10 ft x (32.2 x 4.5 x
+// 1 / 1,000) = 57.96 cfs; the second adds the new stage slope and takes off
+// Manning friction for n = 0.0298, (n / 1.49)^2 = 0.0004: A = 45, R =
+// 45 / 19, v = 1.288 ft/s, F = 1.68 x 32.2 x 0.0004 x v^2 / R^0.333 =
+// 0.0269378, S = 32.2 x 4.5 x 0.53632 / 1,000 = 0.0777128.
+TEST(ReachRouting, TwoReachExchangeByHand) {
+    Model m;
+    make_network(m, 2, {{1, 2}});
+    m.reach_state(1).depth = 5.0;
+    m.reach_state(2).depth = 4.0;
+    m.reach_par(1).friction = 0.0298f;
+    m.reach_par(2).friction = 0.0298f;
+    complete(m);
+    reach_step_begin(m);
+    EXPECT_EQ(reach_substep(m), 40.0f);  // 0.5 x 1,000 / sqrt(32.2 x 4.5) = 41.5 s
+    EXPECT_NEAR(m.link_flow(1).flow, 57.96f, 1e-4f);
+    EXPECT_NEAR(m.reach_state(1).depth, 4.76816, 1e-6);
+    EXPECT_NEAR(m.reach_state(2).depth, 4.23184, 1e-6);
+    EXPECT_EQ(reach_substep(m), 40.0f);
+    EXPECT_NEAR(m.link_flow(1).flow, 78.26999f, 2e-4f);
+    // The water runs on past the level: reach 2 now stands higher.
+    EXPECT_NEAR(m.reach_state(1).depth, 4.455080, 1e-6);
+    EXPECT_NEAR(m.reach_state(2).depth, 4.544920, 1e-6);
+    EXPECT_NEAR(m.link_flow(1).step_flow, 40.0f * (57.96f + 78.26999f), 0.01f);
+}
+
+// Level water with a flow: friction alone brakes it. v = 1 ft/s over 4 ft,
+// R = 40 / 18, n = 0.0149: F = 1.68 x 32.2 x 0.0001 / R^0.333 = 0.0041465,
+// new flow 40 - 40 x 10 x F.
+TEST(ReachRouting, FrictionBrakesAFlowOnLevelWater) {
+    Model m;
+    make_network(m, 2, {{1, 2}});
+    for (int r = 1; r <= 2; ++r) {
+        m.reach_state(r).depth = 4.0;
+        m.reach_par(r).friction = 0.0149f;
+    }
+    complete(m);
+    m.link_flow(1).flow = 40.0f;
+    reach_step_begin(m);
+    EXPECT_EQ(reach_substep(m), 40.0f);
+    EXPECT_NEAR(m.link_flow(1).flow, 38.34139f, 1e-4f);
+    EXPECT_EQ(m.link_flow(1).new_flow, m.link_flow(1).flow);
+}
+
+// A link moves exactly the sum of its structures' flows in every sub-step,
+// against any stage difference: here 3 - 1 = 2 cfs uphill.
+TEST(ReachRouting, StructuresReplaceTheLinkFlow) {
+    Model m;
+    make_network(m, 2, {{1, 2}});
+    m.reach_state(1).depth = 5.0;
+    m.reach_state(2).depth = 9.0;
+    hang_pump(m, 1, 1, 3.0f);
+    hang_pump(m, 2, 1, -1.0f);
+    m.ncws = 1;
+    m.cws.allocate(1);
+    m.cws(1) = 1;
+    complete(m);
+    reach_step_begin(m);
+    for (int k = 1; k <= 3; ++k) {
+        reach_substep(m);
+        EXPECT_EQ(m.link_flow(1).flow, 2.0f);
+        EXPECT_EQ(m.link_flow(1).structure_flow, 2.0f);
+    }
+    while (m.routing.elapsed < 1800.0f) reach_substep(m);
+    reach_step_end(m);
+    EXPECT_EQ(m.link_flow(1).step_flow, 2.0f);
+    // Each sub-step rounds the depths to single precision (90 sub-steps of 20 s).
+    EXPECT_NEAR(m.reach_state(1).depth, 5.0 - 3600.0 / 10000.0, 5e-5);
+    EXPECT_NEAR(m.reach_state(2).depth, 9.0 + 3600.0 / 10000.0, 5e-5);
+    EXPECT_EQ(m.reachcon(1).flow_sum, 3600.0);
+}
+
+// A first sub-step of 20 s (a fast flow, stopped by the structure) and 40 s
+// after it: 45 sub-steps reach 1,780 s and the 46th ends at 1,820 s. The
+// mean flow and every day integral take the 1,820 s.
+TEST(ReachRouting, OvershootingLastSubstepCountsInTheMeansAndIntegrals) {
+    Model m;
+    make_network(m, 2, {{1, 2}});
+    for (int r = 1; r <= 2; ++r) m.reach_par(r).length = 2000.0f;  // waves allow 40 s
+    m.reach_state(1).depth = 10.0;
+    hang_pump(m, 1, 1, 10.0f);
+    complete(m);
+    m.link_flow(1).flow = 2200.0f;  // 2,200 / (10 x 8) = 27.5 ft/s: 0.5 x 2,000 / 27.5 = 36 s
+    m.reach_day(1).stage_sum = 100.0f;
+    m.reachcon(1).flow_sum = 5.0;
+    reach_routing(m);
+    EXPECT_EQ(m.routing.substeps, 46);
+    EXPECT_EQ(m.routing.elapsed, 1820.0f);
+    EXPECT_EQ(m.dt_sub_last, 40.0f);
+    EXPECT_EQ(m.link_flow(1).step_flow, 10.0f);  // 18,200 cu ft over 1,820 s
+    EXPECT_EQ(m.reachcon(1).flow_sum, 5.0 + 18200.0);
+    const double stage1 = 10.0 - 18200.0 / 20000.0;
+    EXPECT_NEAR(m.reach_state(1).depth, stage1, 5e-5);
+    EXPECT_NEAR(m.reach_day(1).stage_sum, 100.0 + 1820.0 * stage1, 0.1);
+}
+
+// A dry link with a flow sets no limit (as 0 it would halve the sub-step
+// for ever) and carries nothing; a link of water so fast that the sub-step
+// would fall below 40/2^16 s stops the run, naming it.
+TEST(ReachRouting, DryLinksCarryNothingAndTheSubstepHasAFloor) {
+    {
+        Model m;
+        make_network(m, 2, {{1, 2}});
+        m.reach_state(1).depth = 0.0;
+        m.reach_state(2).depth = 0.0;
+        complete(m);
+        m.link_flow(1).flow = 5.0f;
+        reach_step_begin(m);
+        EXPECT_EQ(reach_substep(m), 40.0f);
+        EXPECT_EQ(m.link_flow(1).flow, 0.0f);
+        EXPECT_EQ(m.reach_state(1).depth, 0.0);
+    }
+    {
+        std::ostringstream out;
+        Model m{tavo_behaviours(), out};
+        make_network(m, 3, {{1, 2}, {2, 3}});
+        complete(m);
+        m.link_flow(2).flow = 1.0e9f;  // 1.7e7 ft/s: 3e-5 s
+        reach_step_begin(m);
+        EXPECT_THROW(reach_substep(m), StopRun);
+        EXPECT_THAT(out.str(), HasSubstr(" instability in reach network\n link           2 from reach           2 "
+                                         "to reach           3 allows a routing sub-step of"));
+    }
+}
+
+// ---- boundaries ---------------------------------------------------------------------------
+
+// A boundary at the reach's stage with no flow stays at rest; one below the
+// stage draws the reach down, one above it fills the reach. First sub-step
+// over a 2,000 ft reach: 40 x 10 x 32.2 x 4.5 x 1 / 2,000 = 28.98 cfs out
+// to a level of 4 ft, 40 x 10 x 32.2 x 5.5 x -1 / 2,000 = -35.42 cfs from
+// a level of 6 ft. Water leaving takes the reach's concentration with it;
+// water coming in brings none.
+TEST(ReachRouting, BoundaryFlows) {
+    struct Case {
+        float level;
+        float first_flow;
+    } cases[] = {{5.0f, 0.0f}, {4.0f, 28.98f}, {6.0f, -35.42f}};
+    for (const Case& c : cases) {
+        Model m;
+        make_network(m, 1, {});
+        m.reach_par(1).length = 2000.0f;
+        m.reach_state(1).depth = 5.0;
+        m.reach_state(1).conc(1) = 10.0f;
+        set_mode(m, Mode::Basic);
+        add_boundary(m, c.level);
+        complete(m);
+        reach_step_begin(m);
+        EXPECT_EQ(reach_substep(m), 40.0f);
+        EXPECT_NEAR(m.trans(1).bc_flow, c.first_flow, 1e-3f) << c.level;
+        EXPECT_NEAR(m.reach_state(1).depth, 5.0 - 40.0 * c.first_flow / 20000.0, 1e-6) << c.level;
+        while (m.routing.elapsed < 1800.0f) reach_substep(m);
+        reach_step_end(m);
+        const double v0 = m.reach_step(1).old_volume, v1 = m.reach_state(1).volume;
+        if (c.first_flow == 0.0f) {
+            EXPECT_EQ(m.trans(1).bc_flow, 0.0f);
+            EXPECT_EQ(m.reach_state(1).depth, 5.0);
+        }
+        // The mean flow of the step is the volume that left through it.
+        EXPECT_NEAR(m.trans(1).step_bc_flow * 1800.0, v0 - v1, 0.5) << c.level;
+        EXPECT_NEAR(m.trans(1).bc_flow_sum, v0 - v1, 0.5) << c.level;
+        // Without friction the water swings about the level: the mean flow
+        // of the step decides.
+        const double want = m.trans(1).step_bc_flow > 0.0f ? 10.0 : 10.0 * v0 / v1;
+        EXPECT_NEAR(m.reach_state(1).conc(1), want, 1e-4) << c.level;
+    }
+}
+
+// A short reach between boundaries needs short sub-steps: the boundary's
+// wave limit runs over the reach's own length, 0.5 x 100 / sqrt(32.2 x 5)
+// = 3.9 s.
+TEST(ReachRouting, BoundariesLimitTheSubstepOverTheReachLength) {
+    Model m;
+    make_network(m, 1, {});
+    m.reach_par(1).length = 100.0f;
+    m.reach_state(1).depth = 5.0;
+    add_boundary(m, 5.0f);
+    complete(m);
+    reach_step_begin(m);
+    EXPECT_EQ(reach_substep(m), 2.5f);
+}
+
+// Clean water runs through a small reach (25,000 cu ft) into a boundary at
+// about 200 cfs: the boundary's residence time of some 125 s sets the
+// transport sub-steps, so the reach is flushed towards 0 instead of being
+// driven negative (one sub-step would leave 10 x (25,000 - 360,000) /
+// 28,000).
+TEST(ReachRouting, BoundaryFlowsCountInTheTransportSubsteps) {
+    Model m;
+    make_network(m, 1, {});
+    set_mode(m, Mode::Basic);
+    m.reach_par(1).length = 500.0f;
+    m.reach_par(1).friction = 0.03f;
+    m.reach_state(1).depth = 5.0;
+    m.reach_state(1).conc(1) = 10.0f;
+    m.reach_step(1).lateral_in = 360000.0f;
+    add_boundary(m, 5.0f);
+    complete(m);
+    m.max_wq_substeps = 1;
+    reach_routing(m);
+    EXPECT_NEAR(m.trans(1).step_bc_flow, 200.0f, 5.0f);
+    EXPECT_GE(m.max_wq_substeps, 14);
+    EXPECT_GE(m.reach_state(1).conc(1), 0.0f);
+    EXPECT_LT(m.reach_state(1).conc(1), 1.0e-6f);
+}
+
+// ---- the instability stop -------------------------------------------------------------
+
+// A depth below the bed, above 500 ft or not a number stops the run after
+// the step's last sub-step, with the reach, its depth, a 0 and (below the
+// bed) its net lateral inflow rate. Reach 2 (10,000 sq ft) drains through
+// a pump into reach 1.
+TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double depth;
+        float pump;
+        double want;   // depth at the stop
+        bool lateral;  // the line ends with the lateral rate
+    } cases[] = {
+        // 10 cfs for 1,800 s takes 1.8 ft off the reach
+        {"below the bed", 1.0, 10.0f, -0.8, true},
+        {"above 500 ft", 501.0, 0.0f, 501.0, false},
+        {"not a number", nan, 0.0f, nan, false},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Model m{tavo_behaviours(), out};
+        make_network(m, 2, {{2, 1}});
+        m.reach_par(2).length = 5000.0f;
+        m.reach_par(2).width = 2.0f;
+        m.reach_state(2).depth = c.depth;
+        hang_pump(m, 1, 1, c.pump);
+        complete(m);
+        EXPECT_THROW(reach_routing(m), StopRun) << c.what;
+        EXPECT_EQ(m.routing.elapsed, 1800.0f) << c.what;
+        const double d = m.reach_state(2).depth;
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(d));
+        else
+            EXPECT_NEAR(d, c.want, 1e-4) << c.what;
+        ListLine line;
+        line << 2 << d << 0.0;
+        if (c.lateral) line << 0.0f;
+        EXPECT_EQ(out.str(), " instability in reach network\n" + line.str() + "\n") << c.what;
+    }
+}
+
+// ---- the lateral limiter ------------------------------------------------------------------
+
+// A reach at 4.5 ft losing 27,000 cu ft over the step (15 cfs) would fall to
+// 3.9 ft in 40 s: the rate and the mass rates are halved once, to 4.2 ft,
+// and stay halved: the next sub-step halves them again, to 4.05 ft. The
+// trial depth is single precision in the current build, double in the
+// earlier one.
+TEST(ReachRouting, LimiterHalvesNetOutflowsNearTheMinimumDepth) {
+    for (bool beta : {false, true}) {
+        Model m{beta ? beta_behaviours() : tavo_behaviours()};
+        make_network(m, 1, {});
+        m.nwq = 5;
+        m.reach_par(1).length = 100.0f;  // 1,000 sq ft
+        m.reach_state(1).depth = 4.5;
+        m.reach_step(1).lateral_out = 27000.0f;
+        m.reach_step(1).mass_in(2) = 1800.0f;        // 1 a second
+        m.reach_step(1).mass_in_lower(2) = 1800.0f;  // never halved
+        m.multiple_layers = true;
+        complete(m);
+        reach_step_begin(m);
+        EXPECT_EQ(reach_substep(m), 40.0f);
+        const float drop = 40.0f * -7.5f / 1000.0f;  // -0.3 ft
+        if (beta)
+            EXPECT_EQ(m.reach_state(1).depth, 4.5 + drop);
+        else
+            EXPECT_EQ(m.reach_state(1).depth, static_cast<float>(4.5 + drop));
+        EXPECT_EQ(m.routing.lateral(1), -7.5f);
+        EXPECT_EQ(m.reach_step(1).mass_in(2), 0.5f);
+        reach_substep(m);
+        EXPECT_NEAR(m.reach_state(1).depth, 4.05, 1e-6);
+        EXPECT_EQ(m.routing.lateral(1), -3.75f);
+        EXPECT_EQ(m.reach_step(1).mass_in(2), 0.25f);
+        EXPECT_EQ(m.reach_step(1).mass_in_lower(2), beta ? 1800.0f : 1.0f);
+    }
+}
+
+// Below the minimum depth a net outflow is halved until nothing is left of
+// it; a net inflow is never limited.
+TEST(ReachRouting, LimiterBelowTheMinimumDepth) {
+    Model m;
+    make_network(m, 2, {});
+    m.nwq = 5;
+    m.reach_state(1).depth = 3.0;
+    m.reach_step(1).lateral_out = 1800.0f;  // 1 cfs out
+    m.reach_step(1).mass_in(1) = 1800.0f;
+    m.reach_state(2).depth = 2.0;
+    m.reach_step(2).lateral_in = 18000.0f;  // 10 cfs in
+    complete(m);
+    reach_routing(m);
+    EXPECT_EQ(m.reach_state(1).depth, 3.0);
+    EXPECT_EQ(m.reach_step(1).lateral_in, 0.0f);
+    EXPECT_LT(m.reach_step(1).mass_in(1), 1.0e-40f);
+    EXPECT_NEAR(m.reach_state(2).depth, 3.8, 1e-5);
+    EXPECT_EQ(m.reach_step(2).lateral_in, 10.0f);
+}
+
+// ---- point sources ----------------------------------------------------------------------
+
+// The day's point source of a reach joins the step's inflow rates: a source
+// brings its concentrations (to both layers of a two-layer run, its water
+// once), a withdrawal takes the reach's own. The earlier build applies them
+// in every run, holds their concentrations in mg/l and suspends withdrawals
+// from a reach below the minimum depth.
+TEST(ReachRouting, PointSourcesJoinTheInflows) {
+    struct Case {
+        bool beta;
+        Mode mode;
+        double depth;
+        float flow;
+        float lateral, mass, mass_lower;  // rates after the start of the step
+    } cases[] = {
+        {false, Mode::Basic, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 0.0f},
+        {false, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
+        {false, Mode::Basic, 3.0, -2.0f, -2.0f, -20.0f, 0.0f},
+        {false, Mode::Basic, 6.0, 0.0f, 0.0f, 0.0f, 0.0f},
+        {false, Mode::None, 6.0, 2.0f, 0.0f, 0.0f, 0.0f},
+        {false, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 2.0f * 56.6f},
+        {false, Mode::TwoLayer, 6.0, -2.0f, -2.0f, -20.0f, -8.0f},
+        // ps_conc holds 56.6 as read: mg/l in the earlier build
+        {true, Mode::Basic, 6.0, 2.0f, 2.0f, 2.0f * 56.6f * kConcPerMgL, 0.0f},
+        {true, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
+        {true, Mode::Basic, 3.0, -2.0f, 0.0f, 0.0f, 0.0f},
+        {true, Mode::None, 6.0, 2.0f, 2.0f, 0.0f, 0.0f},
+        {true, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f * kConcPerMgL, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Model m{c.beta ? beta_behaviours() : tavo_behaviours()};
+        make_network(m, 1, {});
+        set_mode(m, c.mode);
+        m.reach_state(1).depth = c.depth;
+        m.reach_state(1).conc(1) = 10.0f;
+        m.reach_state(1).conc_lower(1) = 4.0f;
+        m.nreachps = 1;
+        m.reachps.allocate(1);
+        m.reachps(1).reach_no = 1;
+        m.reachps(1).ps_flow = c.flow;
+        m.reachps(1).ps_conc(1) = 56.6f;
+        complete(m);
+        reach_step_begin(m);
+        const reach_step_type& st = m.reach_step(1);
+        const std::string what = std::string(c.beta ? "beta" : "tavo") + " mode " +
+                                 std::to_string(static_cast<int>(c.mode)) + " flow " + std::to_string(c.flow) +
+                                 " depth " + std::to_string(c.depth);
+        EXPECT_FLOAT_EQ(st.lateral_in, c.lateral) << what;
+        if (m.nwq > 0) {
+            EXPECT_FLOAT_EQ(st.mass_in(1), c.mass) << what;
+            EXPECT_FLOAT_EQ(st.mass_in_lower(1), c.mass_lower) << what;
+        }
+    }
+}
+
+// ---- transport ---------------------------------------------------------------------------
+
+// Reach 1 (60,000 cu ft) sends 100 cfs through a pump into the outfall and
+// takes as much from its inflows: the residence time over the step sets the
+// number of transport sub-steps. The outfall end, without water, sets none.
+TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
+    struct Case {
+        double depth;
+        int want;
+        bool warning;
+    } cases[] = {
+        {18.0, 1, false},     // 1,800 s
+        {9.0, 3, false},      // 900 s
+        {6.0, 4, false},      // 600 s
+        {0.001, 10000, true}, // 0.1 s: 18,001 sub-steps, capped
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Model m{tavo_behaviours(), out};
+        make_network(m, 1, {{1, 0}});
+        set_mode(m, Mode::Basic);
+        m.reach_state(1).depth = c.depth;
+        m.reach_step(1).lateral_in = 180000.0f;
+        hang_pump(m, 1, 1, 100.0f);
+        complete(m);
+        m.max_wq_substeps = 1;
+        m.date_text = "01/02/2000 ";
+        m.step_of_day = 7;
+        reach_routing(m);
+        EXPECT_EQ(m.max_wq_substeps, c.want) << c.depth;
+        EXPECT_EQ(out.str().find("warning") != std::string::npos, c.warning) << c.depth;
+        if (c.warning) {
+            EXPECT_EQ(out.str(), " warning: reach transport needs more than       10000 sub-steps on 01/02/2000 "
+                                 "step           7 (residence time             0.1 s);       10000 taken\n");
+        }
+    }
+}
+
+// One transport sub-step by hand. Reach 1 (60,000 cu ft at 1 mg/l) loses
+// 10 cfs to the outfall at its own concentration and gains 10 cfs of
+// inflow at 2 mg/l: (28.3 x 60,000 + (566 - 283) x 1,800) / 60,000 =
+// 36.79. Reach 2 takes 5 cfs back from the outfall, which brings water and
+// no mass: 28.3 x 60,000 / 69,000. Reach 3, dry, keeps its concentration.
+TEST(ReachRouting, TransportByHand) {
+    Model m;
+    make_network(m, 3, {{1, 0}, {2, 0}});
+    set_mode(m, Mode::Basic);
+    m.reach_state(3).depth = 0.0;
+    for (int r = 1; r <= 3; ++r) m.reach_state(r).conc(1) = 28.3f;
+    m.reach_state(3).conc(2) = 7.0f;
+    m.reach_step(1).lateral_in = 18000.0f;
+    m.reach_step(1).mass_in(1) = 18000.0f * 56.6f;
+    hang_pump(m, 1, 1, 10.0f);
+    hang_pump(m, 2, 2, -5.0f);
+    complete(m);
+    m.max_wq_substeps = 1;
+    reach_routing(m);
+    EXPECT_EQ(m.max_wq_substeps, 1);
+    // Volumes within the single-precision rounding of the depths.
+    EXPECT_NEAR(m.reach_state(1).volume, 60000.0, 0.5);
+    EXPECT_NEAR(m.reach_state(1).conc(1), 36.79f, 1e-3f);
+    EXPECT_NEAR(m.reach_step(1).dmass(1), 283.0f, 1e-3f);
+    const double v2 = m.reach_state(2).volume;
+    EXPECT_NEAR(v2, 69000.0, 0.5);
+    EXPECT_NEAR(m.reach_state(2).conc(1), 28.3 * 60000.0 / v2, 1e-5);
+    EXPECT_EQ(m.reach_state(3).conc(1), 28.3f);
+    EXPECT_EQ(m.reach_state(3).conc(2), 7.0f);
+    EXPECT_NEAR(m.reach_day(1).conc_sum(1), 1800.0 * 36.79, 0.2);
+}
+
+// Both layers move with the same water; each takes its own inflows. Reach 1
+// (60,000 cu ft) loses 10 cfs and gains 10 cfs carrying 20 (upper) and 30
+// (lower): upper 10 + (200 - 100) x 0.03 = 13, lower 5 + (300 - 50) x 0.03
+// = 12.5. The earlier build carries no lower layer.
+TEST(ReachRouting, TwoLayerTransport) {
+    for (bool beta : {false, true}) {
+        Model m{beta ? beta_behaviours() : tavo_behaviours()};
+        make_network(m, 1, {{1, 0}});
+        set_mode(m, Mode::TwoLayer);
+        m.reach_state(1).conc(3) = 10.0f;
+        m.reach_state(1).conc_lower(3) = 5.0f;
+        m.reach_step(1).lateral_in = 18000.0f;
+        m.reach_step(1).mass_in(3) = 18000.0f * 20.0f;
+        m.reach_step(1).mass_in_lower(3) = 18000.0f * 30.0f;
+        hang_pump(m, 1, 1, 10.0f);
+        complete(m);
+        reach_routing(m);
+        EXPECT_NEAR(m.reach_state(1).conc(3), 13.0f, 1e-4f);
+        EXPECT_NEAR(m.reach_state(1).conc_lower(3), beta ? 5.0f : 12.5f, 1e-4f);
+        EXPECT_NEAR(m.reach_day(1).conc_sum_lower(3), beta ? 0.0f : 1800.0f * 12.5f, 0.5f);
+    }
+}
+
+// ---- a closed network ------------------------------------------------------------------
+
+// Four reaches in a ring, started at different stages, with friction: no
+// water leaves, so the network keeps its volume over a month (the single-
+// precision trial depth of each sub-step rounds it), and a constituent that
+// does not decay keeps its mass as it spreads.
+TEST(ReachRouting, ClosedNetworkKeepsItsWaterAndMass) {
+    Model m;
+    make_network(m, 4, {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 3}});
+    set_mode(m, Mode::Basic);
+    const double depth[] = {6.0, 5.0, 7.5, 6.5};
+    for (int r = 1; r <= 4; ++r) {
+        m.reach_state(r).depth = depth[r - 1];
+        m.reach_par(r).friction = 0.03f;
+        m.reach_par(r).bottom_elev = -0.5f * static_cast<float>(r);
+    }
+    m.reach_par(3).width = 25.0f;
+    m.reach_state(1).conc(5) = 100.0f;
+    complete(m);
+    auto mass = [&] {
+        double s = 0.0;
+        for (int r = 1; r <= 4; ++r)
+            s += m.reach_state(r).conc(5) * m.reach_state(r).depth * m.reach_par(r).width * m.reach_par(r).length;
+        return s;
+    };
+    const double volume0 = total_volume(m), mass0 = mass();
+    for (int step = 1; step <= 48 * 30; ++step) {
+        reach_routing(m);
+        if (step == 96) {
+            EXPECT_NEAR(mass(), mass0, 1e-5 * mass0);
+            EXPECT_GT(m.reach_state(3).conc(5), 1.0f);  // it has spread
+        }
+    }
+    EXPECT_NEAR(total_volume(m), volume0, 1e-5 * volume0);
+    EXPECT_NEAR(mass(), mass0, 1e-4 * mass0);
+}
+
+}  // namespace
+}  // namespace tavo
