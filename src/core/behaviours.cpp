@@ -17,6 +17,8 @@ Behaviours beta_behaviours() {
     b.cell2_pet_coef_ignored = true;
     b.cell2_fixed_irrigation_221 = true;
     b.cell2_fixed_pet_by_land_use = true;
+    b.phyt_loss_death_only = true;
+    b.phyt_without_floor = true;
     return b;
 }
 

@@ -45,6 +45,11 @@ struct Behaviours {
     // ---- water movement ----
 
     // ---- water quality ----
+    // Phytoplankton carbon of the advanced kinetics is lost at the death
+    // rate alone: respiration still draws oxygen but takes no carbon.
+    bool phyt_loss_death_only = false;
+    // The advanced kinetics keep no floor under phytoplankton carbon.
+    bool phyt_without_floor = false;
 
     // ---- output ----
 };
