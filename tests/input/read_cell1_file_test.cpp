@@ -466,6 +466,57 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
     }
 }
 
+// Advanced runs check the kinetic parameters of every active canal, which
+// the canal kinetics run on. Cell (2, 1), on line 3, holds 0.5 in every
+// kinetic column (a sound block) unless a case empties the block or sets a
+// column by its reaches.csv number.
+TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
+    enum Mode { kBasic, kAdvanced, kAdvancedBeta };
+    const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
+    const struct {
+        Mode mode;
+        bool canal;
+        bool empty_block;
+        std::vector<std::pair<int, double>> columns;  // (reaches.csv column, value)
+        std::string message;                          // empty when accepted
+    } checks[] = {
+        {kAdvanced, true, false, {}, ""},
+        {kAdvanced, true, false, {{34, 0.0}},
+         at + "column 219 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+        {kAdvanced, true, false, {{36, 0.0}},
+         at + "column 221 (kinetic parameter phyt_resp_theta, member 43) must be greater than 0 where its rate "
+              "column 220 (kinetic parameter phyt_resp_rate, member 42) is not 0, found 0.0"},
+        {kAdvanced, true, true, {},
+         at + "column 229 (kinetic parameter nitrif_do_half_sat, member 6) must be greater than 0, found 0.0"},
+        {kAdvanced, false, true, {}, ""},  // no canal, no canal kinetics
+        {kBasic, true, true, {}, ""},
+        // The earlier build fixes the light half-saturation of every cell.
+        {kAdvancedBeta, true, false, {{32, 0.0}}, ""},
+        {kAdvancedBeta, true, false, {{47, 0.0}},
+         at + "column 232 (kinetic parameter denitrif_do_half_sat, member 9) must be greater than 0, found 0.0"},
+    };
+    test::TempDir dir;
+    std::ostringstream out;
+    for (const auto& k : checks) {
+        Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        mm.basic_wq = k.mode == kBasic;
+        mm.advanced_wq = k.mode != kBasic;
+        test::hand_grid(mm, 2, 1);
+        test::list_cell(mm, 1, 1);
+        test::list_cell(mm, 2, 1).cp.canal_flag = k.canal;
+        std::vector<double> v = test::usable_cell1_values();
+        // Reaches column c is value c + 176 of a cell row.
+        for (int c = 26; c <= 62; ++c) v[c + 176 - 1] = k.empty_block ? 0.0 : 0.5;
+        for (const auto& [c, x] : k.columns) v[c + 176 - 1] = x;
+        dir.write("CellData_1.csv", kHeader + test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
+                                        test::cell_record(2, 1, "Canal", 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
+            << "mode " << k.mode << (k.columns.empty() ? "" : ", column " + std::to_string(k.columns[0].first));
+    }
+}
+
 // The earlier build overwrites the table's values by land-use code after
 // the records, and only then sets the overland method and converts the
 // outlet capacity.
