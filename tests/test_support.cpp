@@ -99,6 +99,7 @@ std::vector<double> usable_cell1_values() {
     v[7 - 1] = 5.0;    // lower-zone nominal storage
     v[9 - 1] = 2.0;    // infiltration ratio
     v[108 - 1] = 0.2;  // porosity
+    v[187 - 1] = 10.0; // canal width (used where the feature holds a canal)
     return v;
 }
 

@@ -97,8 +97,8 @@ CellRef list_cell(Model& m, int i, int j);
 // feature text, then the values (value n is values[n - 1], column n + 9).
 std::string cell_record(int i, int j, const std::string& feature, double slope, const std::vector<double>& values);
 // The 238 values of a first-cell-table record that the start-up checks
-// accept: nominal storages, roughness, infiltration ratio and porosity set,
-// everything else 0.
+// accept: nominal storages, roughness, infiltration ratio, porosity and
+// canal width set, everything else 0.
 std::vector<double> usable_cell1_values();
 // Both cell tables, header included, for these cells (i, j) in this order,
 // with usable values, no feature and no irrigation.

@@ -308,9 +308,8 @@ def write_network():
     write("reachgrid.csv", "Reach,I,J,Weight\n" + "".join("%d,%d,%d,1.0\n" % rc for rc in REACH_CELLS))
 
 
-# One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft.
-# It spills over a weir into the tributary reach 4 and, above a higher
-# level, out of the basin through an emergency outlet.
+# One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft,
+# and a settling basin without cells of its own that the pond feeds.
 def write_reservoir():
     cols = {
         1: 1, 2: "'StoragePond'", 3: 15.0, 4: 0.0005, 5: 0.0, 6: 0.0, 7: 11.48, 8: "'pond'",
@@ -319,17 +318,43 @@ def write_reservoir():
     cols.update({c - 11: v for c, v in KINETICS.items() if c - 11 <= 52})
     write(
         "Reservoirs.csv",
-        ",".join("C%d" % c for c in range(1, 55)) + "\n" + ",".join(str(cols[c]) for c in range(1, 55)) + "\n",
+        ",".join("C%d" % c for c in range(1, 55)) + "\n" + ",".join(str(cols[c]) for c in range(1, 55)) + "\n"
+        + settling_basin_line(cols),
     )
+    write_reservoir_outlets()
+    write("resgrid.csv", "ResId,I,J,Weight\n" + "".join("1,%d,%d,0.5\n" % ij for ij in sorted(RESERVOIR_CELLS)))
+
+
+def settling_basin_line(pond_cols):
+    """A Reservoirs.csv line for the settling basin: 2 acres on a bed at
+    14 ft, settling faster than the pond."""
+    cols = dict(pond_cols)
+    cols.update({1: 2, 2: "'SettlingBasin'", 3: 14.0, 7: 2.0, 8: "'basin'", 14: 5.0})
+    return ",".join(str(cols[c]) for c in range(1, 55)) + "\n"
+
+
+# The outlets of the reservoirs, one of every kind. The reservoirs start
+# 0.1 ft deep (the pond's surface at 15.1 ft): the weir, the spillway and the
+# transfer run from the first day, the release while reach 3 stands low.
+def write_reservoir_outlets():
     write(
         "connections.csv",
         "N,Type,Label,ResId,Reach,ToRes,DivFrac,DivQ,LowStage,LowQ,Level,Coef,Width,Exp,Exch\n"
-        # weir outflow to reach 4 above 18.0 ft
-        "1,5,'weir',1,4,0,0,0,0,0,18.0,3.0,10.0,0,0\n"
-        # emergency discharge out of the basin above 19.5 ft
-        "2,3,'spillway',1,0,0,0,0,0,0,19.5,3.1,25.0,0,0\n",
+        # weir outflow to reach 4 above 15.05 ft
+        "1,5,'weir',1,4,0,0,0,0,0,15.05,3.0,10.0,0,0\n"
+        # emergency discharge out of the basin above 15.08 ft
+        "2,3,'spillway',1,0,0,0,0,0,0,15.08,3.1,25.0,0,0\n"
+        # a fifth of the flow of reach 1's link above 2 cfs into the pond
+        "3,1,'intake',1,1,0,0.2,2.0,0,0,0,0,0,0,0\n"
+        # 0.05 cfs to reach 3 while its stage is below 16.5 ft
+        "4,2,'release',1,3,0,0,0,16.5,0.05,0,0,0,0,0\n"
+        # exchange with reach 2 through the bank
+        "5,4,'seep',1,2,0,0,0,0,0,0,0,0,0,0.002\n"
+        # transfer to the settling basin above 0.05 ft of depth
+        "6,6,'pipe',1,0,2,0,0,0,0,0.05,0.5,4.0,1.5,0\n"
+        # the basin's own weir to reach 3 above 14.05 ft
+        "7,5,'basin weir',2,3,0,0,0,0,0,14.05,3.0,4.0,0,0\n",
     )
-    write("resgrid.csv", "ResId,I,J,Weight\n" + "".join("1,%d,%d,0.5\n" % ij for ij in sorted(RESERVOIR_CELLS)))
 
 
 def main():

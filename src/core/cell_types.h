@@ -93,8 +93,11 @@ struct cell_par_type {
     bool operator==(const cell_par_type&) const = default;
 };
 
-// "C", "R" and "S" cells hold a canal.
-inline bool holds_canal(const cell_par_type& cp) { return cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S'; }
+// What a cell's feature gives it: a canal ("C", "R", "S"), an aquifer
+// exchange with its reach ("R", "G") or with its reservoir ("S", "T").
+inline bool holds_canal(const cell_par_type& p) { return p.feature == 'C' || p.feature == 'R' || p.feature == 'S'; }
+inline bool on_reach(const cell_par_type& p) { return p.feature == 'R' || p.feature == 'G'; }
+inline bool on_reservoir(const cell_par_type& p) { return p.feature == 'S' || p.feature == 'T'; }
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {
@@ -310,6 +313,9 @@ struct cell_tot_type {
     double tot_GW_fluxin = 0.0;
     double tot_GW_fluxout = 0.0;
     double tot_gw_et = 0.0;
+    // Irrigation water applied straight to the aquifer over the run, ft (the
+    // water drawn from it is the irrigation's own total, irr_gw_sum).
+    double tot_irr_to_gw = 0.0;
     Fixed1<double, 8> tot_load;
     // 1 start of run, 2 end of run
     Fixed1<float, 2> st_surf;

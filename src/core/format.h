@@ -33,6 +33,8 @@ std::string shortest(double v);
 void write_daily_line(std::ostream& f, std::string_view date_text, std::span<const float> values);
 // The header fields of those files are fit(name, 11) followed by a comma.
 constexpr std::size_t kDailyNameWidth = 11;
+// The header line of a daily time-series file.
+void write_daily_header(std::ostream& f, std::span<const std::string_view> names);
 
 // Text cut to n characters, or padded with blanks to n.
 std::string fit(std::string_view s, std::size_t n);

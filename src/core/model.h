@@ -163,6 +163,12 @@ struct Model {
     Array1<res_day_type> res_day;
     Array1<resgrid_type> resgrid;
     std::unordered_map<int, int> resmap;  // reservoir id -> index in res
+    // Nutrient conversions of every reservoir in advanced runs, per step:
+    // 1 share of inorganic and organic phosphorus kept, 2 share of the kept
+    // organic phosphorus turned inorganic, 3 share of ammonia, nitrate and
+    // organic nitrogen kept, 4 and 5 shares of the kept ammonia and nitrate
+    // turned organic. No table sets them; they keep everything unchanged.
+    Fixed1<float, 5> res_kinetics{{1.0f, 0.0f, 1.0f, 0.0f, 0.0f}};
 
     // ---- boundaries and point sources ------------------------------------------------
     Array1<trans_type> trans;
@@ -199,6 +205,11 @@ struct Model {
     // between (i, j) and (i, j + 1), ft/day; sized from the grid.
     Array2<float> kx_face;
     Array2<float> ky_face;
+    // Work arrays of the aquifer step: the flow across each face in the
+    // step being taken, ft3/day, indexed like kx_face and ky_face.
+    Array2<float> gw_flow_x;
+    Array2<float> gw_flow_y;
+    std::ofstream gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output

@@ -68,6 +68,9 @@ struct res_step_type {
     Fixed1<float, 8> seep_mass;
     Fixed1<float, 8> mass_out_rate;  // leaves layer 5
     Fixed2<float, 5, 8> side_mass_rate;
+    // Share of the outlets' outflows that the reservoir can supply in the
+    // step (1 unless they would draw it below empty).
+    float outflow_scale = 1.0f;
 };
 
 struct res_day_type {

@@ -124,7 +124,7 @@ void init_waterelevations(Model& m) {
             const cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active) continue;
             cell_state_type& cs = m.cell_state(i, j);
-            if (cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S') cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
+            if (holds_canal(cp)) cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
             cs.max_can_depth = 0.0f;
             cs.gwhgt = cp.elev - 5.0f;
         }

@@ -208,6 +208,10 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
                 fail(18, "infiltration ratio infil_ratio", cl.infil_ratio, "must not exceed 2");
             if (!(cp.porosity > 0.0f))
                 fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
+            // Water entering or leaving a canal changes its depth over its
+            // plan area.
+            if (holds_canal(cp) && !(cp.can_wid > 0.0f))
+                fail(196, "canal width can_wid", cp.can_wid, "must be greater than 0 where the cell holds a canal");
 
             // Runoff and groundwater quality of the run's mode: a rating
             // curve that divides by a depth of 0 or less, and shares that

@@ -127,6 +127,10 @@ void read_grid_file(Model& m) {
     r.skip();
     for (int k = 1; k <= m.ncells; ++k) {
         r.read(fields);
+        // The second area sets the width of a reservoir cell's exchange
+        // with the aquifer.
+        if (!(g.alt_area >= 0.0f))
+            r.fail("second area must be 0 or more sq ft, found " + shortest(g.alt_area));
         m.cell_ij(1, k) = g.i;
         m.cell_ij(2, k) = g.j;
         m.cell_listed(g.i, g.j) = 1;

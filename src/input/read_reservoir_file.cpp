@@ -79,6 +79,10 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
         rs.bottom_elev = col[3];
         rs.bed_leakance = col[4];
         rs.area = kSqFtPerAcre * col[7];
+        // The plan area turns every flow into a change of level.
+        if (!(rs.area > 0.0f))
+            r.fail("column 7 (plan area, acres) of reservoir " + std::to_string(id) + " must be greater than 0, found " +
+                   shortest(col[7]));
         rs.type_letter = "R";
         rs.decay_rate(1) = std::max(col[9], 0.0f) / kSecondsPerDay;
         rs.decay_rate(2) = std::max(col[10], 0.0f) / kSecondsPerDay;
@@ -91,6 +95,15 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
         rs.wq_par.lower_layer_frac() = 0.5f;
         for (int t = 1; t <= 6; ++t) rs.outlet(t).outlet_on = false;
     }
+}
+
+// An outlet parameter that makes no physical sense ends the run: outlet
+// flows, widths and coefficients are never negative, and a diverted share
+// is a fraction.
+void check_outlet_value(const ListReader& r, int column, const char* what, float value, bool fraction = false) {
+    if (value >= 0.0f && (!fraction || value <= 1.0f)) return;
+    r.fail("column " + std::to_string(column) + " (" + what + ") must " +
+           (fraction ? "lie within 0 to 1" : "not be negative") + ", found " + shortest(value));
 }
 
 // The first link, in link order, that starts or ends at the reach.
@@ -126,6 +139,8 @@ void read_connections(Model& m) {
         }
         switch (type) {
             case res_outlet::diversion:
+                check_outlet_value(r, 7, "diverted fraction", col[7], true);
+                check_outlet_value(r, 8, "threshold flow", col[8]);
                 o.par(2) = col[7];
                 o.par(3) = col[8];
                 o.link = first_link_of(m, reach);
@@ -134,11 +149,14 @@ void read_connections(Model& m) {
                            std::to_string(reach) + ", which no link of reachcon.csv starts or ends at");
                 break;
             case res_outlet::low_flow_release:
+                check_outlet_value(r, 10, "release rate", col[10]);
                 o.par(1) = col[9];
                 o.par(2) = col[10];
                 break;
             case res_outlet::emergency_discharge:
             case res_outlet::weir_outflow:
+                check_outlet_value(r, 12, "coefficient", col[12]);
+                check_outlet_value(r, 13, "width", col[13]);
                 o.par(1) = 1.0f;
                 o.par(2) = col[12];
                 o.par(3) = col[13];
@@ -150,13 +168,19 @@ void read_connections(Model& m) {
                     o.file_name = std::string(rtrim(rs.name)) + "_EmergDisch.csv";
                     if (o.file_name.size() > 120) o.file_name.resize(120);
                     o.unit = next_unit(m);
-                    create_output(project_file(m, "output/" + std::string(rtrim(o.file_name))));
+                    // Created empty; the day's lines follow from the first day on.
+                    m.daily_files[o.unit] = create_output(project_file(m, "output/" + std::string(rtrim(o.file_name))));
                 }
                 break;
             case res_outlet::exchange:
+                check_outlet_value(r, 15, "exchange coefficient", col[15]);
                 o.par(2) = col[15];
                 break;
             case res_outlet::transfer:
+                check_outlet_value(r, 11, "threshold depth", col[11]);
+                check_outlet_value(r, 12, "coefficient", col[12]);
+                check_outlet_value(r, 13, "width", col[13]);
+                check_outlet_value(r, 14, "exponent", col[14]);
                 o.par(1) = col[11];
                 o.par(2) = col[12];
                 o.par(3) = col[13];

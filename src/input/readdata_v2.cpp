@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/set_transport_options.h"
@@ -61,6 +62,9 @@ void read_parameter_record(Model& m) {
             text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
             text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
             text(m.temp_file, 0).named("temperature file")});
+    // The grid spacing is the length of every cell face of the aquifer.
+    if (!(m.cell_size > 0.0f))
+        r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));
     initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);

@@ -4,6 +4,9 @@
 namespace tavo {
 
 struct Model;
+struct cell_par_type;
+struct cell_state_type;
+struct cell_tot_type;
 
 // polyoutput
 void init_polygon_output(Model&);
@@ -18,6 +21,10 @@ void init_res_output(Model&);
 void res_output(Model&);
 // init_cell_water_budgets
 void init_cell_water_budgets(Model&);
+// Records the cell's land storages (inches over the cell, weighted by the
+// impervious share) and its head in element k of its snapshot pairs: 1 the
+// start of the run, 2 the end.
+void take_storage_snapshot(const cell_par_type& cp, const cell_state_type& cs, cell_tot_type& t, int k);
 // Adds the day totals of every active cell to its run totals.
 void add_day_to_run_totals(Model&);
 // water_budget_output

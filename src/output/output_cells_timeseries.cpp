@@ -240,16 +240,6 @@ void initial_values(int kind, const CellView& c, Values& v) {
     }
 }
 
-void write_header(std::ostream& f, Names names) {
-    std::string line;
-    for (std::string_view name : names) {
-        line += fit(name, kDailyNameWidth);
-        line += ',';
-    }
-    line += '\n';
-    f << line;
-}
-
 // Gives kind k of record o its file name and the next unit.
 void assign_file(Model& m, output_cell_type& o, int k, const std::string& label) {
     o.file_name(k) = project_file(m, "output/cell_" + label + std::string(kSuffix[k - 1]));
@@ -322,7 +312,7 @@ void init_cell_output(Model& m) {
                 continue;
             }
             std::ofstream& f = m.daily_files[o.unit(k)] = create_output(o.file_name(k));
-            write_header(f, names_of(k));
+            write_daily_header(f, names_of(k));
             if (k != irrigation && !m.hotstart) {
                 Values v;
                 initial_values(k, c, v);

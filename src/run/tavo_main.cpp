@@ -35,6 +35,7 @@ void start_up(Model& m) {
     init_pw(m);
     init_waterelevations(m);
     read_hotstart(m);
+    check_aquifer_step(m);
     init_polygon_output(m);
     init_cellset2(m);
     stamp_day_before_start(m);
@@ -95,6 +96,7 @@ void end_of_day(Model& m) {
     cell_output(m);
     rch_output(m);
     res_output(m);
+    emergency_discharge_output(m);
     write_daily_check_lines(m);
     write_progress_line(m);
 }

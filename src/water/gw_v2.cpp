@@ -1,3 +1,13 @@
+// The aquifer: one unconfined layer under the grid whose state is the
+// groundwater head of every cell. Once a day the head moves by an explicit
+// five-point step of gw_dt days, gw_steps times; every sub-step the aquifer
+// exchanges water through leaky beds with the canals, reaches and
+// reservoirs above it, and those exchanges enter the day's recharge.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/files.h"
 #include "core/model.h"
 #include "core/units.h"
 #include "water/water.h"
@@ -19,15 +29,382 @@ void assemble_recharge(Model& m) {
             // lowers it.
             const float applied = ir.app_gw / (kInchesPerFoot * m.gw_day);
             const float drawn = ir.irr_gw_vol / (m.gw_day * p.area);
+            m.cell_tot(i, j).tot_irr_to_gw += static_cast<double>(applied);
             d.rech = d.rech + d.rech_drain + d.rech_can + d.rech_reach + d.rech_res + p.rech_pump +
                      static_cast<double>(applied) - static_cast<double>(drawn);
         }
     }
 }
 
-void grndwater(Model&) {}
-void grndwaterdis_cancell(Model&) {}
-void grndwaterdis_reaches(Model&) {}
-void grndwaterdis_ressta(Model&) {}
+// ---- the aquifer step ---------------------------------------------------------
+
+namespace {
+
+// Mean saturated thickness of the face between cells a and b, ft. A side
+// whose head lies under the aquifer bottom has no saturated thickness to
+// lend: a negative mean counts as 0, so no water crosses a dry face (and
+// none runs uphill through it).
+float face_thickness(const Model& m, int ia, int ja, int ib, int jb) {
+    const double t = ((m.cell_state(ia, ja).gwhgt + m.cell_state(ib, jb).gwhgt) - m.cell_par(ia, ja).aq_bot -
+                      m.cell_par(ib, jb).aq_bot) *
+                     0.5;
+    return std::max(static_cast<float>(t), 0.0f);
+}
+
+// The width of a face and the distance between the centres of its two
+// cells, ft: the face between (i - 1, j) and (i, j), and the face between
+// (i, j) and (i, j + 1).
+struct FaceShape {
+    float width;
+    float distance;
+};
+FaceShape x_face(const Model& m, int i, int j) {
+    const cell_par_type& a = m.cell_par(i - 1, j);
+    const cell_par_type& b = m.cell_par(i, j);
+    return {std::min(b.dxj, a.dxj), std::max(b.dxi, a.dxi)};
+}
+FaceShape y_face(const Model& m, int i, int j) {
+    const cell_par_type& a = m.cell_par(i, j);
+    const cell_par_type& b = m.cell_par(i, j + 1);
+    return {std::min(a.dxi, b.dxi), std::max(a.dxj, b.dxj)};
+}
+
+// Flow across a face, ft3/day, positive from the cell of head ha to the cell
+// of head hb: transmissivity (thickness x conductance, single precision)
+// times the head difference times the face width over the distance between
+// the cell centres.
+float face_flow(float thickness, float conductance, double ha, double hb, FaceShape f) {
+    const float t = thickness * conductance;
+    return static_cast<float>(static_cast<double>(t) * (ha - hb) * f.width / f.distance);
+}
+
+// Water a face passes per foot of head difference, ft2/day.
+double face_conductance(float thickness, float conductance, FaceShape f) {
+    return static_cast<double>(thickness * conductance) * f.width / f.distance;
+}
+
+}  // namespace
+
+float havxm(const Model& m, int i, int j) { return face_thickness(m, i, j, i - 1, j); }
+float havxp(const Model& m, int i, int j) { return face_thickness(m, i, j, i + 1, j); }
+float havym(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j - 1); }
+float havyp(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j + 1); }
+
+void grndwater(Model& m) {
+    const int ni = m.num_i, nj = m.num_j;
+    if (m.gw_flow_x.n1() != ni || m.gw_flow_x.n2() != nj) {
+        m.gw_flow_x.allocate(ni, nj);
+        m.gw_flow_y.allocate(ni, nj);
+    }
+
+    // Every face inside the grid, once, from the heads at the start of the
+    // step: its flow leaves one cell and enters the other, so water is
+    // conserved exactly across it. Faces to inactive cells have no
+    // conductance and pass nothing; nothing crosses the grid edge.
+    for (int j = 1; j <= nj; ++j) {
+        for (int i = 1; i <= ni; ++i) {
+            if (i > 1) {
+                // From (i - 1, j) into (i, j).
+                const float k = m.kx_face(i, j);
+                m.gw_flow_x(i, j) = k == 0.0f ? 0.0f
+                                              : face_flow(havxm(m, i, j), k, m.cell_state(i - 1, j).gwhgt,
+                                                          m.cell_state(i, j).gwhgt, x_face(m, i, j));
+            }
+            if (j < nj) {
+                // From (i, j) into (i, j + 1).
+                const float k = m.ky_face(i, j);
+                m.gw_flow_y(i, j) = k == 0.0f ? 0.0f
+                                              : face_flow(havyp(m, i, j), k, m.cell_state(i, j).gwhgt,
+                                                          m.cell_state(i, j + 1).gwhgt, y_face(m, i, j));
+            }
+        }
+    }
+
+    // Each active cell: the day's recharge plus the net lateral inflow over
+    // the step, spread over the drainable pore space.
+    const float dt = m.gw_dt;
+    for (int j = 1; j <= nj; ++j) {
+        for (int i = 1; i <= ni; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active) continue;
+            const float fxm = i > 1 ? m.gw_flow_x(i, j) : 0.0f;        // inflow
+            const float fxp = i < ni ? m.gw_flow_x(i + 1, j) : 0.0f;   // outflow
+            const float fym = j > 1 ? m.gw_flow_y(i, j - 1) : 0.0f;    // inflow
+            const float fyp = j < nj ? m.gw_flow_y(i, j) : 0.0f;       // outflow
+            cell_day_type& d = m.cell_day(i, j);
+            const float net =
+                static_cast<float>(static_cast<double>(p.area) * d.rech + fxm - fxp + fym - fyp);
+
+            const float in =
+                (std::max(fxm, 0.0f) - std::min(fxp, 0.0f) + std::max(fym, 0.0f) - std::min(fyp, 0.0f)) * dt;
+            const float out =
+                (std::max(fxp, 0.0f) - std::min(fxm, 0.0f) - std::min(fym, 0.0f) + std::max(fyp, 0.0f)) * dt;
+            cell_tot_type& t = m.cell_tot(i, j);
+            d.GW_fluxin += in;
+            t.tot_GW_fluxin += in;
+            d.GW_fluxout += out;
+            t.tot_GW_fluxout += out;
+
+            m.cell_state(i, j).gwhgt += dt * net / (p.porosity * p.area);
+        }
+    }
+}
+
+void check_aquifer_step(Model& m) {
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active) continue;
+            // The cell's own conductance to its neighbours, ft2/day: how
+            // fast a head difference drains through its faces.
+            double c = 0.0;
+            if (i > 1 && m.kx_face(i, j) != 0.0f) c += face_conductance(havxm(m, i, j), m.kx_face(i, j), x_face(m, i, j));
+            if (i < m.num_i && m.kx_face(i + 1, j) != 0.0f)
+                c += face_conductance(havxp(m, i, j), m.kx_face(i + 1, j), x_face(m, i + 1, j));
+            if (j > 1 && m.ky_face(i, j - 1) != 0.0f)
+                c += face_conductance(havym(m, i, j), m.ky_face(i, j - 1), y_face(m, i, j - 1));
+            if (j < m.num_j && m.ky_face(i, j) != 0.0f)
+                c += face_conductance(havyp(m, i, j), m.ky_face(i, j), y_face(m, i, j));
+            // Above 1, one step moves the head past the level its
+            // neighbours would settle it at: the head swings and may grow.
+            const double ratio = m.gw_dt * c / (static_cast<double>(p.porosity) * p.area);
+            if (ratio > 1.0)
+                say(m, ListLine() << "warning: the groundwater step may overshoot at cell" << i << j
+                                  << "step ratio" << static_cast<float>(ratio));
+        }
+    }
+}
+
+// ---- exchanges with surface water ---------------------------------------------
+
+namespace {
+
+// Head difference between the aquifer (its head rounded to single
+// precision) and a water surface, ft, formed in double precision.
+float head_above(double gwhgt, double stage) {
+    return static_cast<float>(static_cast<double>(static_cast<float>(gwhgt)) - stage);
+}
+
+// A loss to the aquifer (q < 0, ft3) takes at most the water above the
+// body's minimum depth, less what the step has already taken out of it.
+float limit_loss(float q, double depth, float min_depth, float plan_area, float already_out) {
+    if (!(q < 0.0f)) return q;
+    const float above = static_cast<float>(std::max(depth - static_cast<double>(min_depth), 0.0)) * plan_area;
+    return std::max(q, -std::max(above - already_out, 0.0f));
+}
+
+// Books an exchange q (ft3, positive from the aquifer) in the cell's day
+// and run totals, ft over the cell, one direction each.
+void book_cell(double& rech, double& day_to, double& tot_to, double& day_from, double& tot_from, float q,
+               float area) {
+    const float depth = q / area;
+    rech -= depth;
+    if (q > 0.0f) {
+        day_to += depth;
+        tot_to += depth;
+    } else {
+        day_from += -depth;
+        tot_from += -depth;
+    }
+}
+
+// The mass that a volume v (ft3) carries into a reach in the step, or out
+// of it when v is negative: at concentration upper for the upper or only
+// layer, lower for the lower layer of a two-layer run.
+void add_reach_mass(const Model& m, reach_step_type& st, const Fixed1<float, 8>& upper,
+                    const Fixed1<float, 8>& lower, float v) {
+    for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += upper(k) * v;
+    if (m.multiple_layers)
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += lower(k) * v;
+}
+
+}  // namespace
+
+void grndwaterdis_cancell(Model& m) {
+    m.dt_days = m.dt_seconds / kSecondsPerDay;
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active || !holds_canal(p)) continue;
+            const float plan = p.can_wid * p.can_len;
+            if (!(plan > 0.0f)) continue;  // no canal water to exchange with
+            cell_state_type& s = m.cell_state(i, j);
+            cell_day_type& d = m.cell_day(i, j);
+            cell_tot_type& t = m.cell_tot(i, j);
+
+            float q = head_above(s.gwhgt, static_cast<double>(p.Bot_elev) + s.SW_depth) * m.dt_days * p.can_leak *
+                      p.can_len * p.can_wid;
+            q = limit_loss(q, s.SW_depth, m.can_min_depth, plan, 0.0f);
+
+            book_cell(d.rech_can, d.gw_to_can, t.tot_gw_to_can, d.gw_frm_can, t.tot_gw_frm_can, q, p.area);
+            m.basin_flux(5) += q;
+            const float rise = q / plan;
+            const double d_old = s.SW_depth;
+            s.SW_depth += rise;
+            if (q > 0.0f) {
+                d.GW_inputs += rise;
+                // Groundwater mixes into the canal water.
+                for (int k = 1; k <= m.nwq; ++k)
+                    s.canal_conc(k) = static_cast<float>((s.canal_conc(k) * plan * d_old + q * s.gw_conc(k)) /
+                                                         (plan * s.SW_depth));
+            } else {
+                // Water seeps out at the canal's own concentration.
+                d.Disch_GW -= rise;
+            }
+        }
+    }
+}
+
+void grndwaterdis_reaches(Model& m) {
+    const bool wq = m.basic_wq || m.advanced_wq;
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active || !on_reach(p)) continue;
+            const int r = p.to_reach;
+            if (r < 1 || r > m.nreach) continue;  // no reach to exchange with
+            const reach_par_type& rp = m.reach_par(r);
+            const reach_state_type& rs = m.reach_state(r);
+            reach_step_type& st = m.reach_step(r);
+            const cell_state_type& s = m.cell_state(i, j);
+            cell_day_type& d = m.cell_day(i, j);
+            cell_tot_type& t = m.cell_tot(i, j);
+
+            float q = head_above(s.gwhgt, static_cast<double>(rp.bottom_elev) + rs.depth) * m.dt_days *
+                      rp.bed_leakance * rp.width * rp.length;
+            // Several cells may draw on one reach: together they take no
+            // more than its water above the minimum depth.
+            q = limit_loss(q, rs.depth, m.reach_min_depth, rp.width * rp.length, st.lateral_out);
+
+            book_cell(d.rech_reach, d.gw_to_R, t.tot_gw_to_R, d.gw_frm_R, t.tot_gw_frm_R, q, p.area);
+            m.basin_flux(3) += q;
+            if (q > 0.0f) {
+                st.lateral_in += q;
+                if (wq) add_reach_mass(m, st, s.gw_conc, s.gw_conc, q);
+            } else {
+                st.lateral_out += -q;
+                // The lost water takes the reach's mass with it.
+                if (wq && q < 0.0f) add_reach_mass(m, st, rs.conc, rs.conc_lower, q);
+            }
+        }
+    }
+}
+
+void grndwaterdis_ressta(Model& m) {
+    const bool wq = m.basic_wq || m.advanced_wq;
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active || !on_reservoir(p)) continue;
+            const auto found = m.resmap.find(p.to_res);
+            if (found == m.resmap.end()) continue;  // no reservoir to exchange with
+            const int n = found->second;
+            const res_par_type& rp = m.res_par(n);
+            const res_state_type& rs = m.res_state(n);
+            res_step_type& st = m.res_step(n);
+            const cell_state_type& s = m.cell_state(i, j);
+            cell_day_type& d = m.cell_day(i, j);
+            cell_tot_type& t = m.cell_tot(i, j);
+
+            // A lateral exchange through the side of the cell: the face is
+            // as high as the mean saturated thickness (none when the mean
+            // level lies under the aquifer bottom) and as wide as the
+            // ratio of the cell's two widths.
+            const float h = static_cast<float>(s.gwhgt);
+            const float stage = rs.depth + rp.bottom_elev;
+            const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
+            const float wide = std::max(wa, wb);
+            const float w = wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+            const float thickness = std::max((h + stage) * 0.5f - p.aq_bot, 0.0f);
+            float q = w * m.dt_days * rp.bed_leakance * (h - stage) * thickness;
+            q = limit_loss(q, rs.depth, m.res_min_depth, rp.area, st.qout * m.dt_seconds);
+
+            book_cell(d.rech_res, d.gw_to_Res, t.tot_gw_to_Res, d.gw_frm_Res, t.tot_gw_frm_Res, q, p.area);
+            const float rate = q / m.dt_seconds;
+            if (q > 0.0f) {
+                st.qin += rate;
+                // The groundwater's mass enters the five layers in equal
+                // shares (a negative loss).
+                if (wq)
+                    for (int l = 1; l <= 5; ++l)
+                        for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * s.gw_conc(k);
+            } else {
+                st.qout += -rate;
+                if (wq && q < 0.0f)
+                    for (int l = 1; l <= 5; ++l)
+                        for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * rs.conc(l, k);
+            }
+        }
+    }
+}
+
+void grndwaterdis_freecell(Model& m) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active) continue;
+            // Where the drained water goes: a canal cell keeps it as point
+            // -source water, other cells pass it down their flow path to a
+            // cell, a reach or a reservoir.
+            cell_state_type* to_cell = nullptr;
+            reach_step_type* to_reach = nullptr;
+            res_step_type* to_res = nullptr;
+            if (holds_canal(p)) {
+                to_cell = &m.cell_state(i, j);
+            } else if (p.to_row >= 1) {
+                if (p.to_row <= m.num_i && p.to_col >= 1 && p.to_col <= m.num_j)
+                    to_cell = &m.cell_state(p.to_row, p.to_col);
+            } else if (p.to_reach > 0) {
+                if (p.to_reach <= m.nreach) to_reach = &m.reach_step(p.to_reach);
+            } else if (const auto found = m.resmap.find(p.to_res); found != m.resmap.end()) {
+                to_res = &m.res_step(found->second);
+            }
+            if (!to_cell && !to_reach && !to_res) continue;  // nowhere for the water to go
+
+            const cell_state_type& s = m.cell_state(i, j);
+            const float excess =
+                static_cast<float>(std::max(s.gwhgt - static_cast<double>(p.elev - p.drain_depth), 0.0));
+            const float w = excess * m.gw_day * 15.0f * p.drain_coef * std::sqrt(p.area);
+            const float depth = w / p.area;
+            m.cell_tot(i, j).tot_drain += std::max(0.0f, depth);
+            cell_day_type& d = m.cell_day(i, j);
+            d.drain = std::max(0.0f, depth);
+            d.rech_drain -= depth;
+            cell_step_type& c = m.cell_step(i, j);
+            for (int k = 1; k <= m.nwq; ++k) c.step_load(k) += s.gw_conc(k) * w / p.area;
+
+            if (to_cell) {
+                to_cell->ps_vol += w;
+                for (int k = 1; k <= m.nwq; ++k) to_cell->ps_mass(k) += s.gw_conc(k) * w;
+            } else if (to_reach) {
+                to_reach->lateral_in += w;
+                add_reach_mass(m, *to_reach, s.gw_conc, s.gw_conc, w);
+            } else {
+                to_res->seep_in += w;
+                for (int k = 1; k <= m.nwq; ++k) to_res->seep_mass(k) += s.gw_conc(k) * w;
+            }
+        }
+    }
+}
+
+// ---- head animation -------------------------------------------------------------
+
+void groundwaterplotinit(Model& m) {
+    const std::string name = project_file(m, "gwmovie.dat");
+    say(m, ListLine() << name);
+    m.gw_movie = create_output(name);
+    m.gw_movie << (ListLine() << "VARIABLES = " << "\"X\", " << "\"Y\"," << "\"hgt\"").str() << '\n';
+}
+
+void groundwaterplot(Model& m, int t) {
+    m.gw_movie << (ListLine() << "zone t = \"" << t << "\"" << " I = " << m.num_i << " J = " << m.num_j).str()
+               << '\n';
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i)
+            m.gw_movie << (ListLine() << static_cast<float>(j) * m.plot_dx << static_cast<float>(i) * m.plot_dy
+                                      << m.cell_state(i, j).gwhgt)
+                              .str()
+                       << '\n';
+}
 
 }  // namespace tavo

@@ -32,7 +32,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& cp = m.cell_par(i, j);
-            if (!cp.active || !(cp.feature == 'C' || cp.feature == 'R' || cp.feature == 'S')) continue;
+            if (!cp.active || !holds_canal(cp)) continue;
             cell_state_type& cs = m.cell_state(i, j);
             cell_day_type& cd = m.cell_day(i, j);
             const float rain = m.rain_hourly(cp.icolrf, hour) / (kInchesPerFoot * steps_per_hour);

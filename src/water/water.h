@@ -54,10 +54,30 @@ void rpsadd(Model&);
 // gw_v2
 // The day's net vertical inflow of every active cell's aquifer.
 void assemble_recharge(Model&);
+// One explicit aquifer step of gw_dt days: lateral flow through the faces
+// of every active cell and the day's recharge move the heads.
 void grndwater(Model&);
+// Mean saturated thickness, ft, of the face of cell (i, j) towards
+// (i - 1, j), (i + 1, j), (i, j - 1) and (i, j + 1); never negative.
+float havxm(const Model&, int i, int j);
+float havxp(const Model&, int i, int j);
+float havym(const Model&, int i, int j);
+float havyp(const Model&, int i, int j);
+// Start-up warning of every active cell whose explicit aquifer step may
+// overshoot at the start heads.
+void check_aquifer_step(Model&);
+// The sub-step's exchange of the aquifer with canals, reaches and
+// reservoirs (positive towards the surface water).
 void grndwaterdis_cancell(Model&);
 void grndwaterdis_reaches(Model&);
 void grndwaterdis_ressta(Model&);
+// Drains groundwater above each cell's drain level to the surface; not
+// called by the run.
+void grndwaterdis_freecell(Model&);
+// The head animation file gwmovie.dat and one frame t of it; not called by
+// the run.
+void groundwaterplotinit(Model&);
+void groundwaterplot(Model&, int t);
 // surface_water_routing
 void surface_water_routing(Model&);
 void calc_daily_wq_loads(Model&);
@@ -69,6 +89,9 @@ void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);
 void res_sta_routing(Model&);
+// The day's line of every emergency-discharge file: the mean flow through
+// the outlet and the loads it carried out of the basin.
+void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing

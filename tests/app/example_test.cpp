@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -25,10 +27,15 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
-    test::TempDir d;
+// A copy of the bundled example in a scratch folder.
+void copy_example(const test::TempDir& d) {
     std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
                           std::filesystem::copy_options::recursive);
+}
+
+TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
+    test::TempDir d;
+    copy_example(d);
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
 
@@ -100,10 +107,28 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     }
     EXPECT_GT(irrigated_days, 0);
     std::sort(files.begin(), files.end());
+    // The pond starts above its weir and spillway: water leaves the basin
+    // through the spillway on the first day, and its file has a line a day.
+    auto spill = lines_of(d.read("output/StoragePond_EmergDisch.csv"));
+    ASSERT_EQ(spill.size(), 73u);
+    EXPECT_EQ(spill[0].substr(0, 24), " day       ,emergency_o,");
+    EXPECT_EQ(spill[1].substr(0, 12), "12/25/1999 ,");
+    EXPECT_GT(std::stod(spill[1].substr(12, 15)), 0.0);
     EXPECT_EQ(files, (std::vector<std::string>{"cell_canal.csv", "cell_canal_canal.csv", "cell_canal_gw.csv",
                                                "cell_canal_irrigation.csv", "cell_pond.csv", "cell_pond_gw.csv",
                                                "cell_reach.csv", "cell_reach_canal.csv", "cell_reach_gw.csv",
                                                "cell_upland.csv", "cell_upland_gw.csv"}));
+
+    // The aquifer moves, stably, and trades water with the reach and the
+    // canals: value n of a daily line sits at 12 + 16 (n - 1).
+    EXPECT_EQ(r.out.find("overshoot"), std::string::npos);
+    auto value = [](const std::string& line, int n) { return std::stod(line.substr(12 + 16 * (n - 1), 15)); };
+    const auto reach = lines_of(d.read("output/cell_reach_gw.csv"));
+    const auto canal = lines_of(d.read("output/cell_canal_gw.csv"));
+    EXPECT_GT(std::abs(value(reach.back(), 1) - value(reach[1], 1)), 0.1);  // head
+    EXPECT_GT(value(reach.back(), 10), 0.0);                                // gw_to_R
+    EXPECT_GT(value(canal[2], 9), 0.0);                                     // gw_frm_can
+    EXPECT_GT(value(canal[2], 6) + value(canal[2], 7), 0.0);                // lateral flow
 }
 
 // The example with other run dates: a start after the end is a run of no
@@ -121,8 +146,7 @@ TEST_P(ExampleRun, RunsWithoutDays) {
     };
     for (const auto& c : cases) {
         test::TempDir d;
-        std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                              std::filesystem::copy_options::recursive);
+        copy_example(d);
         d.write("modelparams.csv",
                 "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                 "'basin','Bundled example basin',500.0,'Basic','" +
@@ -142,20 +166,33 @@ TEST_P(ExampleRun, RunsWithoutDays) {
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_example(d);
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
 }
 
-// The example's parameter record with another transport option; the
-// evaporation file is named as `evap`.
-std::string example_params(const std::string& option, const std::string& evap = "evap.csv") {
+// The comma-separated numbers of a budget or daily line (the first field
+// of a daily line, the date, reads 0; a feature code reads 0).
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t end = line.find(',', at);
+        if (end == std::string::npos) end = line.size();
+        const std::string field = line.substr(at, end - at);
+        if (field.find_first_not_of(' ') != std::string::npos) v.push_back(std::strtod(field.c_str(), nullptr));
+        at = end + 1;
+    }
+    return v;
+}
+
+// The example's parameter record with another transport option.
+std::string example_params(const std::string& option) {
     return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
            "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','" + evap + "','-999','-999'\n";
+           option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
 }
 
 // The example as an advanced single-layer run: the advanced runoff,
@@ -163,8 +200,7 @@ std::string example_params(const std::string& option, const std::string& evap = 
 // light and temperature, and every value written is a number.
 TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_example(d);
     d.write("modelparams.csv", example_params("Advanced: Single Layer"));
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
@@ -176,10 +212,7 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
         ++files;
         for (const auto& l : lines_of(test::read_file(e.path()))) {
             if (l.size() < 12 || l[2] != '/') continue;  // headers
-            std::istringstream in(l.substr(12));
-            for (std::string f; std::getline(in, f, ',');) {
-                if (f.find_first_not_of(' ') == std::string::npos) continue;
-                const double v = std::stod(f);
+            for (double v : numbers_of(l)) {
                 EXPECT_TRUE(std::isfinite(v)) << e.path().filename() << ": " << l;
                 ++values;
             }
@@ -188,6 +221,89 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     EXPECT_GE(files, 11);
     EXPECT_GT(values, 1000);
     EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
+}
+
+// The budgets at the end of the example's run: the land-surface budget of
+// every cell closes, irrigated or not; the land-use areas are those
+// of their cells; the budget line of an output cell is its daily file
+// summed and scaled to a year.
+TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
+    test::TempDir d;
+    copy_example(d);
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    // Columns of a surface budget line: row, column, the three land-use
+    // codes, the feature code, then rain, irrigation (total, external,
+    // canal, wells), ET, runoff, interflow, infiltration, storage, balance,
+    // area and the largest canal depth.
+    enum { kRow, kCol, kFlx1, kFlx2, kFlx3, kFeature, kRain, kIrr, kEt = 11, kRunoff, kIfwo, kInfil, kStorage,
+           kBalance, kArea };
+    const auto cwb1 = lines_of(d.read("output/basin_CWB1.csv"));
+    const auto cwb2 = lines_of(d.read("output/basin_CWB2.csv"));
+    ASSERT_EQ(cwb1.size(), 28u);  // 27 active cells
+    ASSERT_EQ(cwb2.size(), 28u);
+    EXPECT_EQ(cwb1[0].size(), 240u);  // the header padded
+    for (std::size_t k = 1; k < cwb1.size(); ++k) EXPECT_EQ(cwb1[k].size(), 33u + 13u * 16u) << cwb1[k];
+
+    std::map<std::pair<int, int>, std::vector<double>> budget;
+    std::map<int, double> group_area;
+    int closed = 0;
+    for (std::size_t k = 1; k < cwb1.size(); ++k) {
+        const std::vector<double> v = numbers_of(cwb1[k]);
+        ASSERT_EQ(v.size(), 19u) << cwb1[k];
+        budget[{static_cast<int>(v[kRow]), static_cast<int>(v[kCol])}] = v;
+        const int code = static_cast<int>(v[kFlx3]);
+        group_area[code == 221 ? 221 : static_cast<int>(v[kFlx1])] += v[kArea];
+        ++closed;
+        EXPECT_GT(v[kRain], 0.0) << cwb1[k];
+        EXPECT_NEAR(v[kBalance], 0.0, 1.0e-5 * (v[kRain] + v[kIrr])) << cwb1[k];
+    }
+    EXPECT_EQ(closed, 27);
+
+    // The aquifer budget of every cell closes too: infiltration, seepage,
+    // lateral flow and irrigation against discharge and the storage change.
+    // Columns after the cell type: infiltration, storage, ..., balance (13th).
+    for (std::size_t k = 1; k < cwb2.size(); ++k) {
+        const std::vector<double> v = numbers_of(cwb2[k]);
+        ASSERT_EQ(v.size(), 20u) << cwb2[k];
+        double largest = 0.0;
+        for (std::size_t c = 6; c < 18; ++c) largest = std::max(largest, std::fabs(v[c]));
+        EXPECT_NEAR(v[18], 0.0, 1.0e-6 * largest + 1.0e-5) << cwb2[k];
+    }
+
+    EXPECT_EQ(group_area.size(), 7u);  // the example's seven groups
+    const auto summary = lines_of(d.read("output/basinSummaryByLandUse1.csv"));
+    ASSERT_EQ(summary.size(), 10u);
+    for (std::size_t k = 1; k < summary.size(); ++k) {
+        const std::vector<double> v = numbers_of(summary[k]);
+        ASSERT_EQ(v.size(), 8u) << summary[k];
+        const int code = static_cast<int>(v[0]);
+        EXPECT_NEAR(v[5] * 43560.0, group_area[code], 1.0e-6 * group_area[code]) << summary[k];
+    }
+
+    // The output cells' daily lines after the start state, summed; daily
+    // columns rain, irrigation, ET, (PET,) runoff, interflow, percolation.
+    const float scale = 365.0f / 72.0f;
+    const std::pair<const char*, std::pair<int, int>> output_cells[] = {
+        {"upland", {2, 1}}, {"canal", {3, 2}}, {"reach", {4, 3}}, {"pond", {5, 4}}};
+    for (const auto& [label, cell] : output_cells) {
+        const auto daily = lines_of(d.read(std::string("output/cell_") + label + ".csv"));
+        ASSERT_EQ(daily.size(), 74u) << label;
+        double sums[8] = {};
+        for (std::size_t k = 2; k < daily.size(); ++k) {
+            const std::vector<double> v = numbers_of(daily[k]);
+            for (int c = 1; c <= 7; ++c) sums[c] += v[static_cast<std::size_t>(c)];
+        }
+        const std::vector<double>& b = budget.at(cell);
+        const double tolerance = 1.0e-5 * b[kRain];
+        EXPECT_NEAR(b[kRain], scale * sums[1], tolerance) << label;
+        EXPECT_NEAR(b[kIrr], scale * sums[2], tolerance) << label;
+        EXPECT_NEAR(b[kEt], scale * sums[3], tolerance) << label;
+        EXPECT_NEAR(b[kRunoff], scale * sums[5], tolerance) << label;
+        EXPECT_NEAR(b[kIfwo], scale * sums[6], tolerance) << label;
+        EXPECT_NEAR(b[kInfil], scale * sums[7], tolerance) << label;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
@@ -277,8 +393,7 @@ TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
 TEST(ExampleQuality, AdvancedReachKineticsOverADay) {
     for (bool beta : {false, true}) {
         test::TempDir d;
-        std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                              std::filesystem::copy_options::recursive);
+        copy_example(d);
         d.write("modelparams.csv", example_params("Advanced: Single Layer"));
         // The run opens its forcing and its stage check file in the working
         // folder, as the programs do when started in the project folder.

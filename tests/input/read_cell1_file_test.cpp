@@ -506,6 +506,7 @@ TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
         test::list_cell(mm, 1, 1);
         test::list_cell(mm, 2, 1).cp.canal_flag = k.canal;
         std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = 10.0;  // canal width
         // Reaches column c is value c + 176 of a cell row.
         for (int c = 26; c <= 62; ++c) v[c + 176 - 1] = k.empty_block ? 0.0 : 0.5;
         for (const auto& [c, x] : k.columns) v[c + 176 - 1] = x;
@@ -514,6 +515,35 @@ TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
             << "mode " << k.mode << (k.columns.empty() ? "" : ", column " + std::to_string(k.columns[0].first));
+    }
+}
+
+// A canal changes depth over its plan area: every feature that holds a
+// canal needs a width; other cells may leave it 0.
+TEST_F(Cell1Fixture, CanalCellsNeedAWidth) {
+    struct Case {
+        const char* feature;
+        double width;
+        bool accepted;
+    } cases[] = {{"Canal", 0.0, false}, {"Reach-Canal", -3.0, false}, {"Can-Res", 0.0, false},
+                 {"Canal", 10.0, true},  {"Reach", 0.0, true},        {"No Features", 0.0, true}};
+    for (const Case& c : cases) {
+        Model mm{tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        test::hand_grid(mm, 1, 1);
+        test::list_cell(mm, 1, 1);
+        std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = c.width;
+        table(test::cell_record(1, 1, c.feature, 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        if (c.accepted) {
+            EXPECT_EQ(e, "no error") << c.feature;
+        } else {
+            EXPECT_EQ(e, dir.dir() + "CellData_1.csv line 2: cell (1, 1): column 196 (canal width can_wid) must be "
+                                     "greater than 0 where the cell holds a canal, found " +
+                             (c.width == 0.0 ? "0.0" : "-3.0"))
+                << c.feature;
+        }
     }
 }
 

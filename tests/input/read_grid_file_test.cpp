@@ -213,7 +213,7 @@ TEST_F(GridFixture, FlowLinesSetTheDownstreamCell) {
     EXPECT_EQ(m.cell_par(1, 2).to_row, 0);  // unlisted
 }
 
-TEST_F(GridFixture, IndicesAreCheckedAtStartUp) {
+TEST_F(GridFixture, IndicesAndSecondAreaAreCheckedAtStartUp) {
     struct Case {
         const char* grid_line;  // replaces the second grid record when set
         const char* flow_line;  // second flow-line record
@@ -224,6 +224,11 @@ TEST_F(GridFixture, IndicesAreCheckedAtStartUp) {
          "TavoGrid.csv line 3: cell index i must be 1 or more, found 0"},
         {"c,2,-1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
          "TavoGrid.csv line 3: cell index j must be 1 or more, found -1"},
+        // The second area (column 10) widens a reservoir cell's exchange
+        // with the aquifer: no negative area.
+        {"c,1,1,x,N,N,N,N,0,-250,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
+         "TavoGrid.csv line 3: second area must be 0 or more sq ft, found -250.0"},
+        {"c,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr, nullptr},
         {nullptr, "1,1,4,1,0,0", "flowlines.csv line 3: cell (4, 1) is outside the grid of 3 by 2 cells"},
         {nullptr, "1,1,1,3,0,0", "flowlines.csv line 3: cell (1, 3) is outside the grid"},
         {nullptr, "1,1,0,1,0,0", "flowlines.csv line 3: cell (0, 1) is outside the grid"},

@@ -18,21 +18,22 @@ namespace {
 using ::testing::HasSubstr;
 
 // A Reservoirs.csv line whose column c holds c * sign, apart from the id in
-// column 1, the name in column 2 and the text in column 8.
+// column 1, the name in column 2, the text in column 8 and the plan area in
+// column 7 (always 7 acres).
 std::string res_line(int id, const std::string& name = "Pond", float sign = 1.0f) {
     std::string s = std::to_string(id) + ",'" + name + "'";
     for (int c = 3; c <= 54; ++c) {
         s += ',';
-        s += c == 8 ? std::string("'x'") : std::to_string(static_cast<int>(c * sign));
+        s += c == 8 ? std::string("'x'") : std::to_string(static_cast<int>(c == 7 ? c : c * sign));
     }
     return s + "\n";
 }
 
-// A connections.csv line of the given outlet type whose columns 7 to 15
-// hold their column numbers.
+// A connections.csv line of the given outlet type whose columns 8 to 15
+// hold their column numbers and column 7 (the diverted fraction) 0.7.
 std::string outlet_line(int type, int res_id, int reach, int target = 0) {
     return "1," + std::to_string(type) + ",'label'," + std::to_string(res_id) + "," + std::to_string(reach) + "," +
-           std::to_string(target) + ",7,8,9,10,11,12,13,14,15\n";
+           std::to_string(target) + ",0.7,8,9,10,11,12,13,14,15\n";
 }
 
 struct ReservoirTables : test::ProjectTest {
@@ -143,7 +144,7 @@ TEST_F(ReservoirTables, EveryOutletType) {
     for (int t = 1; t <= 6; ++t) EXPECT_FALSE(m.res_par(2).outlet(t).outlet_on) << t;
 
     const res_outlet_type& div = r.outlet(res_outlet::diversion);
-    EXPECT_EQ(div.par(2), 7.0f);
+    EXPECT_EQ(div.par(2), 0.7f);
     EXPECT_EQ(div.par(3), 8.0f);
     EXPECT_EQ(div.reach_no, 2);
     EXPECT_EQ(div.link, 1);  // link 1 ends at reach 2
@@ -279,6 +280,37 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
     EXPECT_EQ(m.res_par(1).name, "up/Lake");
 }
 
+// Values that make no physical sense: a reservoir without plan area, and
+// outlets that would run backwards or divert more than the flow.
+TEST_F(ReservoirTables, AreasAndOutletValuesThatMakeNoSenseEndTheRun) {
+    std::string flat = res_line(3);
+    flat.replace(flat.find(",7,"), 3, ",0,");
+    tables(flat, "", "");
+    EXPECT_THAT(error(), HasSubstr("Reservoirs.csv line 2: column 7 (plan area, acres) of reservoir 3 must be "
+                                   "greater than 0, found 0.0"));
+
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"1,1,'d',3,2,0,1.5,0,0,0,0,0,0,0,0", "column 7 (diverted fraction) must lie within 0 to 1, found 1.5"},
+        {"1,1,'d',3,2,0,0.5,-1,0,0,0,0,0,0,0", "column 8 (threshold flow) must not be negative, found -1.0"},
+        {"1,2,'l',3,2,0,0,0,9,-0.5,0,0,0,0,0", "column 10 (release rate) must not be negative"},
+        {"1,3,'e',3,0,0,0,0,0,0,19,-3,25,0,0", "column 12 (coefficient) must not be negative"},
+        {"1,5,'w',3,1,0,0,0,0,0,19,3,-25,0,0", "column 13 (width) must not be negative"},
+        {"1,4,'x',3,1,0,0,0,0,0,0,0,0,0,-0.1", "column 15 (exchange coefficient) must not be negative"},
+        {"1,6,'t',3,0,3,0,0,0,0,-1,1,1,1,0", "column 11 (threshold depth) must not be negative"},
+        {"1,6,'t',3,0,3,0,0,0,0,1,1,1,-1,0", "column 14 (exponent) must not be negative"},
+    };
+    for (const auto& c : cases) {
+        tables(res_line(3), std::string(c.line) + "\n", "");
+        EXPECT_THAT(error(), HasSubstr(std::string("connections.csv line 2: ") + c.message)) << c.line;
+    }
+    // Negative levels and threshold stages are elevations below the datum.
+    tables(res_line(3), "1,2,'l',3,2,0,0,0,-9,0.5,0,0,0,0,0\n1,5,'w',3,1,0,0,0,0,0,-2,3,25,0,0\n", "");
+    EXPECT_EQ(error(), "no error");
+}
+
 TEST_F(ReservoirTables, ReservoirCellsNeedReservoirs) {
     std::filesystem::remove(dir.path() / "Reservoirs.csv");
     dir.write("resgrid.csv", "Id,I,J,W\n1,1,1,1\n");
@@ -292,7 +324,7 @@ namespace tavo {
 namespace {
 
 // The bundled example, read whole, carries a small network with a confluence and an
-// outfall link, and one reservoir with a weir and an emergency outlet.
+// outfall link, and a pond and a settling basin with outlets of every kind.
 TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     test::TempDir dir;
     std::filesystem::copy(std::filesystem::path(TAVO_SOURCE_DIR) / "examples" / "basin", dir.path(),
@@ -309,9 +341,10 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     }
     EXPECT_EQ(into_two, 2);
     EXPECT_EQ(to_outfall, 1);
-    ASSERT_EQ(m.nres, 1);
-    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::weir_outflow).outlet_on);
-    EXPECT_TRUE(m.res_par(1).outlet(res_outlet::emergency_discharge).outlet_on);
+    ASSERT_EQ(m.nres, 2);
+    for (int t = 1; t <= 6; ++t) EXPECT_TRUE(m.res_par(1).outlet(t).outlet_on) << t;
+    EXPECT_EQ(m.res_par(1).outlet(res_outlet::transfer).target_res, 2);
+    EXPECT_TRUE(m.res_par(2).outlet(res_outlet::weir_outflow).outlet_on);
     EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
     EXPECT_EQ(m.nresgrid, 2);
     // The reach gauges are set once the rain map is read: column 3 of the

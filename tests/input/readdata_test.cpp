@@ -81,6 +81,16 @@ TEST_F(ParamsFixture, DatesThatAreNoCalendarDayEndTheRun) {
     EXPECT_NO_THROW(read_parameter_record(m));
 }
 
+// The cell size is the width and spacing of the aquifer's cell faces.
+TEST_F(ParamsFixture, CellSizeMustBeALength) {
+    for (const char* size : {"0", "-500"}) {
+        params(std::string("run,desc,") + size + ",none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
+        const std::string e = test::error_of<InputError>([&] { read_parameter_record(m); });
+        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: cell size must be a length greater than 0 ft, found"))
+            << size;
+    }
+}
+
 TEST_F(ParamsFixture, MissingOrEmptyParameterRecord) {
     try {
         read_parameter_record(m);

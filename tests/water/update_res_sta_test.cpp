@@ -1,0 +1,545 @@
+// Reservoir outlets and the layered routing of reservoirs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/files.h"
+#include "core/init_numerics.h"
+#include "core/model.h"
+#include "test_support.h"
+#include "water/water.h"
+
+namespace tavo {
+namespace {
+
+// Two reservoirs of 1,000,000 sq ft on a bed at 10 ft, reservoir 1 standing
+// 2 ft deep (surface at 12 ft) with bottom-layer concentrations 2 and 4;
+// three reaches on a bed at 5 ft, 2 ft deep (stage 7 ft), carrying 3 and 6
+// (lower layer 30 and 60); one link. June.
+struct Outlets : ::testing::Test {
+    Model m;
+    void SetUp() override {
+        init_timesteps(m);
+        m.month = 6;
+        m.nwq = 2;
+        m.nreach = 3;
+        allocate_reaches(m, 3);
+        for (int r = 1; r <= 3; ++r) {
+            m.reach_par(r).bottom_elev = 5.0f;
+            m.reach_state(r).depth = 2.0;
+            m.reach_state(r).conc(1) = 3.0f;
+            m.reach_state(r).conc(2) = 6.0f;
+            m.reach_state(r).conc_lower(1) = 30.0f;
+            m.reach_state(r).conc_lower(2) = 60.0f;
+            m.reach_wq(r).wq_par.lower_layer_frac() = 0.25f;
+        }
+        m.nreachcon = 1;
+        m.reachcon.allocate(1);
+        m.reachcon(1).from_reach = 1;
+        m.reachcon(1).to_reach = 2;
+        m.nres = 2;
+        allocate_reservoirs(m, 2);
+        for (int n = 1; n <= 2; ++n) {
+            m.res_par(n).area = 1.0e6f;
+            m.res_par(n).bottom_elev = 10.0f;
+        }
+        m.res_state(1).depth = 2.0f;
+        for (int l = 1; l <= 4; ++l) m.res_state(1).conc(l, 1) = 100.0f;  // only the bottom layer leaves
+        m.res_state(1).conc(5, 1) = 2.0f;
+        m.res_state(1).conc(5, 2) = 4.0f;
+    }
+    res_outlet_type& outlet(int kind, int reach = 0) {
+        res_outlet_type& o = m.res_par(1).outlet(kind);
+        o.outlet_on = true;
+        o.reach_no = reach;
+        return o;
+    }
+    // A crest outlet at the given level (every month) with coefficient x
+    // width 30.
+    res_outlet_type& crest(int kind, int reach, float level) {
+        res_outlet_type& o = outlet(kind, reach);
+        o.par(1) = 1.0f;
+        o.par(2) = 3.0f;
+        o.par(3) = 10.0f;
+        o.level.fill(level);
+        return o;
+    }
+};
+
+TEST_F(Outlets, WeirAndEmergencyDischargeRunOnTheHeadAboveTheMonthsLevel) {
+    const struct {
+        float level;  // surface 12 ft
+        float q;
+    } cases[] = {{11.5f, 15.0f}, {12.0f, 0.0f}, {12.5f, 0.0f}};
+    for (const auto& c : cases) {
+        SetUp();
+        crest(res_outlet::weir_outflow, 2, 0.0f).level(6) = c.level;
+        crest(res_outlet::emergency_discharge, 0, c.level).par(3) = 20.0f;  // twice as wide
+        res_sta_exchanges(m);
+        const res_step_type& st = m.res_step(1);
+        EXPECT_EQ(st.qout, 3.0f * c.q) << c.level;
+        EXPECT_EQ(st.mass_out_rate(1), 3.0f * c.q * 2.0f);
+        EXPECT_EQ(st.mass_out_rate(2), 3.0f * c.q * 4.0f);
+        // The weir feeds reach 2 at the bottom layer's concentrations.
+        EXPECT_EQ(m.reach_step(2).lateral_in, 1800.0f * c.q);
+        EXPECT_EQ(m.reach_step(2).mass_in(1), 1800.0f * c.q * 2.0f);
+        EXPECT_EQ(m.reach_step(2).mass_in(2), 1800.0f * c.q * 4.0f);
+        EXPECT_EQ(m.reach_step(2).mass_in_lower(1), 0.0f);  // one-layer run
+        // The emergency discharge leaves the basin and is in the day's outflow.
+        const res_day_type& d = m.res_day(1);
+        EXPECT_EQ(d.emergency_outflow, 1800.0f * 2.0f * c.q);
+        EXPECT_EQ(d.emergency_load(1), 1800.0f * 2.0f * c.q * 2.0f);
+        EXPECT_EQ(d.flowout, 1800.0f * 3.0f * c.q);
+        EXPECT_EQ(d.load_out(2), 1800.0f * 3.0f * c.q * 4.0f);
+        EXPECT_EQ(m.reach_step(0).lateral_in, 0.0f);
+        EXPECT_EQ(m.res_state(1).depth, 2.0f);  // depths move only in the routing
+    }
+}
+
+TEST_F(Outlets, OutflowsIntoTwoLayerReachesFeedBothLayers) {
+    m.multiple_layers = true;
+    crest(res_outlet::weir_outflow, 2, 11.5f);
+    res_sta_exchanges(m);
+    EXPECT_EQ(m.reach_step(2).lateral_in, 27000.0f);
+    EXPECT_EQ(m.reach_step(2).mass_in(2), 27000.0f * 4.0f);
+    EXPECT_EQ(m.reach_step(2).mass_in_lower(2), 27000.0f * 4.0f);
+}
+
+TEST_F(Outlets, TransferAboveADepthThresholdIntoAnotherReservoir) {
+    const struct {
+        float threshold, exponent, q;
+    } cases[] = {
+        {1.5f, 1.5f, 6.0f * 0.35355339f},  // 6 x 0.5^1.5
+        {1.5f, 0.0f, 6.0f},                // any head to the power 0
+        {2.0f, 0.0f, 0.0f},                // no head: a dry outlet passes nothing
+        {2.5f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        res_outlet_type& o = outlet(res_outlet::transfer);
+        o.par(1) = c.threshold;
+        o.par(2) = 2.0f;
+        o.par(3) = 3.0f;
+        o.par(4) = c.exponent;
+        o.target_res = 2;
+        res_sta_exchanges(m);
+        EXPECT_FLOAT_EQ(m.res_step(1).qout, c.q) << c.threshold << " " << c.exponent;
+        EXPECT_FLOAT_EQ(m.res_step(2).qin, c.q);
+        // The receiving reservoir gets the giver's bottom concentration.
+        EXPECT_FLOAT_EQ(m.res_step(2).mass_in_rate(2), c.q * 4.0f);
+        EXPECT_FLOAT_EQ(m.res_day(2).flowin, 1800.0f * c.q);
+        EXPECT_FLOAT_EQ(m.res_day(2).load_in(1), 1800.0f * c.q * 2.0f);
+    }
+}
+
+TEST_F(Outlets, DiversionTakesAShareOfTheLinkFlowAboveItsThreshold) {
+    for (bool two_layers : {false, true}) {
+        for (float flow : {-20.0f, 20.0f, 3.0f}) {
+            SetUp();
+            m.multiple_layers = two_layers;
+            m.reachcon(1).flow = flow;
+            res_outlet_type& o = outlet(res_outlet::diversion, 1);
+            o.link = 1;
+            o.par(2) = 0.25f;
+            o.par(3) = 4.0f;
+            res_sta_exchanges(m);
+            const float q = flow == 3.0f ? 0.0f : 4.0f;  // 0.25 x (20 - 4), either direction
+            const res_step_type& st = m.res_step(1);
+            EXPECT_EQ(st.qin, q);
+            EXPECT_EQ(st.qout, 0.0f);
+            const reach_step_type& rt = m.reach_step(1);
+            EXPECT_EQ(rt.lateral_in, -1800.0f * q);
+            EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+            if (two_layers) {
+                // The reservoir takes both layers of the reach, a quarter from the lower.
+                EXPECT_FLOAT_EQ(st.mass_in_rate(1), q * (0.75f * 3.0f + 0.25f * 30.0f));
+                EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
+            } else {
+                EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
+                EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+            }
+            EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
+        }
+    }
+}
+
+TEST_F(Outlets, LowFlowReleaseOnlyWhileTheReachStandsBelowItsThreshold) {
+    const struct {
+        float threshold;  // stage of reach 3 is 7 ft
+        float q;
+    } cases[] = {{8.0f, 1.5f}, {7.0f, 0.0f}, {6.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SetUp();
+        m.multiple_layers = true;
+        res_outlet_type& o = outlet(res_outlet::low_flow_release, 3);
+        o.par(1) = c.threshold;
+        o.par(2) = 1.5f;
+        res_sta_exchanges(m);
+        EXPECT_EQ(m.res_step(1).qout, c.q) << c.threshold;
+        EXPECT_EQ(m.reach_step(3).lateral_in, 1800.0f * c.q);
+        EXPECT_EQ(m.reach_step(3).mass_in(1), 1800.0f * c.q * 2.0f);
+        EXPECT_EQ(m.reach_step(3).mass_in_lower(1), 1800.0f * c.q * 2.0f);
+    }
+}
+
+TEST_F(Outlets, ExchangeRunsBothWaysAtTheReservoirsBottomConcentration) {
+    const struct {
+        double reach_depth;  // reach bed at 5 ft, reservoir surface at 12 ft
+        float q;
+    } cases[] = {{5.0, 1.0f}, {8.0, -0.5f}, {7.0, 0.0f}};
+    for (const auto& c : cases) {
+        SetUp();
+        m.reach_state(3).depth = c.reach_depth;
+        outlet(res_outlet::exchange, 3).par(2) = 0.5f;
+        res_sta_exchanges(m);
+        EXPECT_EQ(m.res_step(1).qout, c.q) << c.reach_depth;
+        EXPECT_EQ(m.res_step(1).mass_out_rate(2), c.q * 4.0f);
+        // A higher reach loses water to the reservoir, and mass at the
+        // reservoir's concentration, not its own.
+        EXPECT_EQ(m.reach_step(3).lateral_in, 1800.0f * c.q);
+        EXPECT_EQ(m.reach_step(3).mass_in(1), 1800.0f * c.q * 2.0f);
+        EXPECT_EQ(m.res_day(1).flowout, 1800.0f * c.q);
+    }
+}
+
+TEST_F(Outlets, WithoutWaterQualityOnlyWaterMoves) {
+    m.nwq = 0;
+    crest(res_outlet::weir_outflow, 2, 11.5f);
+    crest(res_outlet::emergency_discharge, 0, 11.5f);
+    res_sta_exchanges(m);
+    EXPECT_EQ(m.res_day(1).flowout, 54000.0f);
+    EXPECT_EQ(m.res_day(1).emergency_outflow, 27000.0f);
+    EXPECT_EQ(m.reach_step(2).lateral_in, 27000.0f);
+    EXPECT_EQ(m.res_step(1).mass_out_rate(1), 0.0f);
+    EXPECT_EQ(m.res_day(1).emergency_load(1), 0.0f);
+    EXPECT_EQ(m.reach_step(2).mass_in(1), 0.0f);
+}
+
+// A shallow reservoir whose outlets would draw far more than it holds: they
+// are scaled down together to what it holds and what enters it in the step;
+// the routing then leaves it empty, not below empty.
+TEST_F(Outlets, OutflowsAreLimitedToTheWaterHeld) {
+    m.res_state(1).depth = 0.5f;                    // 500,000 cu ft
+    m.res_step(1).qin = 10.0f;                      // 18,000 cu ft in the step
+    crest(res_outlet::weir_outflow, 2, -1.0f);      // 3 x 10 x 11.5 = 345 cfs
+    outlet(res_outlet::low_flow_release, 3).par(1) = 100.0f;
+    m.res_par(1).outlet(res_outlet::low_flow_release).par(2) = 115.0f;
+    res_sta_exchanges(m);
+    const float f = 518000.0f / (1800.0f * 460.0f);
+    const res_step_type& st = m.res_step(1);
+    EXPECT_FLOAT_EQ(st.qout, 460.0f * f);
+    EXPECT_FLOAT_EQ(m.reach_step(2).lateral_in, 1800.0f * 345.0f * f);
+    EXPECT_FLOAT_EQ(m.reach_step(3).lateral_in, 1800.0f * 115.0f * f);
+    EXPECT_FLOAT_EQ(m.res_day(1).flowout, 518000.0f);
+
+    m.basic_wq = true;
+    m.res_par(1).settling_vel = 1.0e-3f;
+    res_sta_routing(m);
+    const res_state_type& rs = m.res_state(1);
+    EXPECT_GE(rs.depth, 0.0f);
+    EXPECT_LT(rs.depth, 1.0e-6f);
+    for (int l = 1; l <= 5; ++l)
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_TRUE(std::isfinite(rs.conc(l, k))) << l << "," << k;
+            EXPECT_GE(rs.conc(l, k), 0.0f) << l << "," << k;
+        }
+
+    // Already empty, with nothing coming in: nothing leaves.
+    reset_step_inflows(m);
+    m.res_state(1).depth = 0.0f;
+    res_sta_exchanges(m);
+    EXPECT_EQ(m.res_step(1).qout, 0.0f);
+    res_sta_routing(m);
+    EXPECT_EQ(m.res_state(1).depth, 0.0f);
+}
+
+// One reservoir of 1,000 sq ft, 9 ft deep: each layer holds 1,800 cu ft.
+struct Routing : ::testing::Test {
+    Model m;
+    void SetUp() override {
+        init_timesteps(m);
+        m.nwq = 1;
+        m.nres = 1;
+        allocate_reservoirs(m, 1);
+        m.res_par(1).area = 1000.0f;
+        m.res_state(1).depth = 9.0f;
+    }
+    void concentrations(std::initializer_list<float> c) {
+        int l = 1;
+        for (float v : c) m.res_state(1).conc(l++, 1) = v;
+    }
+    // One step of inflow qin at concentration c_in and outflow qout at the
+    // bottom layer's.
+    void step(float qin, float c_in, float qout) {
+        res_step_type& st = m.res_step(1);
+        st.qin = qin;
+        st.mass_in_rate(1) = qin * c_in;
+        st.qout = qout;
+        st.mass_out_rate(1) = qout * m.res_state(1).conc(5, 1);
+        res_sta_routing(m);
+    }
+    void expect_concentrations(std::initializer_list<float> c, const char* what) {
+        int l = 1;
+        for (float v : c) {
+            EXPECT_NEAR(m.res_state(1).conc(l, 1), v, 1e-4f) << what << ", layer " << l;
+            ++l;
+        }
+    }
+};
+
+// Equal inflow and outflow keep the depth and pass every layer the same
+// flow: each layer moves half its volume in a step, so each takes the mean
+// of itself and the layer above.
+TEST_F(Routing, PlugFlowWhenInflowEqualsOutflow) {
+    concentrations({8.0f, 4.0f, 2.0f, 1.0f, 0.0f});
+    step(0.5f, 16.0f, 0.5f);
+    EXPECT_EQ(m.res_state(1).depth, 9.0f);
+    expect_concentrations({12.0f, 6.0f, 3.0f, 1.5f, 0.5f}, "plug flow");
+
+    // Inflow into clean water reaches the second layer one step later.
+    concentrations({0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    step(0.5f, 10.0f, 0.5f);
+    expect_concentrations({5.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "first step");
+    step(0.5f, 10.0f, 0.5f);
+    expect_concentrations({7.5f, 2.5f, 0.0f, 0.0f, 0.0f}, "second step");
+}
+
+// A rising reservoir: each layer keeps a fifth of the gain and passes the
+// rest down, F = 0.4, 0.34, 0.28, 0.22, 0.16, 0.1 cfs.
+TEST_F(Routing, RisingWaterSharesTheGainAmongTheLayers) {
+    step(0.4f, 10.0f, 0.1f);
+    EXPECT_FLOAT_EQ(m.res_state(1).depth, 9.54f);  // 9 + 1800 x 0.3 / 1000
+    // Layer 1 at 1,908 cu ft takes the inflow's 7,200 units; nothing reaches
+    // layer 2 in this step.
+    expect_concentrations({7200.0f / 1908.0f, 0.0f, 0.0f, 0.0f, 0.0f}, "clean start");
+
+    // A column at the inflow's concentration stays at it.
+    SetUp();
+    concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f});
+    step(0.4f, 10.0f, 0.1f);
+    expect_concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f}, "uniform");
+}
+
+// Twice a layer's volume passes in the step: in one explicit step layer 1
+// would end at -10. Taken in two halves each layer shifts down twice; the
+// bottom layer pays the outflow charged at its start concentration (50 over
+// the whole step), so the column keeps its mass balance.
+TEST_F(Routing, StepsThatMoveMoreThanALayerHoldsAreTakenInParts) {
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
+    step(2.0f, 0.0f, 2.0f);
+    expect_concentrations({0.0f, 0.0f, 10.0f, 20.0f, 20.0f}, "two parts");
+
+    // Exactly one layer's volume: one step, every layer takes the one above.
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
+    step(1.0f, 5.0f, 1.0f);
+    expect_concentrations({5.0f, 10.0f, 20.0f, 30.0f, 40.0f}, "one part");
+}
+
+// A reservoir nearly emptied in the step, or refilled from empty: no number
+// of parts resolves its layers, and it ends well mixed within the
+// concentrations it held or received.
+TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
+    step(0.0f, 0.0f, 4.99999f);  // leaves 0.018 cu ft
+    EXPECT_GT(m.res_state(1).depth, 0.0f);
+    for (int l = 1; l <= 5; ++l) {
+        EXPECT_GE(m.res_state(1).conc(l, 1), 0.0f) << l;
+        EXPECT_LE(m.res_state(1).conc(l, 1), 50.0f) << l;
+    }
+
+    m.res_state(1).depth = 0.0f;
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
+    step(1.0f, 5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m.res_state(1).depth, 1.8f);
+    expect_concentrations({5.0f, 5.0f, 5.0f, 5.0f, 5.0f}, "refilled");
+}
+
+TEST_F(Routing, BasicSettlingAndDecay) {
+    m.basic_wq = true;
+    m.nwq = 5;
+    m.res_state(1).depth = 2.0f;
+    m.res_par(1).decay_rate(1) = 1.0f / 1800.0f;  // halves variable 4
+    m.res_par(1).decay_rate(2) = 3.0f / 1800.0f;  // quarters variable 5
+    const struct {
+        float velocity;  // x 1800 s against 2 ft
+        float kept;
+    } cases[] = {{0.25f * 2.0f / 1800.0f, 0.75f}, {2.0f / 1800.0f, 0.0f}, {3.0f / 1800.0f, 0.0f}, {0.0f, 1.0f}};
+    for (const auto& c : cases) {
+        m.res_par(1).settling_vel = c.velocity;
+        for (int l = 1; l <= 5; ++l)
+            for (int k = 1; k <= 5; ++k) m.res_state(1).conc(l, k) = 8.0f * l;
+        res_sta_routing(m);
+        for (int l = 1; l <= 5; ++l) {
+            for (int k = 1; k <= 3; ++k) EXPECT_NEAR(m.res_state(1).conc(l, k), 8.0f * l * c.kept, 1e-5f) << c.velocity;
+            EXPECT_FLOAT_EQ(m.res_state(1).conc(l, 4), 4.0f * l);
+            EXPECT_FLOAT_EQ(m.res_state(1).conc(l, 5), 2.0f * l);
+        }
+    }
+
+    // A step that empties the reservoir leaves its concentrations as they
+    // were: there is no water to settle from.
+    m.res_par(1).settling_vel = 1.0e-3f;
+    m.res_step(1).qout = 3.0f;
+    res_sta_routing(m);
+    EXPECT_EQ(m.res_state(1).depth, 0.0f);
+    EXPECT_EQ(m.res_state(1).conc(3, 1), 24.0f);
+    EXPECT_EQ(m.res_state(1).conc(3, 5), 6.0f);
+}
+
+TEST_F(Routing, AdvancedNutrientConversions) {
+    m.advanced_wq = true;
+    m.nwq = 8;
+    const float start[8] = {4.0f, 2.0f, 3.0f, 5.0f, 6.0f, 7.0f, 1.0f, 2.0f};
+    auto fill = [&] {
+        for (int l = 1; l <= 5; ++l)
+            for (int k = 1; k <= 8; ++k) m.res_state(1).conc(l, k) = start[k - 1];
+    };
+    // No table sets the conversions: they change nothing.
+    fill();
+    res_sta_routing(m);
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(m.res_state(1).conc(3, k), start[k - 1]) << k;
+
+    m.res_kinetics = {{0.9f, 0.1f, 0.8f, 0.25f, 0.5f}};
+    fill();
+    res_sta_routing(m);
+    const float expected[8] = {
+        4.0f * 0.8f * 0.75f,                          // NH3-N
+        2.0f * 0.8f * 0.5f,                           // Nitr-N
+        0.9f * (3.0f + 0.1f * 2.0f),                  // IORG-P gains from OP-P
+        5.0f, 6.0f, 7.0f,                             // Phyt-C, CBOD, DissOx
+        0.8f * (1.0f + 0.25f * 4.0f + 0.5f * 2.0f),   // ON-N gains from NH3-N and Nitr-N
+        2.0f * 0.9f * 0.9f,                           // OP-P
+    };
+    for (int l = 1; l <= 5; ++l)
+        for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(m.res_state(1).conc(l, k), expected[k - 1]) << l << "," << k;
+}
+
+// A day of 48 steps of a basic run: inflow in the morning, a weir, a
+// release, a transfer and an exchange, settling and decay. For every
+// variable the day's loads in less the loads out less what settled or
+// decayed equal the change of the mass stored in the five layers.
+TEST(ReservoirDay, MassBalance) {
+    Model m;
+    init_timesteps(m);
+    m.month = 3;
+    m.basic_wq = true;
+    m.nwq = 5;
+    m.nreach = 1;
+    allocate_reaches(m, 1);
+    m.reach_par(1).bottom_elev = 9.0f;
+    m.reach_state(1).depth = 1.5;
+    m.reach_state(1).conc(1) = 40.0f;
+    m.nres = 2;
+    allocate_reservoirs(m, 2);
+    for (int n = 1; n <= 2; ++n) {
+        m.res_par(n).area = 1.0e5f;
+        m.res_par(n).bottom_elev = 10.0f;
+        m.res_state(n).depth = 1.0f;
+    }
+    res_par_type& rp = m.res_par(1);
+    rp.settling_vel = 2.0e-6f;
+    rp.decay_rate(1) = 1.0e-5f;
+    rp.decay_rate(2) = 3.0e-5f;
+    res_outlet_type& weir = rp.outlet(res_outlet::weir_outflow);
+    weir.outlet_on = true;
+    weir.reach_no = 1;
+    weir.par(1) = 1.0f;
+    weir.par(2) = 3.0f;
+    weir.par(3) = 2.0f;
+    weir.level.fill(10.9f);
+    res_outlet_type& release = rp.outlet(res_outlet::low_flow_release);
+    release.outlet_on = true;
+    release.reach_no = 1;
+    release.par(1) = 20.0f;
+    release.par(2) = 0.2f;
+    res_outlet_type& transfer = rp.outlet(res_outlet::transfer);
+    transfer.outlet_on = true;
+    transfer.target_res = 2;
+    transfer.par(1) = 0.5f;
+    transfer.par(2) = 0.5f;
+    transfer.par(3) = 1.0f;
+    transfer.par(4) = 1.0f;
+    res_outlet_type& exchange = rp.outlet(res_outlet::exchange);
+    exchange.outlet_on = true;
+    exchange.reach_no = 1;
+    exchange.par(2) = 0.05f;
+    for (int l = 1; l <= 5; ++l)
+        for (int k = 1; k <= 5; ++k) m.res_state(1).conc(l, k) = 10.0f * k + l;
+
+    const float dt = m.dt_seconds;
+    auto stored = [&](int k) {
+        double s = 0.0;
+        for (int l = 1; l <= 5; ++l)
+            s += static_cast<double>(rp.area) * m.res_state(1).depth / 5.0 * m.res_state(1).conc(l, k);
+        return s;
+    };
+    double start[6] = {}, lost[6] = {};
+    for (int k = 1; k <= 5; ++k) start[k] = stored(k);
+    double peak = 0.0;
+    for (int step = 1; step <= 48; ++step) {
+        reset_step_inflows(m);
+        // What a canal would bring in during the first half of the day.
+        const float q = step <= 24 ? 5.0f : 0.0f;
+        m.res_step(1).qin = q;
+        for (int k = 1; k <= 5; ++k) m.res_step(1).mass_in_rate(k) = q * 25.0f * k;
+        res_sta_exchanges(m);
+        res_sta_routing(m);
+        peak = std::max(peak, static_cast<double>(m.res_state(1).depth));
+        // Settling keeps (1 - s) of variables 1 to 3; the implicit decay
+        // keeps 1 / (1 + dt k) of variables 4 and 5.
+        const double s = std::min(dt * rp.settling_vel / m.res_state(1).depth, 1.0f);
+        for (int k = 1; k <= 3; ++k) lost[k] += stored(k) * s / (1.0 - s);
+        lost[4] += stored(4) * dt * rp.decay_rate(1);
+        lost[5] += stored(5) * dt * rp.decay_rate(2);
+    }
+    EXPECT_GT(peak, 1.3);  // the reservoir filled and emptied through the weir
+    EXPECT_GT(m.res_day(1).flowout, 0.0f);
+    EXPECT_GT(m.res_day(2).flowin, 0.0f);
+    for (int k = 1; k <= 5; ++k) {
+        const double in = m.res_day(1).load_in(k), out = m.res_day(1).load_out(k);
+        const double change = stored(k) - start[k];
+        EXPECT_GT(lost[k], 0.0) << k;
+        EXPECT_NEAR(in - out - lost[k], change, 2e-4 * (in + out + start[k])) << "variable " << k;
+    }
+}
+
+TEST(EmergencyDischargeFile, OneLineADayOfFlowAndLoads) {
+    test::TempDir dir;
+    for (bool advanced : {false, true}) {
+        Model m;
+        m.advanced_wq = advanced;
+        m.basic_wq = !advanced;
+        m.nwq = advanced ? 8 : 5;
+        m.nres = 2;
+        allocate_reservoirs(m, 2);
+        res_outlet_type& o = m.res_par(2).outlet(res_outlet::emergency_discharge);
+        o.outlet_on = true;
+        o.unit = 11;
+        const std::string path = dir.path().string() + "/emergency.csv";
+        m.daily_files[11] = create_output(path);
+        res_day_type& d = m.res_day(2);
+        d.emergency_outflow = 2.0f * 86400.0f;
+        for (int k = 1; k <= m.nwq; ++k) d.emergency_load(k) = 1.0e6f * k;
+        for (const char* date : {"06/01/2001 ", "06/02/2001 "}) {
+            m.date_text = date;
+            emergency_discharge_output(m);
+        }
+        m.daily_files.clear();
+        const auto lines = test::lines_of(dir.read("emergency.csv"));
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string loads = advanced ? "  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"
+                                             "  0.5000000E+01,  0.6000000E+01,  0.7000000E+01,  0.8000000E+01,"
+                                           : "  0.5000000E+01,  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,"
+                                             "  0.4000000E+01,";
+        EXPECT_EQ(lines[0], advanced ? " day       ,emergency_o,O_NH3-N    ,O_Nitr-N   ,O_IORG-P   ,O_Phyt-C   ,"
+                                       "O_CBOD     ,O_DissOx   ,O_ON-N     ,O_OP-P     ,"
+                                     : " day       ,emergency_o,TSS-out    ,PN-out     ,PP-out     ,SN-out     ,"
+                                       "SP-out     ,");
+        EXPECT_EQ(lines[1], "06/01/2001 ,  0.2000000E+01," + loads);
+        EXPECT_EQ(lines[2].substr(0, 12), "06/02/2001 ,");
+    }
+}
+
+}  // namespace
+}  // namespace tavo
