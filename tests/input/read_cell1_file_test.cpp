@@ -406,6 +406,17 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: cell (2, 1) (named by no record): column 11"));
 }
 
+// Cells (1, 1) and (2, 1) listed, in a project in `dir`, in a basic or an
+// advanced water-quality run.
+void two_cells(Model& mm, const test::TempDir& dir, bool basic, bool advanced) {
+    mm.project_dir = dir.dir();
+    mm.basic_wq = basic;
+    mm.advanced_wq = advanced;
+    test::hand_grid(mm, 2, 1);
+    test::list_cell(mm, 1, 1);
+    test::list_cell(mm, 2, 1);
+}
+
 // Runoff and groundwater quality values that would give infinite or negative
 // concentrations end water-quality runs; each case sets values of cell
 // (2, 1), whose record is on line 3, in one mode.
@@ -450,12 +461,7 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
     std::ostringstream out;
     for (const Check& k : checks) {
         Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
-        mm.project_dir = dir.dir();
-        mm.basic_wq = k.mode == kBasic;
-        mm.advanced_wq = k.mode == kAdvanced || k.mode == kAdvancedBeta;
-        test::hand_grid(mm, 2, 1);
-        test::list_cell(mm, 1, 1);
-        test::list_cell(mm, 2, 1);
+        two_cells(mm, dir, k.mode == kBasic, k.mode == kAdvanced || k.mode == kAdvancedBeta);
         std::vector<double> v = test::usable_cell1_values();
         for (const auto& [n, x] : k.values) v[n - 1] = x;
         dir.write("CellData_1.csv", kHeader + test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
@@ -499,12 +505,8 @@ TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
     std::ostringstream out;
     for (const auto& k : checks) {
         Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
-        mm.project_dir = dir.dir();
-        mm.basic_wq = k.mode == kBasic;
-        mm.advanced_wq = k.mode != kBasic;
-        test::hand_grid(mm, 2, 1);
-        test::list_cell(mm, 1, 1);
-        test::list_cell(mm, 2, 1).cp.canal_flag = k.canal;
+        two_cells(mm, dir, k.mode == kBasic, k.mode != kBasic);
+        mm.cell_par(2, 1).canal_flag = k.canal;
         std::vector<double> v = test::usable_cell1_values();
         v[187 - 1] = 10.0;  // canal width
         // Reaches column c is value c + 176 of a cell row.
