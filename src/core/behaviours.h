@@ -66,6 +66,11 @@ struct Behaviours {
     bool reach_upper_layer_transport_only = false;
 
     // ---- water quality ----
+    // Phytoplankton carbon of the advanced kinetics is lost at the death
+    // rate alone: respiration still draws oxygen but takes no carbon.
+    bool phyt_loss_death_only = false;
+    // The advanced kinetics keep no floor under phytoplankton carbon.
+    bool phyt_without_floor = false;
 
     // ---- output ----
 };

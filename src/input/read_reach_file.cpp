@@ -108,6 +108,11 @@ void read_reaches(Model& m) {
         p.lower_layer_frac() = 0.5f;
         if (fixed)
             for (const FixedMember& f : kEarlierFixedMembers) p(f.member) = f.value;
+        // The advanced kinetics run on the block of every reach.
+        if (m.advanced_wq) {
+            const WqParFault f = wq_par_fault(p, 0);
+            if (f.member) r.fail("reach " + std::to_string(rno) + ": " + f.text);
+        }
     }
 }
 
