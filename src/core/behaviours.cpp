@@ -17,6 +17,7 @@ Behaviours beta_behaviours() {
     b.cell2_pet_coef_ignored = true;
     b.cell2_fixed_irrigation_221 = true;
     b.cell2_fixed_pet_by_land_use = true;
+    b.reach_output_two_layer_open_silent = true;
     return b;
 }
 

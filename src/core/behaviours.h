@@ -47,6 +47,8 @@ struct Behaviours {
     // ---- water quality ----
 
     // ---- output ----
+    // Opening a two-layer reach output file prints no console line.
+    bool reach_output_two_layer_open_silent = false;
 };
 
 // The current build.

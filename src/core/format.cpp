@@ -91,6 +91,16 @@ void write_daily_line(std::ostream& f, std::string_view date_text, std::span<con
     f << line;
 }
 
+void write_daily_header(std::ostream& f, std::span<const std::string_view> names) {
+    std::string line;
+    for (std::string_view name : names) {
+        line += fit(name, kDailyNameWidth);
+        line += ',';
+    }
+    line += '\n';
+    f << line;
+}
+
 std::string fmt_i(long long v, int w) {
     char buf[32];
     int n = std::snprintf(buf, sizeof buf, "%lld", v);

@@ -8,6 +8,10 @@ namespace tavo {
 // per litre (inputs in mg/l are multiplied by it, outputs divided).
 inline constexpr float kConcPerMgL = 28.3f;
 
+// Masses are concentrations (28.3 x mg/l) times cubic feet, that is
+// milligrams; daily loads are printed in kilograms.
+inline constexpr float kMgPerKg = 1.0e6f;
+
 inline constexpr float kInchesPerFoot = 12.0f;
 inline constexpr float kSecondsPerDay = 86400.0f;
 inline constexpr double kSecondsPerDayD = 86400.0;

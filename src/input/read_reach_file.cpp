@@ -158,6 +158,14 @@ void read_reach_file(Model& m) {
     write_check_files(m);
 }
 
+int first_link_of(const Model& m, int reach) {
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        if (m.reachcon(l).from_reach == reach) return l;
+        if (m.reachcon(l).to_reach == reach) return l;
+    }
+    return 0;
+}
+
 void assign_reach_gauges(Model& m) {
     for (int rno = 1; rno <= m.nreach; ++rno) m.reach_par(rno).icolrf = 1;
     for (int k = 1; k <= m.nreachgrid; ++k) {
