@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "output/output.h"
+#include "output/output_folder_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -54,11 +54,10 @@ void day_integrals(Model& m, int r) {
     }
 }
 
-struct ReachOutput : test::ProjectTest {
+struct ReachOutput : test::OutputFolderTest {
     void SetUp() override {
-        std::filesystem::create_directory(dir.path() / "output");
+        OutputFolderTest::SetUp();
         network(m);
-        m.flow_simulated = true;
     }
     void table(const std::string& records) { dir.write("outputcontrol_reachseg.csv", "Reach,Label,X\n" + records); }
     void basic() {
@@ -73,18 +72,6 @@ struct ReachOutput : test::ProjectTest {
     void day(int y, int mo, int d) {
         idatef(m, y, mo, d);
         rch_output(m);
-    }
-    // Closes the files (as the end of the run does) and reads one.
-    std::vector<std::string> file(const std::string& name) {
-        m.daily_files.clear();
-        return lines_of(dir.read("output/" + name));
-    }
-    std::vector<std::string> output_files() const {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-            v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 
@@ -209,28 +196,23 @@ TEST_F(ReachOutput, ConsoleAndUnits) {
 // earlier one.
 TEST_F(ReachOutput, TwoLayerOpeningLine) {
     for (bool beta : {false, true}) {
-        test::TempDir d;
-        std::filesystem::create_directory(d.path() / "output");
-        std::ostringstream console;
-        Model b{beta ? beta_behaviours() : tavo_behaviours(), console};
-        b.project_dir = d.dir();
+        test::OutputProject p(beta ? beta_behaviours() : tavo_behaviours());
+        Model& b = p.m;
         network(b);
-        b.flow_simulated = b.advanced_wq = b.multiple_layers = true;
-        d.write("outputcontrol_reachseg.csv", "h\n2,x,0\n");
+        b.advanced_wq = b.multiple_layers = true;
+        p.dir.write("outputcontrol_reachseg.csv", "h\n2,x,0\n");
         init_rch_output(b);
-        const std::string line = " opening as new " + d.dir() + "output/rch_x.csv F F\n";
-        EXPECT_EQ(console.str().find(line) != std::string::npos, !beta) << console.str();
-        EXPECT_TRUE(d.exists("output/rch_x.csv"));
+        const std::string name = p.dir.dir() + "output/rch_x.csv";
+        EXPECT_EQ(p.out.str().find(" opening as new " + name + " F F\n") != std::string::npos, !beta) << p.out.str();
+        EXPECT_TRUE(p.dir.exists("output/rch_x.csv"));
 
         // A resumed run appends to the file.
         b.daily_files.clear();
-        std::ostringstream again;
-        b.console = &again;
+        p.out.str("");
         b.hotstart = true;
         init_rch_output(b);
-        EXPECT_EQ(again.str().find(" opening to append " + d.dir() + "output/rch_x.csv T T\n") != std::string::npos,
-                  !beta)
-            << again.str();
+        EXPECT_EQ(p.out.str().find(" opening to append " + name + " T T\n") != std::string::npos, !beta)
+            << p.out.str();
     }
 }
 
@@ -249,15 +231,7 @@ TEST_F(ReachOutput, ColdAndHotStarts) {
     m.hotstart = true;
     init_rch_output(m);
     for (int d = 4; d <= 5; ++d) day(2000, 1, d);
-    const auto a = file("rch_a.csv");
-    ASSERT_EQ(a.size(), 1u + n + 2);
-    EXPECT_EQ(a[0], kHeaderBasic);
-    EXPECT_EQ(a[3].substr(0, 12), "01/03/2000 ,");
-    EXPECT_EQ(a[4].substr(0, 12), "01/04/2000 ,");
-    const auto b = file("rch_b.csv");
-    ASSERT_EQ(b.size(), 3u);
-    EXPECT_EQ(b[0], kHeaderBasic);
-    EXPECT_EQ(b[1].substr(0, 12), "01/04/2000 ,");
+    expect_resumed("rch_a.csv", "rch_b.csv", kHeaderBasic);
 }
 
 TEST_F(ReachOutput, NoOutputReaches) {
@@ -290,16 +264,11 @@ TEST_F(ReachOutput, BadRecordsEndTheRun) {
         {"one,a,0\n", "outputcontrol_reachseg.csv line 2: value 1 (reach number) must be an integer"},
     };
     for (const auto& c : cases) {
-        test::TempDir d;
-        std::filesystem::create_directory(d.path() / "output");
-        std::ostringstream console;
-        Model bad{tavo_behaviours(), console};
-        bad.project_dir = d.dir();
-        network(bad);
-        bad.flow_simulated = true;
-        d.write("outputcontrol_reachseg.csv", std::string("Reach,Label,X\n") + c.records);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_rch_output(bad); }), HasSubstr(c.message)) << c.records;
-        EXPECT_TRUE(std::filesystem::is_empty(d.path() / "output")) << c.records;
+        test::OutputProject bad;
+        network(bad.m);
+        bad.dir.write("outputcontrol_reachseg.csv", std::string("Reach,Label,X\n") + c.records);
+        EXPECT_THAT(test::error_of<InputError>([&] { init_rch_output(bad.m); }), HasSubstr(c.message)) << c.records;
+        EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }
 

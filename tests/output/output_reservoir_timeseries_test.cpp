@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "output/output.h"
+#include "output/output_folder_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -50,22 +50,10 @@ void set_day(Model& m, int r) {
     }
 }
 
-struct ReservoirOutput : test::ProjectTest {
-    void SetUp() override { std::filesystem::create_directory(dir.path() / "output"); }
+struct ReservoirOutput : test::OutputFolderTest {
     void day(int y, int mo, int d) {
         idatef(m, y, mo, d);
         res_output(m);
-    }
-    std::vector<std::string> file(const std::string& name) {
-        m.daily_files.clear();
-        return lines_of(dir.read("output/" + name));
-    }
-    std::vector<std::string> output_files() const {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-            v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 
@@ -79,41 +67,44 @@ const char* kHeaderAdvanced =
     "O_Phyt-C   ,O_CBOD     ,O_DissOx   ,O_ON-N     ,O_OP-P     ,C_NH3-N    ,C_Nitr-N   ,C_IORG-P   ,"
     "C_Phyt-C   ,C_CBOD     ,C_DissOx   ,C_ON-N     ,C_OP-P     ,";
 
-TEST_F(ReservoirOutput, BasicLayout) {
-    m.basic_wq = true;
-    m.nwq = 5;
-    reservoirs(m, {"pond"});
-    set_day(m, 1);
-    init_res_output(m);
-    day(2000, 1, 1);
-    EXPECT_THAT(file("res_pond.csv"),
-                ElementsAre(kHeaderBasic,
-                            // Suspended solids (constituent 5) first in each group.
-                            "01/01/2000 ,"
-                            "  0.3500000E+01,  0.2000000E+01,  0.5000000E+00,  0.2500000E+00,"
-                            "  0.1600000E+02,  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,"
-                            "  0.8000000E+01,  0.8000000E+01,  0.5000000E+00,  0.1000000E+01,"
-                            "  0.2000000E+01,  0.4000000E+01,  0.3000000E+01,  0.1000000E+01,"
-                            "  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"));
-}
-
-TEST_F(ReservoirOutput, AdvancedLayout) {
-    m.advanced_wq = true;
-    m.nwq = 8;
-    reservoirs(m, {"pond"});
-    set_day(m, 1);
-    init_res_output(m);
-    day(2000, 1, 1);
-    EXPECT_THAT(file("res_pond.csv"),
-                ElementsAre(kHeaderAdvanced,
-                            "01/01/2000 ,"
-                            "  0.3500000E+01,  0.2000000E+01,  0.5000000E+00,  0.2500000E+00,"
-                            "  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,  0.8000000E+01,"
-                            "  0.1600000E+02,  0.3200000E+02,  0.6400000E+02,  0.1280000E+03,"
-                            "  0.5000000E+00,  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,"
-                            "  0.8000000E+01,  0.1600000E+02,  0.3200000E+02,  0.6400000E+02,"
-                            "  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"
-                            "  0.3000000E+01,  0.6000000E+01,  0.7000000E+01,  0.8000000E+01,"));
+// The basic layout puts suspended solids (constituent 5) first in each
+// group; the advanced one keeps the index order.
+TEST_F(ReservoirOutput, BasicAndAdvancedLayouts) {
+    const struct {
+        bool advanced;
+        const char* header;
+        const char* line;
+    } cases[] = {
+        {false, kHeaderBasic,
+         "01/01/2000 ,"
+         "  0.3500000E+01,  0.2000000E+01,  0.5000000E+00,  0.2500000E+00,"
+         "  0.1600000E+02,  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,"
+         "  0.8000000E+01,  0.8000000E+01,  0.5000000E+00,  0.1000000E+01,"
+         "  0.2000000E+01,  0.4000000E+01,  0.3000000E+01,  0.1000000E+01,"
+         "  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"},
+        {true, kHeaderAdvanced,
+         "01/01/2000 ,"
+         "  0.3500000E+01,  0.2000000E+01,  0.5000000E+00,  0.2500000E+00,"
+         "  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,  0.8000000E+01,"
+         "  0.1600000E+02,  0.3200000E+02,  0.6400000E+02,  0.1280000E+03,"
+         "  0.5000000E+00,  0.1000000E+01,  0.2000000E+01,  0.4000000E+01,"
+         "  0.8000000E+01,  0.1600000E+02,  0.3200000E+02,  0.6400000E+02,"
+         "  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"
+         "  0.3000000E+01,  0.6000000E+01,  0.7000000E+01,  0.8000000E+01,"},
+    };
+    for (const auto& c : cases) {
+        test::OutputProject p;
+        p.m.basic_wq = !c.advanced;
+        p.m.advanced_wq = c.advanced;
+        p.m.nwq = c.advanced ? 8 : 5;
+        reservoirs(p.m, {"pond"});
+        set_day(p.m, 1);
+        init_res_output(p.m);
+        idatef(p.m, 2000, 1, 1);
+        res_output(p.m);
+        p.m.daily_files.clear();
+        EXPECT_THAT(lines_of(p.dir.read("output/res_pond.csv")), ElementsAre(c.header, c.line)) << c.advanced;
+    }
 }
 
 // Without water quality the basic layout is written and its constituent
@@ -153,15 +144,7 @@ TEST_F(ReservoirOutput, NamesUnitsColdAndHotStarts) {
     m.hotstart = true;
     init_res_output(m);
     for (int d = 4; d <= 5; ++d) day(2000, 1, d);
-    const auto basin = file("res_basin.csv");
-    ASSERT_EQ(basin.size(), 1u + n + 2);
-    EXPECT_EQ(basin[0], kHeaderBasic);
-    EXPECT_EQ(basin[3].substr(0, 12), "01/03/2000 ,");
-    EXPECT_EQ(basin[4].substr(0, 12), "01/04/2000 ,");
-    const auto pond = file("res_Big Pond.csv");
-    ASSERT_EQ(pond.size(), 3u);
-    EXPECT_EQ(pond[0], kHeaderBasic);
-    EXPECT_EQ(pond[1].substr(0, 12), "01/04/2000 ,");
+    expect_resumed("res_basin.csv", "res_Big Pond.csv", kHeaderBasic);
 }
 
 TEST_F(ReservoirOutput, NoReservoirs) {
@@ -185,14 +168,10 @@ TEST_F(ReservoirOutput, BadNamesEndTheRun) {
         {{"c\\d"}, "the name of reservoir 10 ('c\\d') holds a path separator"},
     };
     for (const auto& c : cases) {
-        test::TempDir d;
-        std::filesystem::create_directory(d.path() / "output");
-        std::ostringstream console;
-        Model bad{tavo_behaviours(), console};
-        bad.project_dir = d.dir();
-        reservoirs(bad, c.names);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_res_output(bad); }), HasSubstr(c.message)) << c.message;
-        EXPECT_TRUE(std::filesystem::is_empty(d.path() / "output")) << c.message;
+        test::OutputProject bad;
+        reservoirs(bad.m, c.names);
+        EXPECT_THAT(test::error_of<InputError>([&] { init_res_output(bad.m); }), HasSubstr(c.message)) << c.message;
+        EXPECT_TRUE(bad.output_empty()) << c.message;
     }
 }
 
