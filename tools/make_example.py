@@ -118,6 +118,18 @@ def canal_outlet_output_cells():
     return "6,4,'pondcanal',5\n"
 
 
+def write_reach_output_control():
+    """Reaches with daily output files: the head reach, whose file reports
+    the link leaving it, and the lowest reach, whose first link brings the
+    confluence's water in."""
+    write(
+        "outputcontrol_reachseg.csv",
+        "Reach,Label,Spare\n"
+        "1,'head',0.0\n"
+        "3,'outlet',0.0\n",
+    )
+
+
 # The two cell tables. Land parameters follow the land use; the values are
 # of a flat, sandy, subtropical basin: inches for soil storages, Manning n
 # for overland roughness, mg/l for concentrations, ft for canal geometry.
@@ -399,6 +411,7 @@ def main():
     )
     write_grid()
     write_output_control()
+    write_reach_output_control()
     write_cells()
     write_network()
     write_reservoir()

@@ -25,6 +25,7 @@ Behaviours beta_behaviours() {
     b.reach_upper_layer_transport_only = true;
     b.phyt_loss_death_only = true;
     b.phyt_without_floor = true;
+    b.reach_output_two_layer_open_silent = true;
     return b;
 }
 

@@ -73,6 +73,8 @@ struct Behaviours {
     bool phyt_without_floor = false;
 
     // ---- output ----
+    // Opening a two-layer reach output file prints no console line.
+    bool reach_output_two_layer_open_silent = false;
 };
 
 // The current build.

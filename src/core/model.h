@@ -219,6 +219,7 @@ struct Model {
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
+    Array1<rch_output_type> rch_out;        // 1..num_rch_output
     // The open daily output files, by the unit handed out for each; they
     // stay open until the model ends.
     std::map<int, std::ofstream> daily_files;

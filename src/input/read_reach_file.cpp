@@ -179,6 +179,14 @@ void read_reach_file(Model& m) {
     write_check_files(m);
 }
 
+int first_link_of(const Model& m, int reach) {
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        if (m.reachcon(l).from_reach == reach) return l;
+        if (m.reachcon(l).to_reach == reach) return l;
+    }
+    return 0;
+}
+
 void assign_reach_gauges(Model& m) {
     // Without any gauge there is no rain to take: gauge 0 gives none.
     const int first_gauge = m.num_rainfall_ids > 0 ? 1 : 0;

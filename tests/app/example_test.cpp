@@ -166,6 +166,16 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         EXPECT_GT(released, 0.0) << name;
     }
 
+    // Two output reaches and every reservoir: a header, then one line a day.
+    EXPECT_THAT(r.out, HasSubstr(" num_rch_output =            2\n"));
+    for (const char* name : {"rch_head.csv", "rch_outlet.csv", "res_StoragePond.csv"}) {
+        const auto lines = lines_of(d.read(std::string("output/") + name));
+        ASSERT_EQ(lines.size(), 73u) << name;
+        EXPECT_EQ(lines[0].substr(0, 12), " day       ,") << name;
+        EXPECT_EQ(lines[1].substr(0, 12), "12/25/1999 ,") << name;
+        EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
+    }
+
     // The aquifer moves, stably, and trades water with the reach and the
     // canals: value n of a daily line sits at 12 + 16 (n - 1).
     EXPECT_EQ(r.out.find("overshoot"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "output/output.h"
+#include "output/output_folder_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -98,9 +99,9 @@ void small_grid(Model& m) {
 }
 
 // The grid in a scratch project with its output folder.
-struct CellOutput : test::ProjectTest {
+struct CellOutput : test::OutputFolderTest {
     void SetUp() override {
-        std::filesystem::create_directory(dir.path() / "output");
+        OutputFolderTest::SetUp();
         small_grid(m);
         idatef(m, 1999, 12, 31);
     }
@@ -115,18 +116,6 @@ struct CellOutput : test::ProjectTest {
     void day(int y, int mo, int d) {
         idatef(m, y, mo, d);
         cell_output(m);
-    }
-    // Closes the files (as the end of the run does) and reads one.
-    std::vector<std::string> file(const std::string& name) {
-        m.daily_files.clear();
-        return lines_of(dir.read("output/" + name));
-    }
-    std::vector<std::string> output_files() const {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-            v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
     }
 };
 
@@ -470,16 +459,12 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         {"1,1,a,zero\n", "outputcontrol_grid.csv line 2: value 4 must be an integer"},
     };
     for (const auto& c : cases) {
-        test::TempDir d;
-        std::filesystem::create_directory(d.path() / "output");
-        std::ostringstream console;
-        Model bad{tavo_behaviours(), console};
-        bad.project_dir = d.dir();
-        small_grid(bad);
-        bad.cell_listed(2, 2) = 0;
-        d.write("outputcontrol_grid.csv", std::string("i,j,label,n\n") + c.records);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad); }), HasSubstr(c.message)) << c.records;
-        EXPECT_TRUE(std::filesystem::is_empty(d.path() / "output")) << c.records;
+        test::OutputProject bad;
+        small_grid(bad.m);
+        bad.m.cell_listed(2, 2) = 0;
+        bad.dir.write("outputcontrol_grid.csv", std::string("i,j,label,n\n") + c.records);
+        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(c.message)) << c.records;
+        EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }
 
