@@ -2,7 +2,6 @@
 
 #include "core/model.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -51,19 +50,6 @@ std::vector<std::string> lines_of(const std::string& s) {
     std::vector<std::string> v;
     std::istringstream in(s);
     for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
-
-std::vector<std::string> OutputFolderTest::file(const std::string& name) {
-    m.daily_files.clear();
-    return lines_of(dir.read("output/" + name));
-}
-
-std::vector<std::string> OutputFolderTest::output_files() const {
-    std::vector<std::string> v;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "output"))
-        v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
     return v;
 }
 

@@ -57,16 +57,6 @@ struct ProjectTest : ::testing::Test {
     Model m{tavo_behaviours(), out};
     ProjectTest() { m.project_dir = dir.dir(); }
 };
-// A ProjectTest whose project has its output folder.
-struct OutputFolderTest : ProjectTest {
-    OutputFolderTest() { std::filesystem::create_directory(dir.path() / "output"); }
-    // Closes the model's daily files (as the end of the run does) and reads
-    // the lines of one file under output/.
-    std::vector<std::string> file(const std::string& name);
-    // The names of the files under output/, sorted.
-    std::vector<std::string> output_files() const;
-};
-
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& s);
 

@@ -118,6 +118,18 @@ def canal_outlet_output_cells():
     return "6,4,'pondcanal',5\n"
 
 
+def write_reach_output_control():
+    """Reaches with daily output files: the head reach, whose file reports
+    the link leaving it, and the lowest reach, whose first link brings the
+    confluence's water in."""
+    write(
+        "outputcontrol_reachseg.csv",
+        "Reach,Label,Spare\n"
+        "1,'head',0.0\n"
+        "3,'outlet',0.0\n",
+    )
+
+
 # Output polygons: named groups of cells, each cell counted with the share
 # of it that lies in the polygon. The western upland takes in the unlisted
 # corner cell (1, 1); the reach corridor takes the reach cells whole and
@@ -420,6 +432,7 @@ def main():
     )
     write_grid()
     write_output_control()
+    write_reach_output_control()
     write_output_polygons()
     write_cells()
     write_network()
@@ -486,14 +499,15 @@ def write_forcing():
 
 # Point sources. A treated effluent enters reach 2 and an intake draws on
 # reach 3; a small discharge enters the canal of the citrus cell (3, 2) on
-# five days a week. Concentrations in mg/l, in the basic run's order: PN,
-# PP, SN, SP, suspended solids.
+# five days a week. Concentrations in mg/l: a basic run reads the first five
+# (PN, PP, SN, SP, suspended solids), an advanced run all eight in its own
+# order (NH3-N, Nitr-N, IORG-P, Phyt-C, CBOD, DissOx, ON-N, OP-P).
 REACH_SOURCES = [
     # reach, series, flow (cfs), concentrations
-    (2, "ps_effluent", 1.5, (2.0, 0.5, 8.0, 1.0, 15.0)),
-    (3, "ps_intake", -0.2, (0.0, 0.0, 0.0, 0.0, 0.0)),
+    (2, "ps_effluent", 1.5, (2.0, 0.5, 8.0, 1.0, 15.0, 6.0, 1.5, 0.3)),
+    (3, "ps_intake", -0.2, (0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0)),
 ]
-CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0))
+CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0, 5.0, 0.8, 0.1))
 CELL_SERIES_FIRST = (1999, 12, 25)  # the run's start date
 
 
@@ -510,8 +524,8 @@ def write_point_sources():
     """
     tables = {"": [], "_beta": []}
     for reach, series, flow, concs in REACH_SOURCES:
-        dated = ["Date,Flow,Spare,PN,PP,SN,SP,TSS"]
-        listed = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+        dated = ["Date,Flow,Spare,C1,C2,C3,C4,C5,C6,C7,C8"]
+        listed = ["Year,Month,Day,Flow,C1,C2,C3,C4,C5,C6,C7,C8"]
         for n, (y, m, d) in enumerate(days(SERIES_FIRST, SERIES_LAST)):
             q = flow * (1.0 + 0.1 * math.sin(n / 5.0))  # a slow daily swing
             c = ",".join("%.3f" % x for x in concs)
@@ -526,7 +540,7 @@ def write_point_sources():
 
     i, j, name, flow, concs = CELL_SOURCE
     write("PointSource_Grid.csv", "I,J,SeriesFile\n%d,%d,'%s'\n" % (i, j, name))
-    lines = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+    lines = ["Year,Month,Day,Flow,C1,C2,C3,C4,C5,C6,C7,C8"]
     for n, (y, m, d) in enumerate(days(CELL_SERIES_FIRST, SERIES_LAST)):
         q = flow if n % 7 < 5 else 0.0
         lines.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, ",".join("%.3f" % x for x in concs)))

@@ -23,6 +23,9 @@ Behaviours beta_behaviours() {
     b.reach_point_source_conc_mg_per_l = true;
     b.reach_trial_depth_double = true;
     b.reach_upper_layer_transport_only = true;
+    b.phyt_loss_death_only = true;
+    b.phyt_without_floor = true;
+    b.reach_output_two_layer_open_silent = true;
     return b;
 }
 

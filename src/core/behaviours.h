@@ -66,8 +66,15 @@ struct Behaviours {
     bool reach_upper_layer_transport_only = false;
 
     // ---- water quality ----
+    // Phytoplankton carbon of the advanced kinetics is lost at the death
+    // rate alone: respiration still draws oxygen but takes no carbon.
+    bool phyt_loss_death_only = false;
+    // The advanced kinetics keep no floor under phytoplankton carbon.
+    bool phyt_without_floor = false;
 
     // ---- output ----
+    // Opening a two-layer reach output file prints no console line.
+    bool reach_output_two_layer_open_silent = false;
 };
 
 // The current build.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/model.h"
@@ -81,6 +82,23 @@ std::ofstream append_output(const std::string& path) {
     std::ofstream f(path, std::ios::out | std::ios::app | std::ios::binary);
     if (!f.is_open()) throw OutputError(path + ": cannot open the file for appending: " + open_failure_reason(path));
     return f;
+}
+
+bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names) {
+    if (m.hotstart && file_exists(path)) {
+        m.daily_files[unit] = append_output(path);
+        return false;
+    }
+    std::ofstream& f = m.daily_files[unit] = create_output(path);
+    write_daily_header(f, names);
+    return true;
+}
+
+bool holds_path_separator(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
+
+const std::string* FileClaims::claim(const std::string& path, std::string owner) {
+    const auto [at, fresh] = owner_.emplace(path, std::move(owner));
+    return fresh ? nullptr : &at->second;
 }
 
 void say(Model& m, const ListLine& line) { *m.console << line.str() << '\n'; }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <fstream>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,28 @@ std::string default_project_dir();
 std::ofstream create_output(const std::string& path);
 // Opens an output file for appending (created when missing).
 std::ofstream append_output(const std::string& path);
+
+// A daily time-series file on `unit` (kept open in Model::daily_files). A
+// resumed run carries on the file of the run it resumes when there is one;
+// otherwise the file is started anew with the header line of `names`.
+// Returns true when it was started anew.
+bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names);
+
+// A label or name that becomes part of an output file name: true when it
+// holds a path separator, which would put the file outside the output folder.
+bool holds_path_separator(std::string_view name);
+
+// The output files that the records of a writer take at start-up, so that no
+// two records write one file.
+class FileClaims {
+public:
+    // Takes `path` for `owner`; returns the owner that took it first, or
+    // nullptr when it was free.
+    const std::string* claim(const std::string& path, std::string owner);
+
+private:
+    std::map<std::string, std::string> owner_;
+};
 
 // Console lines.
 void say(Model& m, const ListLine& line);

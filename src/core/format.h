@@ -1,6 +1,8 @@
 // Number and line formatting shared by every writer of the program.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -35,6 +37,29 @@ void write_daily_line(std::ostream& f, std::string_view date_text, std::span<con
 constexpr std::size_t kDailyNameWidth = 11;
 // The header line of a daily time-series file.
 void write_daily_header(std::ostream& f, std::span<const std::string_view> names);
+
+// The values of one daily line, each rounded to single precision as it is
+// added; N is the most values a line of the writer holds.
+template <std::size_t N>
+class DailyRow {
+public:
+    void add(float v) { v_[n_++] = v; }
+    void add(double v) { add(static_cast<float>(v)); }
+    void zeros(int n) {
+        for (int k = 0; k < n; ++k) add(0.0f);
+    }
+    std::span<const float> span() const { return {v_.data(), n_}; }
+
+private:
+    std::array<float, N> v_{};
+    std::size_t n_ = 0;
+};
+
+// Constituents in the column order of the daily files: the basic layouts
+// put suspended solids (index 5) first under their TSS names, the advanced
+// ones keep the index order.
+inline constexpr int kBasicColumnOrder[] = {5, 1, 2, 3, 4};
+inline constexpr int kAdvancedColumnOrder[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // Text cut to n characters, or padded with blanks to n.
 std::string fit(std::string_view s, std::size_t n);

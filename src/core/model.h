@@ -23,6 +23,7 @@
 #include "core/reach_types.h"
 #include "core/res_types.h"
 #include "core/structure_types.h"
+#include "core/units.h"
 
 namespace tavo {
 
@@ -105,6 +106,11 @@ struct Model {
     float air_temperature = 0.0f;
     Fixed1<float, 12> solar_monthly;
     Fixed1<float, 12> temp_monthly;
+    // Advanced runs: the share of the day's light falling in each of the 48
+    // sub-steps (mean 1) and the offset of the water temperature from the
+    // day's air temperature, degrees Celsius; set once by init_advanced.
+    Fixed1<float, kStepsPerDay> light_curve;
+    Fixed1<float, kStepsPerDay> temp_curve;
 
     // ---- day totals shared by several routines ---------------------------------
     Fixed1<float, 7> basin_flux;
@@ -213,6 +219,7 @@ struct Model {
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
+    Array1<rch_output_type> rch_out;        // 1..num_rch_output
     // OutputPolygons.csv exists: polygon files and the polygon budgets.
     bool poly_on = false;
     int num_output_polygons = 0;

@@ -1,5 +1,5 @@
-// Output control records: the cells whose daily series are written and
-// the output polygons.
+// Output control records: the cells and reaches whose daily series are
+// written, and the output polygons.
 #pragma once
 
 #include <string>
@@ -30,6 +30,24 @@ struct output_cell_type {
     int i = 0;
     int j = 0;
     Fixed1<bool, cell_file::kinds> file_on;  // the file is open and takes a line every day
+};
+
+// The daily file of an output reach, by the run's water-quality layout.
+namespace rch_file {
+enum kind : int {
+    basic = 1,      // runs without water quality and basic runs
+    advanced = 2,   // advanced, one layer
+    two_layer = 3,  // advanced, two layers
+};
+inline constexpr int kinds = 3;
+}  // namespace rch_file
+
+struct rch_output_type {
+    Fixed1<std::string, rch_file::kinds> file_name;
+    Fixed1<int, rch_file::kinds> unit;  // the open file in Model::daily_files
+    int reach_no = 0;
+    int link = 0;  // the link whose day volume is the FLOW column; 0: no link touches the reach
+    Fixed1<bool, rch_file::kinds> file_on;  // the file is open and takes a line every day
 };
 
 // A named group of cells, each counted with the fraction of it that lies in

@@ -18,6 +18,8 @@ inline constexpr float kSecondsPerDay = 86400.0f;
 inline constexpr double kSecondsPerDayD = 86400.0;
 inline constexpr int kMonths = 12;
 inline constexpr int kHoursPerDay = 24;
+// Sub-steps of 1,800 s in a day.
+inline constexpr int kStepsPerDay = 48;
 
 // Natural logarithm of 2 in single precision.
 inline constexpr float kLn2 = 0.6931472f;

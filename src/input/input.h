@@ -42,6 +42,9 @@ void read_cell2_file(Model& m);
 // whole grid (the earlier build runs it after the second cell table).
 void cell2_hardwires(Model& m);
 void read_reach_file(Model& m);
+// The first link, in link order, that starts or ends at the reach (within a
+// link its from-reach is tested first); 0 when no link touches it.
+int first_link_of(const Model& m, int reach);
 // Every reach takes the rain gauge of its last reach-cell line (gauge 1
 // without one); needs the cells' gauges of the rain map, so it runs with
 // the derived cell links, just before the reservoir gauges.

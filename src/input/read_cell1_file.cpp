@@ -156,7 +156,7 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
     // columns further on; a member whose column would lie beyond the
     // table (the reaeration rate) stays 0.
     for (const WqParColumn& p : kWqParColumns) {
-        const int column = p.column + 185;
+        const int column = p.column + kCellWqParShift;
         cq.wq_par(p.member) = column - 9 <= 238 ? v(column - 9) : 0.0f;
     }
     cq.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : cq.wq_par.cbod_settling();
@@ -176,11 +176,14 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             const cell_par_type& cp = m.cell_par(i, j);
             const cell_land_type& cl = m.cell_land(i, j);
             if (!cp.active) continue;
-            auto fail_at = [&](const std::string& columns, const char* what, float value, const char* rule) {
+            auto fail_with = [&](const std::string& text) {
                 const bool named = last(i, j) > 0;
                 const std::string where = named ? ListReader::location(table, last(i, j), first(i, j)) : table;
                 throw InputError(where + ": cell " + cell_text(i, j) + (named ? "" : " (named by no record)") + ": " +
-                                 columns + " (" + what + ") " + rule + ", found " + shortest(value));
+                                 text);
+            };
+            auto fail_at = [&](const std::string& columns, const char* what, float value, const char* rule) {
+                fail_with(columns + " (" + what + ") " + rule + ", found " + shortest(value));
             };
             auto fail = [&](int column, const char* what, float value, const char* rule) {
                 fail_at("column " + std::to_string(column), what, value, rule);
@@ -242,6 +245,11 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
                 share(167, "ammonia share of groundwater nitrogen gw_frac(1)", cq.gw_frac(1));
                 share(168, "nitrate share of groundwater nitrogen gw_frac(2)", cq.gw_frac(2));
                 share(181, "inorganic share of groundwater phosphorus gw_frac(3)", cq.gw_frac(3));
+                // The canal kinetics run on the block of every canal.
+                if (cp.canal_flag) {
+                    const WqParFault f = wq_par_fault(cq.wq_par, kCellWqParShift);
+                    if (f.member) fail_with(f.text);
+                }
             }
         }
 }

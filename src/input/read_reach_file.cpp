@@ -108,6 +108,11 @@ void read_reaches(Model& m) {
         p.lower_layer_frac() = 0.5f;
         if (fixed)
             for (const FixedMember& f : kEarlierFixedMembers) p(f.member) = f.value;
+        // The advanced kinetics run on the block of every reach.
+        if (m.advanced_wq) {
+            const WqParFault f = wq_par_fault(p, 0);
+            if (f.member) r.fail("reach " + std::to_string(rno) + ": " + f.text);
+        }
     }
 }
 
@@ -172,6 +177,14 @@ void read_reach_file(Model& m) {
     read_links(m);
     read_reach_cells(m);
     write_check_files(m);
+}
+
+int first_link_of(const Model& m, int reach) {
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        if (m.reachcon(l).from_reach == reach) return l;
+        if (m.reachcon(l).to_reach == reach) return l;
+    }
+    return 0;
 }
 
 void assign_reach_gauges(Model& m) {

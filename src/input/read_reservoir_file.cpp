@@ -105,15 +105,6 @@ void check_outlet_value(const ListReader& r, int column, const char* what, float
            (fraction ? "lie within 0 to 1" : "not be negative") + ", found " + shortest(value));
 }
 
-// The first link, in link order, that starts or ends at the reach.
-int first_link_of(const Model& m, int reach) {
-    for (int l = 1; l <= m.nreachcon; ++l) {
-        if (m.reachcon(l).from_reach == reach) return l;
-        if (m.reachcon(l).to_reach == reach) return l;
-    }
-    return 0;
-}
-
 void read_connections(Model& m) {
     ListReader r = ListReader::open_optional(project_file(m, "connections.csv"));
     if (!r.skip_or_eof()) return;
@@ -161,7 +152,7 @@ void read_connections(Model& m) {
                 o.par(3) = col[13];
                 o.level.fill(col[11]);
                 if (type == res_outlet::emergency_discharge) {
-                    if (rs.name.find_first_of("/\\") != std::string::npos)
+                    if (holds_path_separator(rs.name))
                         r.fail("the name of reservoir " + std::to_string(id) + " ('" + rs.name +
                                "') holds a path separator; its emergency-discharge file must lie in output/");
                     o.file_name = std::string(rtrim(rs.name)) + "_EmergDisch.csv";

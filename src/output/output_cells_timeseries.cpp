@@ -2,8 +2,6 @@
 // cell file (land-surface balance and runoff loads), the groundwater file,
 // the canal file of a canal cell and the irrigation file of an irrigated
 // cell, each in the basic or the advanced water-quality layout.
-#include <array>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,16 +76,11 @@ Names names_of(int kind) {
 constexpr std::string_view kSuffix[kinds] = {".csv", ".csv", "_gw.csv", "_gw.csv", "_canal.csv", "_canal.csv",
                                               "_irrigation.csv"};
 
-// Constituents in file order: the basic layouts put suspended solids
-// (index 5) first, the advanced ones keep the index order.
-constexpr int kBasicOrder[] = {5, 1, 2, 3, 4};
-constexpr int kAdvancedOrder[] = {1, 2, 3, 4, 5, 6, 7, 8};
-
 bool advanced_layout(int kind) { return kind == cell_advanced || kind == gw_advanced || kind == canal_advanced; }
 
 std::span<const int> wq_order(int kind) {
-    if (advanced_layout(kind)) return kAdvancedOrder;
-    return kBasicOrder;
+    if (advanced_layout(kind)) return kAdvancedColumnOrder;
+    return kBasicColumnOrder;
 }
 
 // The records of one output cell that its files print.
@@ -102,20 +95,7 @@ CellView view_of(const Model& m, int i, int j) {
     return {m.cell_par(i, j), m.cell_state(i, j), m.cell_day(i, j), m.cell_irr(i, j)};
 }
 
-// One line's values, rounded to single precision as they are added.
-class Values {
-public:
-    void add(float v) { v_[static_cast<std::size_t>(n_++)] = v; }
-    void add(double v) { add(static_cast<float>(v)); }
-    void zeros(int n) {
-        for (int k = 0; k < n; ++k) add(0.0f);
-    }
-    std::span<const float> span() const { return {v_.data(), static_cast<std::size_t>(n_)}; }
-
-private:
-    std::array<float, kMaxValues> v_{};
-    int n_ = 0;
-};
+using Values = DailyRow<kMaxValues>;
 
 // The storages and the cell's size at the end of the day (the cell file).
 void land_state(const CellView& c, Values& v) {
@@ -268,13 +248,12 @@ void init_cell_output(Model& m) {
     r.skip();
     for (int n = 1; n <= m.num_cell_output; ++n) m.output_cells(n).file_on.fill(false);
 
-    // File name -> table line of the record that takes it.
-    std::map<std::string, long> taken;
+    FileClaims taken;
     for (int n = 1; n <= m.num_cell_output; ++n) {
         r.read(fields);
         say(m, ListLine() << i << j << label << echoed);
         // The label names files inside the output folder, never a path.
-        if (label.find_first_of("/\\") != std::string::npos)
+        if (holds_path_separator(label))
             r.fail("the label '" + label + "' must not hold a path separator");
         check_listed_cell(m, r, i, j);
         const cell_par_type& cp = m.cell_par(i, j);
@@ -289,10 +268,9 @@ void init_cell_output(Model& m) {
 
         for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
-            const auto [at, fresh] = taken.emplace(o.file_name(k), r.line_number());
-            if (!fresh)
+            if (const std::string* first = taken.claim(o.file_name(k), std::to_string(r.line_number())))
                 r.fail("the output file " + o.file_name(k) + " is already written for the output cell on line " +
-                       std::to_string(at->second) + " (give each cell a label of its own)");
+                       *first + " (give each cell a label of its own)");
             say(m, ListLine() << n << o.file_name(k));
         }
     }
@@ -306,17 +284,11 @@ void init_cell_output(Model& m) {
         const CellView c = view_of(m, o.i, o.j);
         for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
-            // A resumed run carries on the files of the run it resumes.
-            if (m.hotstart && file_exists(o.file_name(k))) {
-                m.daily_files[o.unit(k)] = append_output(o.file_name(k));
-                continue;
-            }
-            std::ofstream& f = m.daily_files[o.unit(k)] = create_output(o.file_name(k));
-            write_daily_header(f, names_of(k));
+            if (!open_daily_output(m, o.unit(k), o.file_name(k), names_of(k))) continue;
             if (k != irrigation && !m.hotstart) {
                 Values v;
                 initial_values(k, c, v);
-                write_daily_line(f, m.date_text, v.span());
+                write_daily_line(m.daily_files.at(o.unit(k)), m.date_text, v.span());
             }
         }
     }

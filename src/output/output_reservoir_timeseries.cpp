@@ -1,8 +1,94 @@
+// Daily series of every reservoir: the depth at the end of the day, the mean
+// inflow, outflow and emergency outflow, the constituent loads in and out
+// and the mean concentration over the five layers.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
+#include "core/model.h"
+#include "core/units.h"
 #include "output/output.h"
 
 namespace tavo {
 
-void init_res_output(Model&) {}
-void res_output(Model&) {}
+namespace {
+
+// The widest line has 28 values (advanced layout).
+constexpr int kMaxValues = 28;
+constexpr int kLayers = 5;
+
+// "emergency_outflow" is cut to its 11-character field.
+constexpr std::string_view kBasicNames[] = {
+    " day",   "depth", "flowin", "flowout", "emergency_outflow", "TSSin", "PN-in",  "PP-in",  "SN-in",  "SP-in",
+    "TSS-out", "PN-out", "PP-out", "SN-out", "SP-out", "TSS-ave", "PN-ave", "PP-ave", "SN-ave", "SP-ave"};
+constexpr std::string_view kAdvancedNames[] = {
+    " day",     "depth",    "flowin",   "flowout",  "emergency_outflow", "I_NH3-N",  "I_Nitr-N", "I_IORG-P",
+    "I_Phyt-C", "I_CBOD",   "I_DissOx", "I_ON-N",   "I_OP-P",            "O_NH3-N",  "O_Nitr-N", "O_IORG-P",
+    "O_Phyt-C", "O_CBOD",   "O_DissOx", "O_ON-N",   "O_OP-P",            "C_NH3-N",  "C_Nitr-N", "C_IORG-P",
+    "C_Phyt-C", "C_CBOD",   "C_DissOx", "C_ON-N",   "C_OP-P"};
+
+// The file of every reservoir, each inside the output folder and its own;
+// a name that breaks either ends the run before any file is written.
+std::vector<std::string> file_names(const Model& m) {
+    std::vector<std::string> names;
+    FileClaims taken;
+    for (int r = 1; r <= m.nres; ++r) {
+        const res_par_type& rp = m.res_par(r);
+        const std::string id = std::to_string(rp.res_id);
+        if (holds_path_separator(rp.name))
+            throw InputError("Reservoirs.csv: the name of reservoir " + id + " ('" + rp.name +
+                             "') holds a path separator; its output file must lie in output/");
+        names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
+        if (const std::string* first = taken.claim(names.back(), id))
+            throw InputError("Reservoirs.csv: reservoirs " + *first + " and " + id + " both write the output file " +
+                             names.back() + " (give each reservoir a name of its own)");
+    }
+    return names;
+}
+
+}  // namespace
+
+void init_res_output(Model& m) {
+    const std::vector<std::string> names = file_names(m);
+    using Names = std::span<const std::string_view>;
+    const Names header = m.advanced_wq ? Names(kAdvancedNames) : Names(kBasicNames);
+    for (int r = 1; r <= m.nres; ++r) {
+        res_par_type& rp = m.res_par(r);
+        rp.unit = next_unit(m);
+        open_daily_output(m, rp.unit, names[static_cast<std::size_t>(r - 1)], header);
+    }
+}
+
+void res_output(Model& m) {
+    using Order = std::span<const int>;
+    const Order order = m.advanced_wq ? Order(kAdvancedColumnOrder) : Order(kBasicColumnOrder);
+    for (int r = 1; r <= m.nres; ++r) {
+        const res_state_type& rs = m.res_state(r);
+        const res_day_type& rd = m.res_day(r);
+
+        // Mean over the layers in mg/l; constituents the run does not
+        // simulate stay 0.
+        Fixed1<float, 8> mean;
+        mean.fill(0.0f);
+        for (int k = 1; k <= m.nwq; ++k) {
+            for (int layer = 1; layer <= kLayers; ++layer) mean(k) += rs.conc(layer, k) / static_cast<float>(kLayers);
+            mean(k) /= kConcPerMgL;
+        }
+
+        DailyRow<kMaxValues> v;
+        v.add(rs.depth);
+        v.add(rd.flowin / kSecondsPerDay);
+        v.add(rd.flowout / kSecondsPerDay);
+        v.add(rd.emergency_outflow / kSecondsPerDay);
+        for (int k : order) v.add(rd.load_in(k) / kMgPerKg);
+        for (int k : order) v.add(rd.load_out(k) / kMgPerKg);
+        for (int k : order) v.add(mean(k));
+        write_daily_line(m.daily_files.at(m.res_par(r).unit), m.date_text, v.span());
+    }
+}
 
 }  // namespace tavo

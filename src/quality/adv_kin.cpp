@@ -1,7 +1,185 @@
+// Advanced kinetics of single-layer reaches: one explicit half-hour step of
+// the eight advanced WQ variables of every reach, after the reach routing.
+//
+// In each reach: settling of phytoplankton, CBOD, organic nitrogen and
+// organic and inorganic phosphorus; phytoplankton growth limited by light,
+// nitrogen and phosphorus, and its death and respiration; mineralisation,
+// nitrification and denitrification; CBOD decay; reaeration and sediment
+// oxygen demand. Every rate acts on the concentrations at the start of the
+// step, except CBOD decay, which is half implicit.
+#include "quality/adv_kin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/behaviours.h"
+#include "core/model.h"
+#include "core/utility_routines.h"
 #include "quality/quality.h"
 
 namespace tavo {
 
-void advancedwq(Model&) {}
+namespace {
+
+// The light value of the kinetics (in the units of light_half_sat) is three
+// times the solar radiation.
+constexpr float kLightPerSolar = 3.0f;
+
+// Below this optical depth the light factor is taken from its series.
+constexpr float kLightSeriesBelow = 1.0e-2f;
+
+// The nitrogen pool of the ammonia preference is never taken below this,
+// mg/L, so that the preference stays finite without nitrogen.
+constexpr float kMinNitrogenPool = 0.0001f;
+
+// The column's optical depth is a quarter of its extinction times its
+// depth.
+constexpr float kOpticalDepthShare = 0.25f;
+
+}  // namespace
+
+KineticsClimate kinetics_climate(const Model& m) {
+    KineticsClimate k;
+    k.light = kLightPerSolar * m.solar_radiation * m.light_curve(m.step_of_day);
+    k.temp = m.air_temperature + m.temp_curve(m.step_of_day);
+    k.o2_sat = dosat(k.temp);
+    return k;
+}
+
+float light_factor(float x) {
+    if (std::fabs(x) < kLightSeriesBelow) return 1.0f - x * (0.5f - x * (1.0f / 6.0f - x / 24.0f));
+    return (1.0f - std::exp(-x)) / x;
+}
+
+float ammonia_preference(float nh3, float no3, float kn) {
+    const float pool = at_least(nh3 + no3, kMinNitrogenPool);
+    const float pref = saturation(nh3 * no3, (kn + nh3) * (kn + no3)) + saturation(kn * nh3, (kn + no3) * pool);
+    return at_most(at_least(pref, 0.0f), 1.0f);
+}
+
+float nutrient_limit(float nh3, float no3, float ip, float kn, float kp) {
+    return std::min(saturation(nh3 + no3, kn + nh3 + no3), saturation(ip, kp + ip));
+}
+
+float phyt_growth_rate(const wq_par_type& p, float temp, float light, float light_share, float nutrients) {
+    const float rate = p.phyt_growth_rate();
+    return per_hour(rate) * temp_factor(rate, p.phyt_growth_theta(), temp) *
+           saturation(light, p.light_half_sat() + light) * light_share * nutrients;
+}
+
+float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
+    const float death = per_hour(p.phyt_death_rate());
+    if (b.phyt_loss_death_only) return death;
+    const float resp = p.phyt_resp_rate();
+    return death + per_hour(resp) * temp_factor(resp, p.phyt_resp_theta(), temp);
+}
+
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b) {
+    const float grown = c + kKineticsStepHours * c * (growth - loss);
+    if (b.phyt_without_floor) return grown;
+    return at_least(grown, floor);
+}
+
+void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, float depth,
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b) {
+    const float dt = kKineticsStepHours;
+    const float h = depth;
+    const float t = climate.temp;
+
+    // c[k] is WQ variable k in mg/L.
+    float c[9] = {};
+    for (int k = 1; k <= nwq; ++k) c[k] = conc(k) / kConcPerMgL;
+
+    // Start values: every rate below acts on these.
+    const float a0 = c[1];  // NH3-N
+    const float x0 = c[2];  // Nitr-N
+    const float p0 = c[4];  // Phyt-C
+    const float b0 = c[5];  // CBOD
+    const float o0 = c[6];  // DissOx
+    const float n0 = c[7];  // ON-N
+    const float q0 = c[8];  // OP-P
+
+    c[4] = settle(c[4], p.phyt_settling(), h);
+    c[5] = settle(c[5], p.cbod_settling(), h);
+    c[7] = settle(c[7], p.on_settling(), h);
+    c[8] = settle(c[8], p.op_settling(), h);
+    // Inorganic phosphorus settles at the velocity of the column it shares
+    // with CBOD in the tables: the model's own formulation.
+    c[3] = settle(c[3], p.ip_settling(), h);
+
+    const float kn = p.n_half_sat();
+    const float pref = ammonia_preference(c[1], c[2], kn);
+    const float loss = phyt_loss_rate(p, t, b);
+    const float x = kOpticalDepthShare * (p.ke_background() + p.ke_phyt() * p0) * h;
+    const float growth =
+        phyt_growth_rate(p, t, climate.light, light_factor(x), nutrient_limit(c[1], c[2], c[3], kn, p.p_half_sat()));
+
+    // Rates per hour and their temperature factors.
+    const float r_on = per_hour(p.on_mineral_rate());
+    const float f_on = temp_factor(p.on_mineral_rate(), p.on_mineral_theta(), t);
+    const float r_op = per_hour(p.op_mineral_rate());
+    const float f_op = temp_factor(p.op_mineral_rate(), p.op_mineral_theta(), t);
+    const float r_ni = per_hour(p.nitrif_rate());  // nitrification has no temperature factor
+    const float r_dn = per_hour(p.denitrif_rate());
+    const float f_dn = temp_factor(p.denitrif_rate(), p.denitrif_theta(), t);
+    const float r_cb = per_hour(p.cbod_decay_rate());
+    const float f_cb = temp_factor(p.cbod_decay_rate(), p.cbod_decay_theta(), t);
+    const float r_sod = per_hour(p.sod_rate());
+    const float f_sod = temp_factor(p.sod_rate(), p.sod_theta(), t);
+    const float r_resp = per_hour(p.phyt_resp_rate());
+    const float f_resp = temp_factor(p.phyt_resp_rate(), p.phyt_resp_theta(), t);
+    const float r_re = per_hour(p.reaeration_rate());
+    const float r_death = per_hour(p.phyt_death_rate());
+
+    // Half-saturation terms: mineralisation quickens with phytoplankton,
+    // nitrification and CBOD decay need oxygen, oxygen inhibits
+    // denitrification.
+    const float phyt_sat = saturation(p0, p.mineral_phyt_half_sat() + p0);
+    const float do_cbod = saturation(o0, p.cbod_do_half_sat() + o0);
+    const float do_denit = saturation(p.denitrif_do_half_sat(), o0 + p.denitrif_do_half_sat());
+    const float nitrif = saturation(r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
+
+    const float nc = p.phyt_n_to_c();
+    const float pc = p.phyt_p_to_c();
+    const float n_org = p.phyt_n_org_frac();
+    const float p_org = p.phyt_p_org_frac();
+
+    float n[9] = {};
+    n[4] = phyt_after_step(c[4], growth, loss, phyt_floor, b);
+    n[1] = at_least(a0 + dt * (r_on * n0 * phyt_sat * f_on + (1.0f - n_org) * nc * p0 * loss -
+                               nc * p0 * pref * growth - nitrif),
+                    0.0f);
+    n[2] = at_least(x0 + dt * (nitrif - r_dn * x0 * do_denit * f_dn - nc * p0 * (1.0f - pref) * growth), 0.0f);
+    n[3] = at_least(c[3] + dt * ((1.0f - p_org) * pc * p0 * loss - pc * p0 * growth + r_op * q0 * phyt_sat * f_op),
+                    0.0f);
+    // CBOD decay in the model's own half-implicit form, kept as calibrated
+    // models rely on it: CBOD loses about half the stated rate over the
+    // step while oxygen below is charged the full rate.
+    const float kb = r_cb * do_cbod * f_cb;
+    n[5] = at_least(c[5] + dt * (r_death * p.phyt_o2_to_c() * p0 - kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn -
+                                 0.5f * kb * b0) /
+                               (1.0f + 0.5f * kb),
+                    0.0f);
+    n[6] = at_least(o0 + dt * (r_re * (climate.o2_sat - o0) - r_resp * p.phyt_o2_to_c() * p0 * f_resp -
+                               saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0) -
+                               r_sod * f_sod / h +
+                               ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth -
+                               r_cb * b0 * do_cbod * f_cb),
+                    0.0f);
+    n[7] = at_least(c[7] + dt * (nc * n_org * p0 * loss - r_on * n0 * phyt_sat * f_on), 0.0f);
+    n[8] = at_least(c[8] + dt * (pc * p_org * p0 * loss - r_op * q0 * phyt_sat * f_op), 0.0f);
+
+    for (int k = 1; k <= nwq; ++k) conc(k) = n[k] * kConcPerMgL;
+}
+
+void advancedwq(Model& m) {
+    const KineticsClimate climate = kinetics_climate(m);
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_state_type& rs = m.reach_state(r);
+        if (!(rs.depth > kDryDepth)) continue;
+        column_kinetics(rs.conc, m.nwq, m.reach_wq(r).wq_par, static_cast<float>(rs.depth), climate,
+                        kReachPhytFloor, m.behaviours);
+    }
+}
 
 }  // namespace tavo

@@ -17,8 +17,10 @@
 
 #include "core/model.h"
 #include "core/set_transport_options.h"
+#include "core/units.h"
 #include "input/input.h"
 #include "quality/quality.h"
+#include "run/tavo_main.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -162,6 +164,16 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
         }
         EXPECT_GT(inputs, 0.0) << name;
         EXPECT_GT(released, 0.0) << name;
+    }
+
+    // Two output reaches and every reservoir: a header, then one line a day.
+    EXPECT_THAT(r.out, HasSubstr(" num_rch_output =            2\n"));
+    for (const char* name : {"rch_head.csv", "rch_outlet.csv", "res_StoragePond.csv"}) {
+        const auto lines = lines_of(d.read(std::string("output/") + name));
+        ASSERT_EQ(lines.size(), 73u) << name;
+        EXPECT_EQ(lines[0].substr(0, 12), " day       ,") << name;
+        EXPECT_EQ(lines[1].substr(0, 12), "12/25/1999 ,") << name;
+        EXPECT_EQ(lines.back().substr(0, 12), "03/05/2000 ,") << name;
     }
 
     // The aquifer moves, stably, and trades water with the reach and the
@@ -353,6 +365,41 @@ std::vector<double> numbers_of(const std::string& line) {
         at = end + 1;
     }
     return v;
+}
+
+// The example's parameter record with another transport option.
+std::string example_params(const std::string& option) {
+    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+           "'basin','Bundled example basin',500.0,'" +
+           option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
+}
+
+// The example as an advanced single-layer run: the advanced runoff,
+// groundwater and kinetics run through the whole period on the monthly
+// light and temperature, and every value written is a number.
+TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    d.write("modelparams.csv", example_params("Advanced: Single Layer"));
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
+    int files = 0, values = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
+        if (e.path().extension() != ".csv") continue;
+        ++files;
+        for (const auto& l : lines_of(test::read_file(e.path()))) {
+            if (l.size() < 12 || l[2] != '/') continue;  // headers
+            for (double v : numbers_of(l)) {
+                EXPECT_TRUE(std::isfinite(v)) << e.path().filename() << ": " << l;
+                ++values;
+            }
+        }
+    }
+    EXPECT_GE(files, 11);
+    EXPECT_GT(values, 1000);
+    EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
@@ -588,6 +635,55 @@ TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
             EXPECT_GT(m.reach_wq(n).decay_factor(k), 0.0f) << n << " " << k;
             EXPECT_LT(m.reach_wq(n).decay_factor(k), 1.0f) << n << " " << k;
         }
+}
+
+// The example's reaches under the advanced kinetics for a day, in both
+// builds: the example's reaches start below their beds, so the test fills
+// them with water and constituents after start-up.
+TEST(ExampleQuality, AdvancedReachKineticsOverADay) {
+    for (bool beta : {false, true}) {
+        test::TempDir d;
+        copy_example(d, beta ? TAVO_BETA_EXE : TAVO_EXE);
+        d.write("modelparams.csv", example_params("Advanced: Single Layer"));
+        // The run opens its forcing and its stage check file in the working
+        // folder, as the programs do when started in the project folder.
+        const std::filesystem::path cwd = std::filesystem::current_path();
+        std::filesystem::current_path(d.path());
+        struct Back {
+            std::filesystem::path p;
+            ~Back() { std::filesystem::current_path(p); }
+        } back{cwd};
+        std::ostringstream out;
+        Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
+        m.project_dir = d.dir();
+        start_up(m);
+        ASSERT_TRUE(m.advanced_wq);
+        ASSERT_EQ(m.nwq, 8);
+        ASSERT_GE(m.nreach, 1);
+        const float mg[8] = {0.2f, 0.5f, 0.05f, 1.0f, 3.0f, 8.0f, 0.6f, 0.08f};
+        for (int n = 1; n <= m.nreach; ++n) {
+            reach_state_type& rs = m.reach_state(n);
+            rs.depth = 3.0;
+            rs.volume = 3.0 * m.reach_par(n).width * m.reach_par(n).length;
+            for (int k = 1; k <= 8; ++k) rs.conc(k) = mg[k - 1] * kConcPerMgL;
+        }
+        ASSERT_TRUE(run_day(m)) << out.str();
+        for (int n = 1; n <= m.nreach; ++n) {
+            const reach_state_type& rs = m.reach_state(n);
+            int changed = 0;
+            for (int k = 1; k <= 8; ++k) {
+                EXPECT_TRUE(std::isfinite(rs.conc(k))) << beta << " reach " << n << " " << k;
+                EXPECT_GE(rs.conc(k), 0.0f) << beta << " reach " << n << " " << k;
+                if (rs.conc(k) != mg[k - 1] * kConcPerMgL) ++changed;
+            }
+            if (rs.depth > 1e-6) {
+                EXPECT_GE(changed, 6) << beta << " reach " << n;
+                if (!beta) {
+                    EXPECT_GE(rs.conc(4), 0.005f * kConcPerMgL) << "reach " << n;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -411,6 +411,17 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: cell (2, 1) (named by no record): column 11"));
 }
 
+// Cells (1, 1) and (2, 1) listed, in a project in `dir`, in a basic or an
+// advanced water-quality run.
+void two_cells(Model& mm, const test::TempDir& dir, bool basic, bool advanced) {
+    mm.project_dir = dir.dir();
+    mm.basic_wq = basic;
+    mm.advanced_wq = advanced;
+    test::hand_grid(mm, 2, 1);
+    test::list_cell(mm, 1, 1);
+    test::list_cell(mm, 2, 1);
+}
+
 // Runoff and groundwater quality values that would give infinite or negative
 // concentrations end water-quality runs; each case sets values of cell
 // (2, 1), whose record is on line 3, in one mode.
@@ -455,12 +466,7 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
     std::ostringstream out;
     for (const Check& k : checks) {
         Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
-        mm.project_dir = dir.dir();
-        mm.basic_wq = k.mode == kBasic;
-        mm.advanced_wq = k.mode == kAdvanced || k.mode == kAdvancedBeta;
-        test::hand_grid(mm, 2, 1);
-        test::list_cell(mm, 1, 1);
-        test::list_cell(mm, 2, 1);
+        two_cells(mm, dir, k.mode == kBasic, k.mode == kAdvanced || k.mode == kAdvancedBeta);
         std::vector<double> v = test::usable_cell1_values();
         for (const auto& [n, x] : k.values) v[n - 1] = x;
         dir.write("CellData_1.csv", kHeader + test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
@@ -468,6 +474,54 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
             << "mode " << k.mode << ", V" << k.values[0].first;
+    }
+}
+
+// Advanced runs check the kinetic parameters of every active canal, which
+// the canal kinetics run on. Cell (2, 1), on line 3, holds 0.5 in every
+// kinetic column (a sound block) unless a case empties the block or sets a
+// column by its reaches.csv number.
+TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
+    enum Mode { kBasic, kAdvanced, kAdvancedBeta };
+    const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
+    const struct {
+        Mode mode;
+        bool canal;
+        bool empty_block;
+        std::vector<std::pair<int, double>> columns;  // (reaches.csv column, value)
+        std::string message;                          // empty when accepted
+    } checks[] = {
+        {kAdvanced, true, false, {}, ""},
+        {kAdvanced, true, false, {{34, 0.0}},
+         at + "column 219 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+        {kAdvanced, true, false, {{36, 0.0}},
+         at + "column 221 (kinetic parameter phyt_resp_theta, member 43) must be greater than 0 where its rate "
+              "column 220 (kinetic parameter phyt_resp_rate, member 42) is not 0, found 0.0"},
+        {kAdvanced, true, true, {},
+         at + "column 229 (kinetic parameter nitrif_do_half_sat, member 6) must be greater than 0, found 0.0"},
+        {kAdvanced, false, true, {}, ""},  // no canal, no canal kinetics
+        {kBasic, true, true, {}, ""},
+        // The earlier build fixes the light half-saturation of every cell.
+        {kAdvancedBeta, true, false, {{32, 0.0}}, ""},
+        {kAdvancedBeta, true, false, {{47, 0.0}},
+         at + "column 232 (kinetic parameter denitrif_do_half_sat, member 9) must be greater than 0, found 0.0"},
+    };
+    test::TempDir dir;
+    std::ostringstream out;
+    for (const auto& k : checks) {
+        Model mm{k.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
+        two_cells(mm, dir, k.mode == kBasic, k.mode != kBasic);
+        mm.cell_par(2, 1).canal_flag = k.canal;
+        std::vector<double> v = test::usable_cell1_values();
+        v[187 - 1] = 10.0;  // canal width
+        // Reaches column c is value c + 176 of a cell row.
+        for (int c = 26; c <= 62; ++c) v[c + 176 - 1] = k.empty_block ? 0.0 : 0.5;
+        for (const auto& [c, x] : k.columns) v[c + 176 - 1] = x;
+        dir.write("CellData_1.csv", kHeader + test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values()) +
+                                        test::cell_record(2, 1, "Canal", 0.1, v));
+        const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
+        EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message)
+            << "mode " << k.mode << (k.columns.empty() ? "" : ", column " + std::to_string(k.columns[0].first));
     }
 }
 

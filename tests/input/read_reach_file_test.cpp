@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
@@ -173,6 +175,59 @@ TEST_F(ReachTables, BasicDecayFactorsWithinZeroAndOne) {
             EXPECT_EQ(e, k.message) << k.c17 << " " << k.c18;
         else
             EXPECT_THAT(e, HasSubstr(k.message)) << k.c17 << " " << k.c18;
+    }
+}
+
+// Advanced runs check every reach's kinetic parameters: the kinetics
+// divide by the half-saturation constants and raise the temperature
+// coefficients to a power. The line holds 0.5 in columns 26 to 63, a sound
+// block, apart from the columns a case sets.
+TEST_F(ReachTables, KineticParametersOfAdvancedRuns) {
+    enum Mode { kBasic, kAdvanced, kAdvancedBeta };
+    const std::string at = "reaches.csv line 2: reach 1: ";
+    const struct {
+        Mode mode;
+        std::vector<std::pair<int, const char*>> columns;
+        std::string message;  // empty when accepted
+    } cases[] = {
+        {kAdvanced, {}, ""},
+        {kAdvanced, {{33, "0"}},
+         at + "column 33 (kinetic parameter n_half_sat, member 40) must be greater than 0, found 0.0"},
+        {kAdvanced, {{60, "-1"}},
+         at + "column 60 (kinetic parameter cbod_do_half_sat, member 18) must be greater than 0, found -1.0"},
+        {kAdvanced, {{41, "0"}},
+         at + "column 41 (kinetic parameter on_mineral_theta, member 3) must be greater than 0 where its rate "
+              "column 40 (kinetic parameter on_mineral_rate, member 2) is not 0, found 0.0"},
+        {kAdvanced, {{62, "-1.08"}},
+         at + "column 62 (kinetic parameter sod_theta, member 20) must be greater than 0 where its rate column 61 "
+              "(kinetic parameter sod_rate, member 24) is not 0, found -1.08"},
+        {kAdvanced, {{41, "0"}, {40, "0"}}, ""},  // no mineralisation, no factor
+        {kAdvanced, {{54, "1.5"}},
+         at + "column 54 (kinetic parameter phyt_p_org_frac, member 53) must lie within 0 to 1, found 1.5"},
+        {kAdvanced, {{37, "-0.1"}},
+         at + "column 37 (kinetic parameter phyt_settling, member 44) must not be negative, found -0.1"},
+        {kAdvanced, {{26, "0"}, {27, "0"}, {48, "0"}, {54, "1"}, {63, "0"}}, ""},
+        {kBasic, {{33, "0"}, {41, "0"}, {54, "7"}}, ""},  // no kinetics in the run
+        // The earlier build fixes the nitrogen half-saturation; phosphorus
+        // is still read.
+        {kAdvancedBeta, {{33, "0"}}, ""},
+        {kAdvancedBeta, {{34, "0"}},
+         at + "column 34 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+    };
+    for (const auto& c : cases) {
+        Model mm{c.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
+        mm.project_dir = dir.dir();
+        mm.advanced_wq = c.mode != kBasic;
+        mm.basic_wq = c.mode == kBasic;
+        std::string col[64];
+        for (int k = 1; k <= 63; ++k) col[k] = k >= 26 ? "0.5" : "1";
+        col[9] = col[10] = "'R'";
+        for (const auto& [k, v] : c.columns) col[k] = v;
+        reaches.clear();
+        for (int k = 1; k <= 63; ++k) reaches += col[k] + (k < 63 ? "," : "\n");
+        const std::string e = test::error_of<InputError>([&] { read(mm); });
+        EXPECT_EQ(e, c.message.empty() ? "no error" : dir.dir() + c.message)
+            << c.mode << " " << (c.columns.empty() ? 0 : c.columns[0].first);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "output/output.h"
+#include "output/output_folder_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -100,6 +101,7 @@ void small_grid(Model& m) {
 // The grid in a scratch project with its output folder.
 struct CellOutput : test::OutputFolderTest {
     void SetUp() override {
+        OutputFolderTest::SetUp();
         small_grid(m);
         idatef(m, 1999, 12, 31);
     }
@@ -457,16 +459,12 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         {"1,1,a,zero\n", "outputcontrol_grid.csv line 2: value 4 must be an integer"},
     };
     for (const auto& c : cases) {
-        test::TempDir d;
-        std::filesystem::create_directory(d.path() / "output");
-        std::ostringstream console;
-        Model bad{tavo_behaviours(), console};
-        bad.project_dir = d.dir();
-        small_grid(bad);
-        bad.cell_listed(2, 2) = 0;
-        d.write("outputcontrol_grid.csv", std::string("i,j,label,n\n") + c.records);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad); }), HasSubstr(c.message)) << c.records;
-        EXPECT_TRUE(std::filesystem::is_empty(d.path() / "output")) << c.records;
+        test::OutputProject bad;
+        small_grid(bad.m);
+        bad.m.cell_listed(2, 2) = 0;
+        bad.dir.write("outputcontrol_grid.csv", std::string("i,j,label,n\n") + c.records);
+        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(c.message)) << c.records;
+        EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 #include "output/output.h"
+#include "output/output_folder_test.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -30,6 +31,7 @@ const std::string kPolyHeader =
 // A scratch project over a 3 x 2 grid of listed cells.
 struct Polygons : test::OutputFolderTest {
     void SetUp() override {
+        OutputFolderTest::SetUp();
         test::hand_grid(m, 3, 2);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 2; ++j) test::list_cell(m, i, j);

@@ -1,0 +1,112 @@
+// The pieces of the advanced kinetics that every water column shares
+// (single-layer reaches, the two layers of a reach, canal water): the
+// step's light and water temperature, the temperature, light and
+// half-saturation factors with their limits, the ammonia preference,
+// settling, the phytoplankton loss and floor, and one step of a well-mixed
+// column.
+//
+// Inside the kinetics concentrations are in mg/L and rates per hour; a
+// step is half an hour.
+#pragma once
+
+#include <cmath>
+
+#include "core/array.h"
+#include "core/units.h"
+#include "core/wq_par.h"
+
+namespace tavo {
+
+struct Behaviours;
+struct Model;
+
+// Length of a kinetics step, hours.
+inline constexpr float kKineticsStepHours = 0.5f;
+
+// A column of water at or below this depth (ft) has nothing to react: it
+// keeps its concentrations until water returns.
+inline constexpr double kDryDepth = 1.0e-6;
+
+// Phytoplankton carbon of a reach never falls below this, mg/L.
+inline constexpr float kReachPhytFloor = 0.005f;
+
+// Stoichiometry, mg per mg: oxygen used by nitrifying ammonia nitrogen,
+// CBOD consumed by denitrifying nitrate nitrogen, oxygen released by fixing
+// carbon (32/12) and the further oxygen released per carbon grown on
+// nitrate instead of ammonia.
+inline constexpr float kO2PerNitrified = 4.571429f;
+inline constexpr float kCbodPerDenitrified = 2.857143f;
+inline constexpr float kO2PerCarbonFixed = 2.6666667f;
+inline constexpr float kO2PerCarbonOnNitrate = 4.0f;
+
+// The light falling on the water in the current sub-step, the water
+// temperature (degrees Celsius) and its oxygen saturation (mg/L).
+struct KineticsClimate {
+    float light = 0.0f;
+    float temp = 0.0f;
+    float o2_sat = 0.0f;
+};
+// The current build's: light 3 x the day's solar radiation x the light
+// curve of the sub-step, the day's air temperature plus the temperature
+// curve of the sub-step.
+KineticsClimate kinetics_climate(const Model& m);
+
+// A rate per day as a rate per hour.
+inline float per_hour(float per_day) { return per_day / static_cast<float>(kHoursPerDay); }
+
+// The larger of v and a floor, the smaller of v and a ceiling; a NaN never
+// passes either: it gives the floor or the ceiling.
+inline float at_least(float v, float floor) { return v > floor ? v : floor; }
+inline float at_most(float v, float ceiling) { return v < ceiling ? v : ceiling; }
+
+// The temperature factor theta^(T - 20) of a rate. A rate of 0 needs no
+// factor (its coefficient may then be anything, 0 included): 1.
+inline float temp_factor(float rate, float theta, float temp) {
+    return rate != 0.0f ? std::pow(theta, temp - 20.0f) : 1.0f;
+}
+
+// A half-saturation term num / den (den the constant plus the
+// concentration). A term whose constant and concentration are both 0 has
+// nothing to saturate: 0.
+inline float saturation(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
+
+// The mean share of the surface light over a column of optical depth x,
+// (1 - e^-x) / x; 1 at x = 0, where the quotient would be 0/0 (and near it,
+// where it loses its digits, its series takes over).
+float light_factor(float x);
+
+// The share of phytoplankton nitrogen uptake taken as ammonia, from the
+// ammonia and nitrate concentrations and the nitrogen half-saturation
+// constant, within 0 to 1; 0 without ammonia.
+float ammonia_preference(float nh3, float no3, float kn);
+
+// Nutrient limitation of growth: the smaller of the nitrogen and the
+// phosphorus half-saturation terms.
+float nutrient_limit(float nh3, float no3, float ip, float kn, float kp);
+
+// A concentration after settling at `velocity` ft/h over a step through a
+// column `depth` ft deep; settling never leaves less than 0.
+inline float settle(float c, float velocity, float depth) {
+    return at_least(c - kKineticsStepHours * velocity * c / depth, 0.0f);
+}
+
+// Phytoplankton growth rate per hour at water temperature `temp`, with the
+// light `light`, the column's light factor and the nutrient limitation.
+float phyt_growth_rate(const wq_par_type& p, float temp, float light, float light_share, float nutrients);
+
+// Phytoplankton loss rate per hour: death and respiration (death alone in
+// the earlier build).
+float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
+
+// Phytoplankton carbon after a step of growth and loss from `c`, kept at
+// or above `floor` (no floor in the earlier build).
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b);
+
+// One step of a well-mixed column of water `depth` ft deep (above
+// kDryDepth) with its parameter block: settling, growth and loss of
+// phytoplankton, the nitrogen, phosphorus, CBOD and oxygen balances.
+// `conc` holds the WQ variables 1..nwq in mass per cu ft.
+void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, float depth,
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b);
+
+}  // namespace tavo
