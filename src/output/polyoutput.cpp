@@ -3,7 +3,7 @@
 // and each polygon's cells come from a cell list of its own. Every polygon
 // gets a file under output/ with its header line; the end-of-run budgets
 // are written per polygon by water_budget_output.
-#include <map>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +24,11 @@ namespace {
 constexpr int kPolygonNameLength = 60;
 
 // Column names of the polygon files after the date.
-constexpr std::string_view kPolyHeader[] = {"rain",     "irrtot",  "irrcan",  "irrext", "irrgw",  "evap",
-                                            "runoff",   "gwinfilt", "gwhgt",  "canswhgt", "SedLoad", "PNLoad",
-                                            "PPLoad",   "SNLoad",  "SPLoad",  "TNLoad", "TPLoad", "GWdisch"};
+constexpr std::string_view kPolyHeader[] = {"rain",   "irrtot",   "irrcan",  "irrext", "irrgw",  "evap",
+                                            "runoff", "gwinfilt", "gwhgt",   "canswhgt", "SedLoad", "PNLoad",
+                                            "PPLoad", "SNLoad",   "SPLoad",  "TNLoad", "TPLoad", "GWdisch"};
 constexpr int kPolyColumns = 18;
+static_assert(std::size(kPolyHeader) == kPolyColumns);
 
 // Inches over square feet to acre-feet.
 constexpr float kAcreFtPerInchSqFt = 1.0f / (kInchesPerFoot * kSqFtPerAcre);
@@ -36,14 +37,13 @@ constexpr float kLoadScale = 1.0e-9f;
 
 // The polygon file: the date right-justified in its field, then the column
 // names, a comma between fields and none after the last.
-void write_poly_header(std::ostream& f) {
+std::string poly_header() {
     std::string line = std::string(kDailyNameWidth - 5, ' ') + "date ";
     for (std::string_view name : kPolyHeader) {
         line += ',';
         line += fit(name, kDailyNameWidth);
     }
-    line += '\n';
-    f << line;
+    return line;
 }
 
 // Reads the member cells of polygon p from its cell list.
@@ -104,8 +104,7 @@ void init_polygon_output(Model& m) {
     m.output_polygons.allocate(m.num_output_polygons);
     r.rewind();
     r.skip();
-    // Polygon file name -> table line of the polygon that takes it.
-    std::map<std::string, long> taken;
+    FileClaims taken;
     for (int p = 1; p <= m.num_output_polygons; ++p) {
         r.read(fields);
         output_polygon_type& poly = m.output_polygons(p);
@@ -114,26 +113,21 @@ void init_polygon_output(Model& m) {
         say(m, poly.name);
         // The name names files inside the project and output folders.
         if (poly.name.empty()) r.fail("the polygon name is empty");
-        if (poly.name.find_first_of("/\\") != std::string::npos)
+        if (holds_path_separator(poly.name))
             r.fail("the polygon name '" + poly.name + "' must not hold a path separator");
         poly.file_name = project_file(m, "output\\poly_" + poly.name + ".csv");
-        const auto [at, fresh] = taken.emplace(poly.file_name, r.line_number());
-        if (!fresh)
-            r.fail("the polygon file " + poly.file_name + " is already written for the polygon on line " +
-                   std::to_string(at->second) + " (give each polygon a name of its own)");
+        if (const std::string* first = taken.claim(poly.file_name, std::to_string(r.line_number())))
+            r.fail("the polygon file " + poly.file_name + " is already written for the polygon on line " + *first +
+                   " (give each polygon a name of its own)");
     }
 
     for (int p = 1; p <= m.num_output_polygons; ++p) read_cell_list(m, m.output_polygons(p), p);
 
+    const std::string header = poly_header();
     for (int p = 1; p <= m.num_output_polygons; ++p) {
         output_polygon_type& poly = m.output_polygons(p);
         poly.unit = next_unit(m);
-        // A resumed run carries on the files of the run it resumes.
-        if (m.hotstart && file_exists(poly.file_name)) {
-            m.daily_files[poly.unit] = append_output(poly.file_name);
-            continue;
-        }
-        write_poly_header(m.daily_files[poly.unit] = create_output(poly.file_name));
+        open_daily_output(m, poly.unit, poly.file_name, header);
     }
 }
 
