@@ -220,6 +220,10 @@ struct Model {
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
     Array1<rch_output_type> rch_out;        // 1..num_rch_output
+    // OutputPolygons.csv exists: polygon files and the polygon budgets.
+    bool poly_on = false;
+    int num_output_polygons = 0;
+    Array1<output_polygon_type> output_polygons;  // 1..num_output_polygons
     // The open daily output files, by the unit handed out for each; they
     // stay open until the model ends.
     std::map<int, std::ofstream> daily_files;

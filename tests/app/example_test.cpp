@@ -485,6 +485,77 @@ TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
     }
 }
 
+// The example's three output polygons: each has its file, which holds its
+// header line only, and its two budget lines are the weighted means of its
+// members' cell budget lines (members that are not simulated count with
+// their weight only), so their balances close like the cells'.
+TEST_P(ExampleRun, PolygonFilesAndBudgets) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" number of output polygons =            3\n upland west\n reach corridor\n pond\n"));
+
+    const char* const names[] = {"upland west", "reach corridor", "pond"};
+    for (const char* name : names) {
+        const auto lines = lines_of(d.read(std::string("output/poly_") + name + ".csv"));
+        ASSERT_EQ(lines.size(), 1u) << name;
+        EXPECT_EQ(lines[0].substr(0, 24), "      date ,rain       ,") << name;
+    }
+
+    // Cell budget values after the key (the first six columns), by cell.
+    auto cell_values = [&](const std::string& file) {
+        std::map<std::pair<int, int>, std::vector<double>> cells;
+        const auto lines = lines_of(d.read(file));
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            const std::vector<double> v = numbers_of(lines[k]);
+            cells[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = std::vector<double>(v.begin() + 6, v.end());
+        }
+        return cells;
+    };
+    const auto surface = cell_values("output/basin_CWB1.csv");
+    const auto aquifer = cell_values("output/basin_CWB2.csv");
+
+    const auto poly = lines_of(d.read("output/basin_POLYGON_CWB.csv"));
+    ASSERT_EQ(poly.size(), 2u * 3u + 4u);
+    for (std::size_t p = 0; p < 3; ++p) {
+        // The members and their weights, from the polygon's cell list.
+        std::vector<std::pair<std::pair<int, int>, double>> members;
+        const auto list = lines_of(d.read(std::string("outputpolygon_") + names[p] + ".csv"));
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            const std::vector<double> v = numbers_of(list[k]);
+            members.push_back({{static_cast<int>(v[0]), static_cast<int>(v[1])}, v[2]});
+        }
+        // Section lines: surface p + 1 (11 values, the area), aquifer p + 7
+        // (13 values, the area); each ends with the name.
+        const std::pair<std::size_t, const std::map<std::pair<int, int>, std::vector<double>>*> sections[] = {
+            {p + 1, &surface}, {p + 7, &aquifer}};
+        for (const auto& [at, cells] : sections) {
+            const std::string& l = poly[at];
+            EXPECT_TRUE(l.ends_with(names[p])) << l;
+            std::vector<double> got = numbers_of(l.substr(0, l.rfind(',')));
+            const std::size_t n = got.size() - 1;  // values before the area
+            std::vector<double> want(n + 1, 0.0);
+            double weights = 0.0;
+            for (const auto& [cell, w] : members) {
+                weights += w;
+                const auto found = cells->find(cell);
+                if (found == cells->end()) continue;  // not simulated
+                ASSERT_GE(found->second.size(), n + 1) << l;  // a surface line has max_can_depth after the area
+                for (std::size_t c = 0; c <= n; ++c) want[c] += w * found->second[c];
+            }
+            double largest = 0.0;
+            for (std::size_t c = 0; c < n; ++c) {
+                want[c] /= weights;
+                largest = std::max(largest, std::fabs(want[c]));
+            }
+            for (std::size_t c = 0; c <= n; ++c)
+                EXPECT_NEAR(got[c], want[c], c == n ? 1.0 : 1.0e-5 * largest + 1.0e-6) << names[p] << " " << c;
+            EXPECT_NEAR(got[n - 1], 0.0, 1.0e-5 * largest + 1.0e-5) << l;  // the balance
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
 
 // The example's cell tables give the land balance every kind of cell to run
