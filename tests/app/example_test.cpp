@@ -374,6 +374,23 @@ std::string example_params(const std::string& option) {
            option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
 }
 
+// Every value of the daily lines of the output files under d is a number;
+// counts the files and the values.
+void expect_only_numbers(const test::TempDir& d, int& files, int& values) {
+    files = values = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
+        if (e.path().extension() != ".csv") continue;
+        ++files;
+        for (const auto& l : lines_of(test::read_file(e.path()))) {
+            if (l.size() < 12 || l[2] != '/') continue;  // headers
+            for (double v : numbers_of(l)) {
+                EXPECT_TRUE(std::isfinite(v)) << e.path().filename() << ": " << l;
+                ++values;
+            }
+        }
+    }
+}
+
 // The example as an advanced single-layer run: the advanced runoff,
 // groundwater and kinetics run through the whole period on the monthly
 // light and temperature, and every value written is a number.
@@ -386,20 +403,51 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
     int files = 0, values = 0;
-    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
-        if (e.path().extension() != ".csv") continue;
-        ++files;
-        for (const auto& l : lines_of(test::read_file(e.path()))) {
-            if (l.size() < 12 || l[2] != '/') continue;  // headers
-            for (double v : numbers_of(l)) {
-                EXPECT_TRUE(std::isfinite(v)) << e.path().filename() << ": " << l;
-                ++values;
-            }
-        }
-    }
+    expect_only_numbers(d, files, values);
     EXPECT_GE(files, 11);
     EXPECT_GT(values, 1000);
     EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
+}
+
+// The example as an advanced two-layer run: both layers of every reach and
+// the canals react through the whole period and every value written is a
+// number. The current build's lower layers fill with what the reaches
+// receive, the layer exchange and settling; the earlier build's reach
+// files keep no lower-layer integral. The example's canal cell in row 5,
+// beyond its four reaches, has no reach to take the earlier build's canal
+// depth from: the run warns once.
+TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    test::TempDir d;
+    copy_example(d, GetParam());
+    d.write("modelparams.csv", example_params("Advanced: Multiple Layers"));
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
+    int files = 0, values = 0;
+    expect_only_numbers(d, files, values);
+    EXPECT_GE(files, 11);
+    EXPECT_GT(values, 1000);
+    int warnings = 0;
+    for (const auto& l : lines_of(r.out))
+        if (l.find("has no reach") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, beta ? 1 : 0);
+
+    // The outlet reach's lower-layer columns (the last eight values).
+    const auto outlet = lines_of(d.read("output/rch_outlet.csv"));
+    ASSERT_GE(outlet.size(), 2u);
+    EXPECT_THAT(outlet[0], HasSubstr("L_C_NH3-N"));
+    double lower = 0.0;
+    for (std::size_t k = 1; k < outlet.size(); ++k) {
+        const std::vector<double> v = numbers_of(outlet[k]);
+        ASSERT_EQ(v.size(), 19u) << outlet[k];  // the date, flow, stage, 8 upper, 8 lower
+        for (std::size_t c = 11; c < 19; ++c) lower += v[c];
+    }
+    if (beta)
+        EXPECT_EQ(lower, 0.0);
+    else
+        EXPECT_GT(lower, 0.0);
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
