@@ -374,10 +374,17 @@ std::string example_params(const std::string& option) {
            option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
 }
 
-// Every value of the daily lines of the output files under d is a number;
-// counts the files and the values.
-void expect_only_numbers(const test::TempDir& d, int& files, int& values) {
-    files = values = 0;
+// The example under d run by `program` as an advanced run of `option`: it
+// runs to its end, and every value of the daily lines of its output files
+// is a number.
+test::CommandResult run_advanced_example(const test::TempDir& d, const char* program, const std::string& option) {
+    copy_example(d, program);
+    d.write("modelparams.csv", example_params(option));
+    auto r = test::run_command(std::string("'") + program + "' ./", d.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
+    int files = 0, values = 0;
     for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         if (e.path().extension() != ".csv") continue;
         ++files;
@@ -389,6 +396,9 @@ void expect_only_numbers(const test::TempDir& d, int& files, int& values) {
             }
         }
     }
+    EXPECT_GE(files, 11);
+    EXPECT_GT(values, 1000);
+    return r;
 }
 
 // The example as an advanced single-layer run: the advanced runoff,
@@ -396,16 +406,7 @@ void expect_only_numbers(const test::TempDir& d, int& files, int& values) {
 // light and temperature, and every value written is a number.
 TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     test::TempDir d;
-    copy_example(d, GetParam());
-    d.write("modelparams.csv", example_params("Advanced: Single Layer"));
-    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
-    int files = 0, values = 0;
-    expect_only_numbers(d, files, values);
-    EXPECT_GE(files, 11);
-    EXPECT_GT(values, 1000);
+    run_advanced_example(d, GetParam(), "Advanced: Single Layer");
     EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
 }
 
@@ -419,16 +420,7 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
 TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
     const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
     test::TempDir d;
-    copy_example(d, GetParam());
-    d.write("modelparams.csv", example_params("Advanced: Multiple Layers"));
-    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
-    int files = 0, values = 0;
-    expect_only_numbers(d, files, values);
-    EXPECT_GE(files, 11);
-    EXPECT_GT(values, 1000);
+    const test::CommandResult r = run_advanced_example(d, GetParam(), "Advanced: Multiple Layers");
     int warnings = 0;
     for (const auto& l : lines_of(r.out))
         if (l.find("has no reach") != std::string::npos) ++warnings;

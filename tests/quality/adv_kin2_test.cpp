@@ -31,18 +31,8 @@ struct TwoLayerModel {
     std::ostringstream out;
     Model m;
     explicit TwoLayerModel(bool beta = false, int nreach = 1) : m(beta ? beta_behaviours() : tavo_behaviours(), out) {
-        m.advanced_wq = m.multiple_layers = m.transport_simulated = true;
-        m.nwq = 8;
-        m.nreach = nreach;
-        allocate_reaches(m, nreach);
-        m.step_of_day = 24;
-        m.light_curve(24) = 1.0f;
-        m.solar_radiation = 100.0f;
-        m.air_temperature = 25.0f;
-        m.month = 3;
-        m.temp_monthly(3) = 22.0f;
+        test::hand_reaches(m, nreach, true);
         for (int r = 1; r <= nreach; ++r) {
-            m.reach_state(r).depth = 4.0;
             m.reach_par(r).layer_exchange = 0.4f;
             set_block(r, hand_block());
             set(r, kHandConc, kLowerConc);

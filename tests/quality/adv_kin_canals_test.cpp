@@ -33,13 +33,7 @@ struct CanalModel {
         m.nreach = 2;
         allocate_reaches(m, 2);
         m.reach_state(1).depth = m.reach_state(2).depth = 4.0;
-        m.step_of_day = 24;
-        m.light_curve(24) = 1.0f;
-        m.solar_radiation = 100.0f;
-        m.air_temperature = 25.0f;
-        m.month = 3;
-        m.solar_monthly(3) = 409.0f;
-        m.temp_monthly(3) = 22.0f;
+        test::hand_noon(m);
         for (auto [i, j] : {std::pair{1, 1}, {2, 1}, {3, 1}, {3, 2}}) {
             test::CellRef c = test::cell_at(m, i, j);
             c.cp.active = !(i == 2 && j == 1);

@@ -30,20 +30,7 @@ struct KineticsModel {
     std::ostringstream out;
     Model m;
     explicit KineticsModel(bool beta = false, int nreach = 1) : m(beta ? beta_behaviours() : tavo_behaviours(), out) {
-        m.advanced_wq = true;
-        m.transport_simulated = true;
-        m.nwq = 8;
-        m.nreach = nreach;
-        allocate_reaches(m, nreach);
-        m.step_of_day = 24;
-        m.light_curve(24) = 1.0f;
-        m.solar_radiation = 100.0f;
-        m.air_temperature = 25.0f;
-        for (int r = 1; r <= nreach; ++r) {
-            m.reach_state(r).depth = 4.0;
-            m.reach_wq(r).wq_par = hand_block();
-            set_mg(r, kHandConc);
-        }
+        test::hand_reaches(m, nreach, false);
     }
     void set_mg(int r, const float (&mg)[8]) {
         for (int k = 1; k <= 8; ++k) m.reach_state(r).conc(k) = mg[k - 1] * kConcPerMgL;

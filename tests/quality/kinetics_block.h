@@ -2,6 +2,8 @@
 // numbers, shared by the kinetics tests.
 #pragma once
 
+#include "core/model.h"
+#include "core/units.h"
 #include "core/wq_par.h"
 
 namespace tavo::test {
@@ -59,5 +61,35 @@ inline constexpr double kHandStep[2][8] = {
     {0.302096721, 0.59905106, 0.0721308904, 1.89492904, 3.60258993, 9.91508835, 0.474828627, 0.095002556},
     {0.299745796, 0.59905106, 0.0717635584, 1.92284627, 3.60258993, 9.91508835, 0.47130224, 0.094635224},
 };
+
+// Noon (step 24, light share 1) of a day of solar radiation 100 (light
+// 300) and 25 degrees, in March, whose default solar radiation is 409 and
+// default air temperature 22 degrees.
+inline void hand_noon(Model& m) {
+    m.step_of_day = 24;
+    m.light_curve(24) = 1.0f;
+    m.solar_radiation = 100.0f;
+    m.air_temperature = 25.0f;
+    m.month = 3;
+    m.solar_monthly(3) = 409.0f;
+    m.temp_monthly(3) = 22.0f;
+}
+
+// An advanced model of `nreach` reaches 4 ft deep, each with the hand
+// block and the hand concentrations (in its upper layer in two-layer runs),
+// at hand noon.
+inline void hand_reaches(Model& m, int nreach, bool layers) {
+    m.advanced_wq = m.transport_simulated = true;
+    m.multiple_layers = layers;
+    m.nwq = 8;
+    m.nreach = nreach;
+    allocate_reaches(m, nreach);
+    hand_noon(m);
+    for (int r = 1; r <= nreach; ++r) {
+        m.reach_state(r).depth = 4.0;
+        m.reach_wq(r).wq_par = hand_block();
+        for (int k = 1; k <= 8; ++k) m.reach_state(r).conc(k) = kHandConc[k - 1] * kConcPerMgL;
+    }
+}
 
 }  // namespace tavo::test

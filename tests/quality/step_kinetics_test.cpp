@@ -15,29 +15,16 @@ namespace {
 // An advanced model with one reach 4 ft deep holding both layers and one
 // canal cell, all with the hand block and concentrations, at noon.
 void build(Model& m, bool layers) {
-    m.advanced_wq = m.transport_simulated = true;
-    m.multiple_layers = layers;
-    m.nwq = 8;
+    test::hand_reaches(m, 1, layers);
     allocate_grid(m, 1, 1);
-    m.nreach = 1;
-    allocate_reaches(m, 1);
-    m.step_of_day = 24;
-    m.light_curve(24) = 1.0f;
-    m.solar_radiation = 100.0f;
-    m.air_temperature = 25.0f;
-    m.month = 6;
-    m.solar_monthly(6) = 479.0f;
-    m.temp_monthly(6) = 29.34f;
-    m.reach_state(1).depth = 4.0;
     m.reach_par(1).layer_exchange = 0.4f;
-    m.reach_wq(1).wq_par = test::hand_block();
     m.reach_wq(1).wq_par.lower_layer_frac() = 0.5f;
     m.cell_par(1, 1).canal_flag = true;
     m.cell_state(1, 1).SW_depth = 2.0;
     m.cell_wq(1, 1).wq_par = test::hand_block();
     for (int k = 1; k <= 8; ++k) {
         const float c = test::kHandConc[k - 1] * kConcPerMgL;
-        m.reach_state(1).conc(k) = m.reach_state(1).conc_lower(k) = m.cell_state(1, 1).canal_conc(k) = c;
+        m.reach_state(1).conc_lower(k) = m.cell_state(1, 1).canal_conc(k) = c;
     }
 }
 
