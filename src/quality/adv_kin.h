@@ -2,8 +2,8 @@
 // (single-layer reaches, the two layers of a reach, canal water): the
 // step's light and water temperature, the temperature, light and
 // half-saturation factors with their limits, the ammonia preference,
-// settling, the phytoplankton loss and floor, and one step of a well-mixed
-// column.
+// settling, the phytoplankton loss and floor, the reactions of one column
+// of water over a step, and one step of a well-mixed column.
 //
 // Inside the kinetics concentrations are in mg/L and rates per hour; a
 // step is half an hour.

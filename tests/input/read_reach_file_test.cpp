@@ -180,8 +180,9 @@ TEST_F(ReachTables, BasicDecayFactorsWithinZeroAndOne) {
 
 // Advanced runs check every reach's kinetic parameters: the kinetics
 // divide by the half-saturation constants and raise the temperature
-// coefficients to a power. The line holds 0.5 in columns 26 to 63, a sound
-// block, apart from the columns a case sets.
+// coefficients to a power; two-layer runs check the exchange between the
+// layers. The line holds 0.5 in columns 26 to 63, a sound block, apart
+// from the columns a case sets.
 TEST_F(ReachTables, KineticParametersOfAdvancedRuns) {
     enum Mode { kBasic, kAdvanced, kAdvancedBeta, kTwoLayer };
     const std::string at = "reaches.csv line 2: reach 1: ";
