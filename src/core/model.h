@@ -111,6 +111,9 @@ struct Model {
     // day's air temperature, degrees Celsius; set once by init_advanced.
     Fixed1<float, kStepsPerDay> light_curve;
     Fixed1<float, kStepsPerDay> temp_curve;
+    // The earlier build's canal kinetics have met a canal cell without a
+    // reach of its row number to take the depth from (warned once a run).
+    bool canal_without_reach_warned = false;
 
     // ---- day totals shared by several routines ---------------------------------
     Fixed1<float, 7> basin_flux;

@@ -374,15 +374,14 @@ std::string example_params(const std::string& option) {
            option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
 }
 
-// The example as an advanced single-layer run: the advanced runoff,
-// groundwater and kinetics run through the whole period on the monthly
-// light and temperature, and every value written is a number.
-TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
-    test::TempDir d;
-    copy_example(d, GetParam());
-    d.write("modelparams.csv", example_params("Advanced: Single Layer"));
-    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-    ASSERT_EQ(r.status, 0) << r.out;
+// The example under d run by `program` as an advanced run of `option`: it
+// runs to its end, and every value of the daily lines of its output files
+// is a number.
+test::CommandResult run_advanced_example(const test::TempDir& d, const char* program, const std::string& option) {
+    copy_example(d, program);
+    d.write("modelparams.csv", example_params(option));
+    auto r = test::run_command(std::string("'") + program + "' ./", d.path());
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
     int files = 0, values = 0;
@@ -399,7 +398,48 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     }
     EXPECT_GE(files, 11);
     EXPECT_GT(values, 1000);
+    return r;
+}
+
+// The example as an advanced single-layer run: the advanced runoff,
+// groundwater and kinetics run through the whole period on the monthly
+// light and temperature, and every value written is a number.
+TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
+    test::TempDir d;
+    run_advanced_example(d, GetParam(), "Advanced: Single Layer");
     EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
+}
+
+// The example as an advanced two-layer run: both layers of every reach and
+// the canals react through the whole period and every value written is a
+// number. The current build's lower layers fill with what the reaches
+// receive, the layer exchange and settling; the earlier build's reach
+// files keep no lower-layer integral. The example's canal cell in row 5,
+// beyond its four reaches, has no reach to take the earlier build's canal
+// depth from: the run warns once.
+TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    test::TempDir d;
+    const test::CommandResult r = run_advanced_example(d, GetParam(), "Advanced: Multiple Layers");
+    int warnings = 0;
+    for (const auto& l : lines_of(r.out))
+        if (l.find("has no reach") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, beta ? 1 : 0);
+
+    // The outlet reach's lower-layer columns (the last eight values).
+    const auto outlet = lines_of(d.read("output/rch_outlet.csv"));
+    ASSERT_GE(outlet.size(), 2u);
+    EXPECT_THAT(outlet[0], HasSubstr("L_C_NH3-N"));
+    double lower = 0.0;
+    for (std::size_t k = 1; k < outlet.size(); ++k) {
+        const std::vector<double> v = numbers_of(outlet[k]);
+        ASSERT_EQ(v.size(), 19u) << outlet[k];  // the date, flow, stage, 8 upper, 8 lower
+        for (std::size_t c = 11; c < 19; ++c) lower += v[c];
+    }
+    if (beta)
+        EXPECT_EQ(lower, 0.0);
+    else
+        EXPECT_GT(lower, 0.0);
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
