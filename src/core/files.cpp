@@ -84,6 +84,12 @@ std::ofstream append_output(const std::string& path) {
     return f;
 }
 
+void close_output(std::ofstream& f, const std::string& path) {
+    errno = 0;
+    f.close();
+    if (f.fail()) throw OutputError(path + ": cannot write the file: " + system_reason(errno ? errno : EIO));
+}
+
 namespace {
 
 // The daily file on `unit`: carried on when a resumed run finds it (null

@@ -49,6 +49,9 @@ std::string default_project_dir();
 std::ofstream create_output(const std::string& path);
 // Opens an output file for appending (created when missing).
 std::ofstream append_output(const std::string& path);
+// Closes an output file that must be whole to be of use; a write that
+// failed on the way (a full disk) ends the run naming it.
+void close_output(std::ofstream& f, const std::string& path);
 
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;

@@ -128,6 +128,16 @@ std::string fit(std::string_view s, std::size_t n) {
     return r;
 }
 
+std::string quoted(std::string_view s) {
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'') r += '\'';
+        r += c;
+    }
+    r += '\'';
+    return r;
+}
+
 std::string_view rtrim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;

@@ -61,6 +61,10 @@ private:
 inline constexpr int kBasicColumnOrder[] = {5, 1, 2, 3, 4};
 inline constexpr int kAdvancedColumnOrder[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
+// Text in single quotes, an inner quote doubled: the list-record reader
+// reads it back as the same text, blanks, commas and slashes included.
+std::string quoted(std::string_view s);
+
 // Text cut to n characters, or padded with blanks to n.
 std::string fit(std::string_view s, std::size_t n);
 // Text without trailing blanks.

@@ -161,12 +161,26 @@ bool ListReader::count_line_values(long& n) {
     record_line_ = line_no_ + 1;
     if (!next_line(line_)) return false;
     tokenize(line_);
-    n = 0;
+    n = static_cast<long>(count_values());
+    return true;
+}
+
+std::size_t ListReader::count_values() const {
+    std::size_t n = 0;
     for (const Token& t : tokens_) {
         if (t.kind == Token::Kind::Slash) break;
         ++n;
     }
-    return true;
+    return n;
+}
+
+void ListReader::expect_end(const std::string& what) {
+    while (true) {
+        record_line_ = line_no_ + 1;
+        if (!next_line(line_)) return;
+        tokenize(line_);
+        if (!tokens_.empty()) fail(what);
+    }
 }
 
 void ListReader::read_text(std::string_view text, const std::vector<Field>& fields) {
@@ -323,9 +337,20 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) 
             continue;
         }
         for (const Token& t : tokens_) {
-            if (k >= n) break;
-            if (t.kind == Token::Kind::Slash) return true;
-            if (t.kind == Token::Kind::Value) assign(fields[k], t, k);
+            if (k >= n) {
+                if (strict_)
+                    fail("a record of " + std::to_string(n) + " values was expected; the line goes on after value " +
+                         std::to_string(n));
+                break;
+            }
+            if (t.kind == Token::Kind::Slash) {
+                if (strict_) fail(value_name(fields[k], k) + " is missing: the record ends at a slash");
+                return true;
+            }
+            if (t.kind == Token::Kind::Value)
+                assign(fields[k], t, k);
+            else if (strict_)
+                fail(value_name(fields[k], k) + " is empty");
             ++k;
         }
         if (records_end_at_line_ && k < n) fail(expected(k) + " on the line");

@@ -13,7 +13,10 @@
 // accepted. Series whose records must not run into each other (the daily
 // forcing) switch continuation off: a record then ends at its line, and a
 // line with too few values is an error (lines without any value are
-// skipped).
+// skipped). Files that the program writes for itself to read back (the
+// hot-start file) are read strictly: a record ends at its line, every target
+// must get a value (an empty field or a slash is an error) and a value after
+// the last target is an error.
 //
 // Every error names the file, the line and what was expected, and ends the
 // run through InputError; when the record began on an earlier line, that
@@ -99,6 +102,14 @@ public:
 
     // Continuation off: each record ends at its line (see the top).
     void set_records_end_at_line(bool on) { records_end_at_line_ = on; }
+    // Strict records (see the top); continuation goes off with it.
+    void set_strict(bool on) {
+        strict_ = on;
+        records_end_at_line_ = on;
+    }
+    // After the last record: any further value ends the run with `what`,
+    // naming the line that holds it. Lines without values are passed over.
+    void expect_end(const std::string& what);
 
     // One record: fills the targets in order. End of file ends the run.
     void read(std::initializer_list<Field> fields);
@@ -145,6 +156,8 @@ private:
 
     bool next_line(std::string& line);
     void tokenize(const std::string& line);
+    // Values of the tokenized line up to a slash, empty fields included.
+    std::size_t count_values() const;
     bool do_read(const Field* fields, std::size_t n, bool eof_is_error);
     void assign(const Field& f, const Token& t, std::size_t index) const;
 
@@ -155,6 +168,7 @@ private:
     long line_no_ = 0;                       // lines consumed
     long record_line_ = 0;                   // line the last record began on
     bool records_end_at_line_ = false;
+    bool strict_ = false;
     std::string line_;
     std::vector<Token> tokens_;
 };

@@ -108,12 +108,12 @@ std::vector<NamedInput> polygon_cell_lists(const Model& m) {
 
 std::string parameter_record_file(const Model& m) { return std::string(rtrim(m.project_dir)) + "/modelparams.csv"; }
 
+std::string hotstart_input_file(const Model& m) { return std::string(rtrim(m.project_dir)) + "/hotstart.txt"; }
+
 bool hotstart_present(const Model& m) {
     std::error_code ec;
-    return std::filesystem::exists(project_file(m, "hotstart.txt"), ec);
+    return std::filesystem::exists(hotstart_input_file(m), ec);
 }
-
-std::string hotstart_input_file(const Model& m) { return std::string(rtrim(m.project_dir)) + "/hotstart.txt"; }
 
 void check_input_files(const Model& m) {
     const std::string dir_note = project_dir_note(m);

@@ -56,8 +56,9 @@ std::string polygon_cell_list_file(const Model& m, std::string_view polygon_name
 
 // The parameter record: the project directory, then "/modelparams.csv".
 std::string parameter_record_file(const Model& m);
-// A hot start is asked for by a file "hotstart.txt" following the project
-// directory; the file read is the project directory, then "/hotstart.txt".
+// A hot start is asked for by the file "hotstart.txt" in the project
+// directory (the directory, then "/hotstart.txt", like the parameter
+// record); that file is the one read.
 bool hotstart_present(const Model& m);
 std::string hotstart_input_file(const Model& m);
 

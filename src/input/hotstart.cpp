@@ -1,8 +1,199 @@
+// The hot-start file: the state a run ends with, from which a later run
+// continues.
+//
+// One record a line, list-style: a header of the grid and the counts, then
+// the land storages and groundwater head of every cell, canal depths, reach
+// depths, link flows, reservoir depths, the pump and gate records whole
+// (settings included), the reservoir depths again and, in water-quality
+// runs, the runoff, canal, reach and reservoir concentrations. Cells run i
+// outer, j inner, every cell of the grid. Reals are written with the
+// shortest digits that read back to the same float or double, and texts in
+// quotes, so a continued run starts from exactly the state the earlier run
+// ended with. The reader is strict: each record must be whole on its line,
+// and the file must end with its last record.
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "input/check_input_files.h"
 #include "input/input.h"
 
 namespace tavo {
 
-void read_hotstart(Model&) {}
-void write_hotstart(Model&) {}
+namespace {
+
+using Record = std::vector<Field>;
+
+template <class T, int N>
+void add_all(Record& r, Fixed1<T, N>& table, const char* label) {
+    for (int k = 1; k <= N; ++k) r.push_back(Field(table(k)).named(label));
+}
+
+Record pump_record(pump_type& p) {
+    Record r{Field(p.from_reach).named("from_reach"), Field(p.to_reach).named("to_reach"),
+             Field(p.pump_spare_a).named("pump_spare_a"), Field(p.direction).named("direction"),
+             Field(p.pump_spare_b).named("pump_spare_b")};
+    add_all(r, p.in_from_max, "in_from_max");
+    add_all(r, p.in_to_min, "in_to_min");
+    add_all(r, p.out_to_max, "out_to_max");
+    add_all(r, p.out_from_min, "out_from_min");
+    r.insert(r.end(), {Field(p.rate_in).named("rate_in"), Field(p.rate_out).named("rate_out"),
+                       Field(p.flow).named("flow"), Field(p.pump_spare_c).named("pump_spare_c"),
+                       text(p.pump_text, 120).named("pump_text"), Field(p.outfall).named("outfall"),
+                       Field(p.pump_on_in).named("pump_on_in"), Field(p.pump_on_out).named("pump_on_out")});
+    return r;
+}
+
+Record gate_record(gate_type& g) {
+    Record r{Field(g.from_reach).named("from_reach"), Field(g.to_reach).named("to_reach"),
+             Field(g.direction).named("direction"), Field(g.gate_spare).named("gate_spare"),
+             Field(g.unit).named("unit")};
+    add_all(r, g.bc_ymd1, "bc_ymd1");
+    add_all(r, g.bc_ymd2, "bc_ymd2");
+    r.insert(r.end(), {Field(g.gate_width).named("gate_width"), Field(g.sill_elev).named("sill_elev"),
+                       Field(g.open_rate).named("open_rate"), Field(g.close_rate).named("close_rate"),
+                       Field(g.max_opening).named("max_opening")});
+    add_all(r, g.open_above, "open_above");
+    add_all(r, g.open_tail_below, "open_tail_below");
+    add_all(r, g.close_below, "close_below");
+    r.insert(r.end(), {Field(g.opening).named("opening"), Field(g.flow).named("flow"),
+                       Field(g.bc_value1).named("bc_value1"), Field(g.bc_value2).named("bc_value2"),
+                       Field(g.tailwater).named("tailwater"), Field(g.has_bc_file).named("has_bc_file"),
+                       text(g.file_name, 120).named("file_name")});
+    return r;
+}
+
+// Hands the targets of every record after the header, in file order, to
+// `each`: the writer writes them, the reader fills them, so the two cannot
+// drift apart.
+template <class Each>
+void for_each_record(Model& m, Each&& each) {
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_state_type& s = m.cell_state(i, j);
+            cell_land_type& l = m.cell_land(i, j);
+            each(Record{Field(s.icept).named("icept"), Field(s.surs).named("surs"), Field(s.uzs).named("uzs"),
+                        Field(s.ifws).named("ifws"), Field(s.lzs).named("lzs"),
+                        Field(s.hs_spare(1)).named("hs_spare"), Field(s.hs_spare(2)).named("hs_spare"),
+                        Field(l.infil_index).named("infil_index"), Field(l.recess_const).named("recess_const"),
+                        Field(s.gwhgt).named("gwhgt"), Field(s.hs_spare(3)).named("hs_spare"),
+                        Field(s.hs_spare(4)).named("hs_spare"), Field(s.high_wt).named("high_wt"),
+                        Field(s.ls_vol).named("ls_vol"), Field(s.ret_store).named("ret_store"),
+                        Field(s.surs_imp).named("surs_imp")});
+        }
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) each(Record{Field(m.cell_state(i, j).SW_depth).named("SW_depth")});
+    for (int r = 1; r <= m.nreach; ++r)
+        each(Record{Field(m.reach_state(r).depth).named("depth"), Field(m.reach_day(r).stage_sum).named("stage_sum")});
+    for (int l = 1; l <= m.nreachcon; ++l) each(Record{Field(m.link_flow(l).flow).named("flow")});
+    for (int n = 1; n <= m.nres; ++n) each(Record{Field(m.res_state(n).depth).named("depth")});
+    for (int p = 1; p <= m.npumps; ++p) each(pump_record(m.pump(p)));
+    for (int g = 1; g <= m.ngates; ++g) each(gate_record(m.gate(g)));
+    for (int n = 1; n <= m.nres; ++n) each(Record{Field(m.res_state(n).depth).named("depth")});
+    if (!m.basic_wq && !m.advanced_wq) return;
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            cell_state_type& s = m.cell_state(i, j);
+            each(Record{Field(s.runoff_tn).named("runoff_tn"), Field(s.runoff_tp).named("runoff_tp"),
+                        Field(s.runoff_bod).named("runoff_bod")});
+        }
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j)
+            for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.cell_state(i, j).canal_conc(k)).named("canal_conc")});
+    for (int r = 1; r <= m.nreach; ++r)
+        for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.reach_state(r).conc(k)).named("conc")});
+    for (int n = 1; n <= m.nres; ++n)
+        for (int layer = 1; layer <= 5; ++layer)
+            for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.res_state(n).conc(layer, k)).named("conc")});
+}
+
+// One value of a record as the list-style line writes it; texts quoted.
+void put(ListLine& line, const Field& f) {
+    switch (f.kind()) {
+        case Field::Kind::Int: line << *static_cast<const int*>(f.target()); break;
+        case Field::Kind::Real: line << *static_cast<const float*>(f.target()); break;
+        case Field::Kind::Double: line << *static_cast<const double*>(f.target()); break;
+        case Field::Kind::Logical: line << *static_cast<const bool*>(f.target()); break;
+        case Field::Kind::Text: line << quoted(rtrim(*static_cast<const std::string*>(f.target()))); break;
+    }
+}
+
+// The header: the grid and the counts the rest of the file is laid out by.
+struct Header {
+    int num_i = 0, num_j = 0, nreach = 0, nres = 0, nwq = 0;
+};
+
+// The console message of the first count of the file that differs from the
+// run's, or nullptr when they all agree.
+const char* mismatch(const Header& h, const Model& m) {
+    if (h.num_i != m.num_i) return "# of cells is different in hotstart file";
+    if (h.num_j != m.num_j) return "# of cells is different in hotstart file";
+    if (h.nreach != m.nreach) return "# of reaches is different in hotstart file";
+    if (h.nres != m.nres) return "# of reserviors is different in hotstart file";
+    if (h.nwq != m.nwq) return "# of WQ variables is different in hotstart file";
+    return nullptr;
+}
+
+std::string describe(int num_i, int num_j, int nreach, int nres, int nwq) {
+    return std::to_string(num_i) + " x " + std::to_string(num_j) + " cells, " + std::to_string(nreach) +
+           " reaches, " + std::to_string(nres) + " reservoirs and " + std::to_string(nwq) + " WQ variables";
+}
+
+}  // namespace
+
+void read_hotstart(Model& m) {
+    if (!hotstart_present(m)) {
+        say(m, "No hotstart file found - proceeding with cold start");
+        return;
+    }
+    say(m, "Hotstart file exists - attempting hotstart");
+    m.hotstart = true;
+    ListReader r = ListReader::open(hotstart_input_file(m));
+    r.set_strict(true);
+
+    Header h;
+    r.read({Field(h.num_i).named("num_i"), Field(h.num_j).named("num_j"), Field(h.nreach).named("nreach"),
+            Field(h.nres).named("nres"), Field(h.nwq).named("nwq")});
+    if (const char* message = mismatch(h, m)) {
+        say(m, message);
+        r.fail("the file holds the state of " + describe(h.num_i, h.num_j, h.nreach, h.nres, h.nwq) +
+               "; this run has " + describe(m.num_i, m.num_j, m.nreach, m.nres, m.nwq));
+    }
+
+    for_each_record(m, [&](const Record& fields) { r.read(fields); });
+    r.expect_end("the file goes on after its last record: it was written for other numbers of links (" +
+                 std::to_string(m.nreachcon) + " here), pumps (" + std::to_string(m.npumps) + ") or gates (" +
+                 std::to_string(m.ngates) + ")");
+
+    // Only canal cells hold canal water, and only cells with a local
+    // storage hold water in it.
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            cell_state_type& s = m.cell_state(i, j);
+            if (!holds_canal(m.cell_par(i, j))) s.SW_depth = 0.0;
+            if (!(m.cell_par(i, j).ls_cap > 0.0f)) s.ls_vol = 0.0f;
+        }
+    for (int n = 1; n <= m.nreach; ++n) {
+        reach_state_type& rs = m.reach_state(n);
+        const reach_par_type& rp = m.reach_par(n);
+        rs.volume = rp.width * rs.depth * rp.length;
+    }
+}
+
+void write_hotstart(Model& m) {
+    const std::string path = project_file(m, "output/hotstart.txt");
+    std::ofstream f = create_output(path);
+    f << (ListLine() << m.num_i << m.num_j << m.nreach << m.nres << m.nwq).str() << '\n';
+    for_each_record(m, [&](const Record& fields) {
+        ListLine line;
+        for (const Field& x : fields) put(line, x);
+        f << line.str() << '\n';
+    });
+    close_output(f, path);
+}
 
 }  // namespace tavo

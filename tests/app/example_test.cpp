@@ -596,6 +596,72 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
     }
 }
 
+// A run continued from the hot-start file of the run before it writes the
+// same daily lines as one run over both periods, and ends in the same state.
+// The example is run without water quality, canals and point sources, whose
+// state the file does not carry: 72 days at once, and 36 days followed by 36
+// more.
+TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
+    using Lines = std::vector<std::string>;
+    auto params = [](const std::string& start, const std::string& end) {
+        return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+               "'basin','Bundled example basin',500.0,'none','" +
+               start + "','" + end + "','evap.csv','-999','-999'\n";
+    };
+    auto replace_all = [](std::string& s, const std::string& from, const std::string& to) {
+        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+    };
+    test::TempDir whole, split;
+    for (const test::TempDir* d : {&whole, &split}) {
+        copy_example(*d, GetParam());
+        std::filesystem::remove(d->path() / "PointSource_Grid.csv");
+        std::filesystem::remove(d->path() / "pointsource_reach.csv");
+        edit(*d, "CellData_1.csv", [&](Lines& l) {
+            for (std::string& line : l) {
+                replace_all(line, "'Reach-Canal'", "'Reach'");
+                replace_all(line, "'Can-Res'", "'Reservoir'");
+                replace_all(line, "'Canal'", "'No Features'");
+            }
+        });
+        edit(*d, "TavoGrid.csv", [](Lines& l) {
+            for (std::size_t k = 1; k < l.size(); ++k) set_value(l[k], 6, "N");
+        });
+    }
+    const std::string command = std::string("'") + GetParam() + "' ./";
+
+    whole.write("modelparams.csv", params("12/25/1999", "03/05/2000"));
+    auto r = test::run_command(command, whole.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" No hotstart file found - proceeding with cold start\n"));
+
+    split.write("modelparams.csv", params("12/25/1999", "01/29/2000"));
+    r = test::run_command(command, split.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    split.write("hotstart.txt", split.read("output/hotstart.txt"));
+    split.write("modelparams.csv", params("01/30/2000", "03/05/2000"));
+    r = test::run_command(command, split.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
+
+    // The daily files of cells, reaches and reservoirs went on where the
+    // first part left them.
+    std::set<std::string> compared;
+    for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
+            name != "hotstart.txt")
+            continue;
+        compared.insert(name);
+        EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
+    }
+    for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
+                             "res_StoragePond.csv", "hotstart.txt"})
+        EXPECT_TRUE(compared.count(name)) << name;
+    EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
 
 // The example's cell tables give the land balance every kind of cell to run

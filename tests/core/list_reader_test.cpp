@@ -205,6 +205,45 @@ TEST(ListReader, RecordsEndingAtTheirLine) {
     EXPECT_FALSE(c.count_line_values(n));
 }
 
+// Strict records: every target takes a value from the record's own line
+// and nothing follows the last; lines without values are passed over, and
+// after the last record only such lines may follow.
+TEST(ListReader, StrictRecords) {
+    int a = 0;
+    float b = 0.0f;
+    std::string t = "keep";
+    ListReader ok = ListReader::from_text("h.txt", "1 2.5 'x, y/z'\n\n2 3.5 ''\n  \n");
+    ok.set_strict(true);
+    ok.read({a, b, text(t, 0)});
+    EXPECT_EQ(t, "x, y/z");
+    ok.read({a, b, text(t, 0)});
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(t, "");
+    ok.expect_end("more");
+
+    const struct {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"1,,'x'\n", "h.txt line 1: value 2 is empty"},
+        {"1 2/\n", "h.txt line 1: value 3 is missing: the record ends at a slash"},
+        {"1 2 'x' /\n", "h.txt line 1: a record of 3 values was expected; the line goes on after value 3"},
+        {"1 2 'x' 4\n", "h.txt line 1: a record of 3 values was expected; the line goes on after value 3"},
+        {"1 2\n'x'\n", "h.txt line 1: a record of 3 values was expected, 2 found on the line"},
+        {"1 2 'x'\n\n 5\n", "h.txt line 3: more"},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("h.txt", c.input);
+        r.set_strict(true);
+        EXPECT_EQ(test::error_of<InputError>([&] {
+                      r.read({a, b, text(t, 0)});
+                      r.expect_end("more");
+                  }),
+                  c.message)
+            << c.input;
+    }
+}
+
 TEST(ListReader, EmptyFileAndHandledEndOfFile) {
     ListReader empty = ListReader::from_text("x.csv", "");
     try {

@@ -1,0 +1,354 @@
+// The hot-start file: written at the end of a run, read at the start of the
+// next one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/model.h"
+#include "input/input.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::HasSubstr;
+using test::lines_of;
+
+// A 3 x 2 grid with (3, 2) unlisted: (1, 1) holds a canal, (2, 1) a local
+// storage; two reaches, three links, one reservoir, a pump, two gates.
+void shape(Model& m, bool quality) {
+    test::hand_grid(m, 3, 2);
+    for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i)
+            if (i != 3 || j != 2) test::list_cell(m, i, j).cp.feature = 'F';
+    m.cell_par(1, 1).feature = 'C';
+    m.cell_par(2, 1).ls_cap = 1.0f;
+    m.nreach = 2;
+    allocate_reaches(m, 2);
+    for (int r = 1; r <= 2; ++r) {
+        m.reach_par(r).width = 20.0f;
+        m.reach_par(r).length = 1000.0f;
+    }
+    m.nreachcon = 3;
+    allocate_links(m, 3);
+    m.nres = 1;
+    allocate_reservoirs(m, 1);
+    m.npumps = 1;
+    m.pump.allocate(1);
+    m.ngates = 2;
+    m.gate.allocate(2);
+    if (quality) {
+        m.basic_wq = true;
+        m.nwq = 5;
+    }
+}
+
+// Values that need every digit of their precision to come back: thirds,
+// sevenths and ninths at several scales, signs mixed, a subnormal float.
+struct Awkward {
+    int k = 0;
+    float f() {
+        ++k;
+        if (k % 17 == 0) return 1.0e-44f;
+        return static_cast<float>(k % 3 == 0 ? -1 : 1) * (1.0f / static_cast<float>(k % 9 + 3)) *
+               std::pow(10.0f, static_cast<float>(k % 7 - 3));
+    }
+    double d() {
+        ++k;
+        return 15.0 + 1.0 / (3.0 + k) + 1.0e-13 * k;
+    }
+    int i() { return ++k % 11 - 5; }
+    bool b() { return ++k % 2 == 0; }
+};
+
+template <class T, int N, class G>
+void fill_table(Fixed1<T, N>& t, G g) {
+    for (int k = 1; k <= N; ++k) t(k) = g();
+}
+
+// Gives every value the file carries a value of its own.
+void fill_state(Model& m) {
+    Awkward a;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            cell_state_type& s = m.cell_state(i, j);
+            for (float* x : {&s.icept, &s.surs, &s.uzs, &s.ifws, &s.lzs, &s.ret_store, &s.surs_imp}) *x = a.f();
+            fill_table(s.hs_spare, [&] { return a.f(); });
+            if (m.nwq > 0) {
+                for (float* x : {&s.runoff_tn, &s.runoff_tp, &s.runoff_bod}) *x = a.f();
+                for (int k = 1; k <= m.nwq; ++k) s.canal_conc(k) = a.f();
+            }
+            m.cell_land(i, j).infil_index = a.f();
+            m.cell_land(i, j).recess_const = a.f();
+            s.gwhgt = a.d();
+            s.high_wt = a.b();
+            // Only a canal cell holds canal water, only a local storage water.
+            s.SW_depth = holds_canal(m.cell_par(i, j)) ? a.d() : 0.0;
+            s.ls_vol = m.cell_par(i, j).ls_cap > 0.0f ? a.f() : 0.0f;
+        }
+    for (int r = 1; r <= m.nreach; ++r) {
+        m.reach_state(r).depth = a.d();
+        m.reach_day(r).stage_sum = a.f();
+        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc(k) = a.f();
+    }
+    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).flow = a.f();
+    for (int n = 1; n <= m.nres; ++n) {
+        m.res_state(n).depth = a.f();
+        for (int layer = 1; layer <= 5; ++layer)
+            for (int k = 1; k <= m.nwq; ++k) m.res_state(n).conc(layer, k) = a.f();
+    }
+    for (int p = 1; p <= m.npumps; ++p) {
+        pump_type& x = m.pump(p);
+        for (int* v : {&x.from_reach, &x.to_reach, &x.pump_spare_a, &x.direction, &x.pump_spare_b}) *v = a.i();
+        for (auto* t : {&x.in_from_max, &x.in_to_min, &x.out_to_max, &x.out_from_min})
+            fill_table(*t, [&] { return a.f(); });
+        for (float* v : {&x.rate_in, &x.rate_out, &x.flow, &x.pump_spare_c}) *v = a.f();
+        x.pump_text = "it's 1/2, \"half\"";
+        x.outfall = a.b();
+        x.pump_on_in = a.b();
+        x.pump_on_out = a.b();
+    }
+    for (int g = 1; g <= m.ngates; ++g) {
+        gate_type& x = m.gate(g);
+        for (int* v : {&x.from_reach, &x.to_reach, &x.direction, &x.gate_spare, &x.unit}) *v = a.i();
+        fill_table(x.bc_ymd1, [&] { return a.i(); });
+        fill_table(x.bc_ymd2, [&] { return a.i(); });
+        for (float* v : {&x.gate_width, &x.sill_elev, &x.open_rate, &x.close_rate, &x.max_opening}) *v = a.f();
+        for (auto* t : {&x.open_above, &x.open_tail_below, &x.close_below}) fill_table(*t, [&] { return a.f(); });
+        for (float* v : {&x.opening, &x.flow, &x.bc_value1, &x.bc_value2, &x.tailwater}) *v = a.f();
+        x.has_bc_file = a.b();
+        x.file_name = g == 1 ? "" : "  tides/gate 2.csv";
+    }
+}
+
+struct HotStart : test::ProjectTest {
+    HotStart() { dir.write("output/.keep", ""); }
+
+    // The file the model writes, put where a run looks for it.
+    std::string written(Model& from) {
+        write_hotstart(from);
+        const std::string text = dir.read("output/hotstart.txt");
+        dir.write("hotstart.txt", text);
+        return text;
+    }
+};
+
+TEST_F(HotStart, RoundTripGivesTheSameFileBitForBit) {
+    for (bool quality : {false, true}) {
+        Model a{tavo_behaviours(), out};
+        a.project_dir = dir.dir();
+        shape(a, quality);
+        fill_state(a);
+        const std::string first = written(a);
+
+        // Every record on a line of its own: the header, two per cell, one
+        // per reach, link, pump and gate, two per reservoir; with water
+        // quality one more per cell, one per cell and variable, one per
+        // reach and variable, five per reservoir and variable.
+        const std::size_t cells = 6, nwq = quality ? 5 : 0;
+        EXPECT_EQ(lines_of(first).size(), 1 + 2 * cells + 2 + 3 + 2 * 1 + 1 + 2 +
+                                              (quality ? cells * (1 + nwq) + 2 * nwq + 5 * 1 * nwq : 0))
+            << quality;
+
+        out.str("");
+        Model b{tavo_behaviours(), out};
+        b.project_dir = dir.dir();
+        shape(b, quality);
+        read_hotstart(b);
+        EXPECT_EQ(out.str(), " Hotstart file exists - attempting hotstart\n");
+        EXPECT_TRUE(b.hotstart);
+        write_hotstart(b);
+        EXPECT_EQ(dir.read("output/hotstart.txt"), first) << quality;
+
+        // The values came back exactly, each in its own precision; the cell
+        // that is not listed is carried all the same.
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_TRUE(b.cell_state(i, j) == a.cell_state(i, j)) << i << "," << j;
+                EXPECT_TRUE(b.cell_land(i, j) == a.cell_land(i, j)) << i << "," << j;
+            }
+        EXPECT_EQ(b.reach_state(2).depth, a.reach_state(2).depth);
+        EXPECT_EQ(b.pump(1).pump_text, "it's 1/2, \"half\"");
+        EXPECT_EQ(b.gate(1).file_name, "");
+        EXPECT_EQ(b.gate(2).file_name, "  tides/gate 2.csv");
+        EXPECT_EQ(b.gate(2).close_below(12), a.gate(2).close_below(12));
+        EXPECT_EQ(b.res_state(1).conc(5, 5), a.res_state(1).conc(5, 5));
+    }
+}
+
+// Replaces item n (1-based) of a line of blank-separated items.
+void set_item(std::string& line, int n, const std::string& v) {
+    std::vector<std::string> items;
+    std::istringstream in(line);
+    for (std::string s; in >> s;) items.push_back(s);
+    items[static_cast<std::size_t>(n - 1)] = v;
+    line.clear();
+    for (const std::string& s : items) line += " " + s;
+}
+
+// A file of the run's own network, as an earlier run wrote it.
+struct HotStartFile : HotStart {
+    std::vector<std::string> lines;
+    HotStartFile() {
+        Model a{tavo_behaviours(), out};
+        a.project_dir = dir.dir();
+        shape(a, false);
+        fill_state(a);
+        lines = lines_of(written(a));
+        out.str("");
+        shape(m, false);
+    }
+    void put(const std::vector<std::string>& l) {
+        std::string text;
+        for (const std::string& s : l) text += s + "\n";
+        dir.write("hotstart.txt", text);
+    }
+    std::string read_error() {
+        return test::error_of<InputError>([&] { read_hotstart(m); });
+    }
+    // Line numbers of the file (1-based) of the items after the cells.
+    static constexpr int kFirstCanal = 2 + 6, kFirstReach = kFirstCanal + 6, kFirstLink = kFirstReach + 2,
+                         kFirstRes = kFirstLink + 3, kPump = kFirstRes + 1, kFirstGate = kPump + 1,
+                         kSecondRes = kFirstGate + 2;
+};
+
+// Canal water only in canal cells, local-storage water only where there is
+// a local storage; reach volumes follow the depths; the second reservoir
+// depth is the one kept; the pump and gate records replace the tables'.
+TEST_F(HotStartFile, ReadTimeRules) {
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSecondRes));
+    lines[kFirstCanal - 1] = " 2.25";     // cell (1, 1), a canal cell
+    lines[kFirstCanal - 1 + 1] = " 3.5";  // cell (1, 2), not a canal cell
+    // ls_vol is value 14 of a cell's first record: cell (1, 2) has no local
+    // storage, cell (2, 1) has one.
+    set_item(lines[2], 14, "7.5");
+    set_item(lines[3], 14, "0.5");
+    lines[kFirstReach - 1] = " 2.5 100.0";
+    lines[kFirstRes - 1] = " 1.0";
+    lines[kSecondRes - 1] = " 4.0";
+    put(lines);
+    m.pump(1).pump_text = "from the table";
+    m.pump(1).rate_in = 99.0f;
+    m.gate(2).opening = 99.0f;
+    read_hotstart(m);
+    EXPECT_EQ(m.cell_state(1, 1).SW_depth, 2.25);
+    EXPECT_EQ(m.cell_state(1, 2).SW_depth, 0.0);
+    EXPECT_EQ(m.cell_state(1, 2).ls_vol, 0.0f);
+    EXPECT_EQ(m.cell_state(2, 1).ls_vol, 0.5f);
+    EXPECT_EQ(m.reach_state(1).depth, 2.5);
+    EXPECT_EQ(m.reach_day(1).stage_sum, 100.0f);
+    EXPECT_EQ(m.reach_state(1).volume, 50000.0);  // 20 ft x 2.5 ft x 1000 ft
+    EXPECT_EQ(m.res_state(1).depth, 4.0f);
+    EXPECT_EQ(m.pump(1).pump_text, "it's 1/2, \"half\"");
+    EXPECT_NE(m.pump(1).rate_in, 99.0f);
+    EXPECT_NE(m.gate(2).opening, 99.0f);
+}
+
+TEST_F(HotStartFile, ColdStartWithoutTheFile) {
+    std::filesystem::remove(dir.path() / "hotstart.txt");
+    m.cell_state(1, 1).SW_depth = 3.0;
+    read_hotstart(m);
+    EXPECT_EQ(out.str(), " No hotstart file found - proceeding with cold start\n");
+    EXPECT_FALSE(m.hotstart);
+    EXPECT_EQ(m.cell_state(1, 1).SW_depth, 3.0);
+    EXPECT_EQ(m.cell_state(2, 2).gwhgt, 0.0);
+
+    // The file in the project folder is the one looked for and the one read,
+    // also when the folder is given without its trailing separator; a file
+    // whose name runs into the folder's is neither.
+    put(lines);
+    std::filesystem::rename(dir.path() / "hotstart.txt", dir.path().string() + "hotstart.txt");
+    m.project_dir = dir.path().string();
+    read_hotstart(m);
+    EXPECT_FALSE(m.hotstart);
+    std::filesystem::remove(dir.path().string() + "hotstart.txt");
+    put(lines);
+    read_hotstart(m);
+    EXPECT_TRUE(m.hotstart);
+    EXPECT_NE(m.cell_state(2, 2).gwhgt, 0.0);
+}
+
+// The header must describe the run's grid and counts; the first difference
+// is named on the console and ends the run, naming the file.
+TEST_F(HotStartFile, HeaderMismatches) {
+    const struct {
+        const char* header;
+        const char* message;
+    } cases[] = {
+        {"4 2 2 1 0", "# of cells is different in hotstart file"},
+        {"3 3 2 1 0", "# of cells is different in hotstart file"},
+        {"3 2 1 1 0", "# of reaches is different in hotstart file"},
+        {"3 2 2 0 0", "# of reserviors is different in hotstart file"},
+        {"3 2 2 1 5", "# of WQ variables is different in hotstart file"},
+        {"3 2 3 1 8", "# of reaches is different in hotstart file"},  // the first difference only
+    };
+    for (const auto& c : cases) {
+        lines[0] = c.header;
+        put(lines);
+        out.str("");
+        const std::string e = read_error();
+        EXPECT_EQ(out.str(), std::string(" Hotstart file exists - attempting hotstart\n ") + c.message + "\n")
+            << c.header;
+        EXPECT_THAT(e, HasSubstr("/hotstart.txt line 1: the file holds the state of ")) << c.header;
+        EXPECT_THAT(e, HasSubstr("; this run has 3 x 2 cells, 2 reaches, 1 reservoirs and 0 WQ variables"));
+    }
+}
+
+// Anything but a whole record on its line ends the run, naming the line.
+TEST_F(HotStartFile, StrictRecords) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::function<void(Lines&)> change;
+        std::string message;
+    } cases[] = {
+        {"a text for a real", [](Lines& l) { set_item(l[2], 3, "x"); },
+         "line 3: value 3 (uzs) must be a number, found 'x'"},
+        {"a real for an integer", [](Lines& l) { set_item(l[kPump - 1], 1, "1.5"); },
+         "line 20: value 1 (from_reach) must be an integer, found '1.5'"},
+        {"a word for a logical", [](Lines& l) { set_item(l[1], 13, "yes"); },
+         "line 2: value 13 (high_wt) must be a logical (T or F), found 'yes'"},
+        {"a record short of a value", [](Lines& l) { l[kFirstReach - 1] = " 2.5"; },
+         "line 14: a record of 2 values was expected, 1 found on the line"},
+        {"a value after the last", [](Lines& l) { l[kFirstLink - 1] += " 0.0"; },
+         "line 16: a record of 1 values was expected; the line goes on after value 1"},
+        {"an empty field", [](Lines& l) { l[0] = "3,,2,2,1,0"; },
+         "line 1: value 2 (num_j) is empty"},
+        {"a slash", [](Lines& l) { l[kFirstRes - 1] = " /"; },
+         "line 19: value 1 (depth) is missing: the record ends at a slash"},
+        {"another network: a link more", [](Lines& l) { l.insert(l.begin() + kFirstRes - 1, " 0.0"); },
+         "line 20: value 1 (from_reach) must be an integer, found '"},
+        {"a record more at the end", [](Lines& l) { l.push_back(" 0.0"); },
+         "line 24: the file goes on after its last record: it was written for other numbers of links (3 here), "
+         "pumps (1) or gates (2)"},
+        {"the file ends early", [](Lines& l) { l.pop_back(); },
+         "line 22: unexpected end of file; a record of 1 values was expected, 0 found"},
+    };
+    for (const auto& c : cases) {
+        Lines l = lines;
+        c.change(l);
+        put(l);
+        EXPECT_THAT(read_error(), HasSubstr("/hotstart.txt " + c.message)) << c.what;
+    }
+}
+
+// A hot-start file cut short by a full disk would start the next run from
+// a wrong state: a failed write ends the run.
+TEST(HotStartOutput, FailedWriteEndsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::ofstream f = create_output("/dev/full");
+    for (int k = 0; k < 100000; ++k) f << "0123456789\n";
+    EXPECT_THAT(test::error_of<OutputError>([&] { close_output(f, "/dev/full"); }),
+                HasSubstr("/dev/full: cannot write the file: "));
+}
+
+}  // namespace
+}  // namespace tavo
