@@ -443,15 +443,32 @@ def main():
     return 0
 
 
+# The outlet reach (3) meets a tidal river whose daily mean level swings
+# about the outfall's level of 0 ft with the spring-neap cycle: the river
+# fills the reach on high days and draws on it on low ones. The daily series
+# covers two years, more than the other series.
+LEVEL_REACH = 3
+LEVEL_SERIES = "river_level.csv"
+LEVEL_SERIES_LAST = (2001, 12, 31)
+
+
 def write_boundaries():
-    """The water-level boundary table: this basin drains freely to its
-    outfall and holds no boundary, but the run requires the table."""
+    """The water-level boundary table, with one boundary on a level series
+    (kind 'F'), and the river's daily level series: year, month, day, hour
+    and level (ft)."""
+    values = ",".join("0" for _ in range(6, 27))
     write(
         "transport.csv",
         "Seg,Kind,Level,File,Kind2,"
         + ",".join("Value%d" % c for c in range(6, 27))
-        + ",File2\n",
+        + ",File2\n"
+        + "%d,'F',0.0,'%s','N',%s,''\n" % (LEVEL_REACH, LEVEL_SERIES, values),
     )
+    lines = ["Year,Month,Day,Hour,Level"]
+    for n, (y, m, d) in enumerate(days(SERIES_FIRST, LEVEL_SERIES_LAST)):
+        level = 0.2 * math.sin(2.0 * math.pi * n / 14.77) + 0.03 * math.sin(n / 2.0)
+        lines.append("%d,%d,%d,0,%.3f" % (y, m, d, level))
+    write(LEVEL_SERIES, "\n".join(lines) + "\n")
 
 
 def days(first, last):

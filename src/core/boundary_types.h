@@ -18,7 +18,9 @@ struct trans_type {
     bool level_from_file = false;
     Fixed1<float, 2> win_hour;   // the two series records around the time
     Fixed1<float, 2> win_level;  // ft
-    Fixed1<float, 2> win_time;   // Julian days
+    // Julian days: day number of the date + hour / 24. In double precision,
+    // as single precision resolves only a quarter day at present-day dates.
+    Fixed1<double, 2> win_time;
     float bc_level = 0.0f;       // current level, ft
     Fixed1<int, 2> win_year;
     Fixed1<int, 2> win_month;

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "input/input.h"
 
 namespace tavo {
 
@@ -83,9 +84,12 @@ std::vector<NamedInput> gate_boundary_files(const Model& m) {
 }
 
 std::vector<NamedInput> level_series_files(const Model& m) {
-    return named_in<27>(m, "transport.csv", 4, 120, [](const auto& col) {
-        return col[2].substr(0, 1) == "F" ? named_file(col[4]) : std::string();
-    });
+    return named_in<kTransportValues>(m, "transport.csv", kTransportFileColumn, kTransportFileLength,
+                                      [](const auto& col) {
+                                          return level_from_series(col[kTransportKindColumn])
+                                                     ? named_file(col[kTransportFileColumn])
+                                                     : std::string();
+                                      });
 }
 
 std::vector<NamedInput> cell_point_source_files(const Model& m) {

@@ -51,7 +51,18 @@ int first_link_of(const Model& m, int reach);
 void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
 void read_reservoir_file(Model& m);
+// The water-level boundaries of transport.csv: opens the level series,
+// positions each at the start of the run and sets every first level.
 void read_transport_file(Model& m);
+// The columns of a transport.csv record: 27 values, of which the first
+// letter of column 2 tells the kind and column 4 names the level series.
+inline constexpr int kTransportValues = 27;
+inline constexpr int kTransportKindColumn = 2;
+inline constexpr int kTransportFileColumn = 4;
+inline constexpr int kTransportFileLength = 120;
+// A boundary whose kind is "F" (upper case only) takes its level from its
+// series, opened by the name as read; any other kind holds column 3.
+inline bool level_from_series(std::string_view kind) { return !kind.empty() && kind.front() == 'F'; }
 // The cell and reach point-source tables; opens every series and reads
 // its header.
 void read_point_source_file(Model& m);

@@ -30,6 +30,12 @@ constexpr float kLayersF = 5.0f;
 // the layer holds at the end of the step is not resolved layer by layer.
 constexpr int kMaxMixingParts = 1000;
 
+// A reservoir left with less than this depth of water, ft, has run dry. At
+// such depths single precision drops a small outflow from the depth while
+// its mass is still charged, and the concentrations of the few cubic feet
+// left would run away to infinity.
+constexpr float kResDryDepth = 1.0e-6f;
+
 // Flow over a spill crest or through a transfer: coefficient x width x
 // head^exponent, and nothing without head (whatever the exponent).
 float crest_flow(float coef, float width, float head, float exponent) {
@@ -382,7 +388,7 @@ void res_sta_routing(Model& m) {
         const float h1 = h0 + dt * rise;
         // A reservoir run dry keeps no water to mix or settle; its
         // concentrations stay until water returns.
-        if (h1 <= 0.0f) {
+        if (!(h1 >= kResDryDepth)) {
             rs.depth = 0.0f;
             continue;
         }

@@ -1,11 +1,15 @@
 // Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
 #pragma once
 
+#include <string>
+
+#include "core/boundary_types.h"
 #include "core/cell_types.h"
 
 namespace tavo {
 
 struct Model;
+class ListReader;
 
 // The canal of an active canal cell is simulated: it can take the runoff of
 // other cells.
@@ -152,7 +156,31 @@ void structure_weir(Model&);
 void structure_pump(Model&);
 void structure_culvert(Model&);
 void structure_gate(Model&);
-// update_tide_bc: the level of every water-level boundary for the step.
+// update_tide_bc: water-level boundaries.
+// The level of every boundary for the step, at boundary_time of the clock.
 void get_tide_elev(Model&);
+// The time at which a step takes its boundary levels: one hour after the
+// step's start, in Julian days (day number of the date + hours / 24).
+double boundary_time(double julian_day, float hour_of_day);
+// The level of every boundary at `time`: a fixed level, or the series
+// window moved forward to the time and interpolated. A series that ends
+// before the time ends the run.
+void set_boundary_levels(Model& m, double time);
+// A record of a level series and its time, Julian days.
+struct LevelRecord {
+    int year = 0, month = 0, day = 0;
+    float hour = 0.0f;   // hours since midnight
+    float level = 0.0f;  // ft
+    double time = 0.0;
+};
+// Reads the next record of a level series (one record a line: year, month,
+// day, hour, level) into r, which holds the record before it; false at the
+// end of the series. A date that is no calendar day, an hour outside 0 to
+// 24 or a record earlier than the one before ends the run.
+bool read_level_record(ListReader& s, LevelRecord& r);
+// The window of a series boundary starts on two consecutive records.
+void start_level_window(trans_type& t, const LevelRecord& first, const LevelRecord& second);
+// "MM/DD/YYYY hour h" for a time in Julian days.
+std::string level_time_text(double time);
 
 }  // namespace tavo

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -598,8 +599,8 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
 
 // A run continued from the hot-start file of the run before it writes the
 // same daily lines as one run over both periods, and ends in the same state.
-// The example is run without water quality, canals and point sources, whose
-// state the file does not carry: 72 days at once, and 36 days followed by 36
+// The example is run without water quality, canals, water-level boundaries
+// and point sources, whose state the file does not carry: 72 days at once, and 36 days followed by 36
 // more.
 TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     using Lines = std::vector<std::string>;
@@ -617,6 +618,9 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
         copy_example(*d, GetParam());
         std::filesystem::remove(d->path() / "PointSource_Grid.csv");
         std::filesystem::remove(d->path() / "pointsource_reach.csv");
+        // No water-level boundary: its level window is not carried either.
+        d->write("transport.csv", test::read_file(d->path() / "transport.csv").substr(
+                                      0, test::read_file(d->path() / "transport.csv").find('\n') + 1));
         edit(*d, "CellData_1.csv", [&](Lines& l) {
             for (std::string& line : l) {
                 replace_all(line, "'Reach-Canal'", "'Reach'");
@@ -660,6 +664,57 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
                              "res_StoragePond.csv", "hotstart.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
+}
+
+// The outlet reach meets a tidal river whose daily levels the series gives
+// at midnight: the reach's daily mean stage keeps to the river's level of
+// the day (between that midnight's and the next), and the start-up echo
+// gives the level of the first step, one hour into the start date.
+TEST_P(ExampleRun, TheOutletReachFollowsTheRiverLevel) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, double> level;  // by "MM/DD/YYYY"
+    std::vector<std::string> dates;
+    for (const auto& l : lines_of(d.read("river_level.csv"))) {
+        int y = 0, mo = 0, day = 0, hour = 0;
+        double v = 0.0;
+        if (std::sscanf(l.c_str(), "%d,%d,%d,%d,%lf", &y, &mo, &day, &hour, &v) != 5) continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", mo, day, y);
+        level[text] = v;
+        dates.push_back(text);
+    }
+    const auto next_level = [&](const std::string& date) {
+        return level.at(*(std::find(dates.begin(), dates.end(), date) + 1));
+    };
+    const double first = level.at("12/25/1999") + (next_level("12/25/1999") - level.at("12/25/1999")) / 24.0;
+    EXPECT_THAT(r.out, HasSubstr(" number of tansport files =            1\n trans =            1  seg =            3"
+                                 "  elev = "));
+    EXPECT_NEAR(std::stod(r.out.substr(r.out.find("  elev = ") + 9)), first, 1e-6);
+
+    const auto outlet = lines_of(d.read("output/rch_outlet.csv"));
+    ASSERT_EQ(outlet.size(), 73u);
+    for (std::size_t k = 1; k < outlet.size(); ++k) {
+        const std::string date = outlet[k].substr(0, 10);
+        const double stage = std::stod(outlet[k].substr(28, 15));
+        EXPECT_NEAR(stage, 0.5 * (level.at(date) + next_level(date)), 0.02) << outlet[k];
+    }
+}
+
+// A level series that ends before the run does ends it as bad input on
+// the first step past its last record.
+TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "river_level.csv", [](std::vector<std::string>& l) { l.resize(line_starting(l, "2000,2,1,") + 1); });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("river_level.csv: the level series ends with its record of 02/01/2000 hour 0.0 "
+                                 "(line 64 is its last line), but the run needs a level at 02/01/2000 hour 0.5"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
+    EXPECT_EQ(r.out.find(" finished : 1/31/2000"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

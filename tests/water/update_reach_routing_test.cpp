@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "water/water.h"
 
@@ -78,12 +80,12 @@ void hang_pump(Model& m, int s, int l, float flow) {
     c.pump_list(c.pump_count) = s;
 }
 
-// A water-level boundary on reach 1 at the given level.
+// A water-level boundary on reach 1 at the given fixed level.
 void add_boundary(Model& m, float level) {
     m.ntrans = 1;
     m.trans.allocate(1);
     m.trans(1).seg = 1;
-    m.trans(1).bc_level = level;
+    m.trans(1).fixed_level = level;
 }
 
 // Geometry completed as at start-up (plan areas, slope lengths, friction).
@@ -339,6 +341,50 @@ TEST(ReachRouting, BoundaryFlows) {
         const double want = m.trans(1).step_bc_flow > 0.0f ? 10.0 : 10.0 * v0 / v1;
         EXPECT_NEAR(m.reach_state(1).conc(1), want, 1e-4) << c.level;
     }
+}
+
+// A reach held by a level series follows it through the day. The level
+// stands at the reach's stage of 5 ft until noon and then rises to 6 ft by
+// midnight: the reach stays at rest through the morning, then the boundary
+// brings in the water that lifts it with the level, some 0.46 cfs (20,000
+// sq ft x 1 ft in 12 hours). The level moves once a step, by 0.04 ft, and
+// the lightly braked reach swings about it by a few hundredths of a foot.
+TEST(ReachRouting, ReachFollowsALevelSeries) {
+    Model m;
+    make_network(m, 1, {});
+    m.reach_par(1).length = 2000.0f;
+    m.reach_par(1).friction = 0.03f;
+    m.reach_state(1).depth = 5.0;
+    add_boundary(m, 0.0f);
+    complete(m);
+    const int jd = cal_to_jd(2000, 1, 1);
+    trans_type& t = m.trans(1);
+    t.level_from_file = true;
+    t.unit = 11;
+    start_level_window(t, {2000, 1, 1, 0.0f, 5.0f, static_cast<double>(jd)},
+                       {2000, 1, 1, 12.0f, 5.0f, jd + 0.5});
+    ListReader s = ListReader::from_text("tide.csv", "2000,1,2,0,6.0\n2000,1,2,12,6.0\n");
+    s.set_records_end_at_line(true);
+    m.input_series.insert_or_assign(11, std::move(s));
+    m.jd = jd;
+    m.julian_day = static_cast<float>(jd);
+    for (int step = 1; step <= 48; ++step) {
+        m.hour_of_day = 0.5f * static_cast<float>(step - 1);
+        reach_routing(m);
+        const double stage = m.reach_state(1).depth;
+        if (step <= 23) {
+            EXPECT_EQ(t.bc_level, 5.0f) << step;
+            EXPECT_EQ(stage, 5.0) << step;
+        } else {
+            EXPECT_FLOAT_EQ(t.bc_level, std::min(6.0f, 5.0f + (0.5f * step - 11.5f) / 12.0f)) << step;
+            EXPECT_LT(t.step_bc_flow, 0.0f) << step;  // into the network
+            EXPECT_NEAR(stage, t.bc_level, 0.1) << step;
+        }
+    }
+    EXPECT_EQ(t.bc_level, 6.0f);
+    // Every foot the reach rose came in through the boundary.
+    EXPECT_NEAR(-t.bc_flow_sum, 20000.0 * (m.reach_state(1).depth - 5.0), 1.0);
+    EXPECT_NEAR(m.reach_state(1).depth, 6.0, 0.1);
 }
 
 // A short reach between boundaries needs short sub-steps: the boundary's

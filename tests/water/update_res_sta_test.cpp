@@ -355,6 +355,18 @@ TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
     expect_concentrations({5.0f, 5.0f, 5.0f, 5.0f, 5.0f}, "refilled");
 }
 
+// A sliver of water (1e-42 ft) with a still smaller outflow: the outflow
+// is lost in the rounding of the depth, yet its mass, 4.5 times what the
+// bottom layer holds, would be charged every step. The reservoir is taken
+// as run dry and keeps its concentrations.
+TEST_F(Routing, SliverOfWaterRunsDry) {
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
+    m.res_state(1).depth = 1.0e-42f;
+    for (int s = 1; s <= 100; ++s) step(0.0f, 0.0f, 5.0e-43f);
+    EXPECT_EQ(m.res_state(1).depth, 0.0f);
+    expect_concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, "run dry");
+}
+
 TEST_F(Routing, BasicSettlingAndDecay) {
     m.basic_wq = true;
     m.nwq = 5;
