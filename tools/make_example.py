@@ -130,6 +130,27 @@ def write_reach_output_control():
     )
 
 
+# Output polygons: named groups of cells, each cell counted with the share
+# of it that lies in the polygon. The western upland takes in the unlisted
+# corner cell (1, 1); the reach corridor takes the reach cells whole and
+# half of each cell beside them; the pond its two cells.
+POLYGONS = [
+    ("upland west", [(i, 1, 1.0) for i in range(1, NUM_I + 1)]),
+    ("reach corridor", [(i, j, 1.0 if j == 3 else 0.5) for i in range(1, NUM_I + 1) for j in (2, 3, 4)]),
+    ("pond", [(i, j, 1.0) for i, j in sorted(RESERVOIR_CELLS)]),
+]
+
+
+def write_output_polygons():
+    """The polygon table and one cell list per polygon."""
+    write(
+        "OutputPolygons.csv",
+        "Name,Id\n" + "".join("'%s',%d\n" % (name, n) for n, (name, _) in enumerate(POLYGONS, start=1)),
+    )
+    for name, members in POLYGONS:
+        write("outputpolygon_%s.csv" % name, "I,J,Weight\n" + "".join("%d,%d,%.2f\n" % m for m in members))
+
+
 # The two cell tables. Land parameters follow the land use; the values are
 # of a flat, sandy, subtropical basin: inches for soil storages, Manning n
 # for overland roughness, mg/l for concentrations, ft for canal geometry.
@@ -464,6 +485,7 @@ def main():
     write_grid()
     write_output_control()
     write_reach_output_control()
+    write_output_polygons()
     write_cells()
     write_network()
     write_structures()

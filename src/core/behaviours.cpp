@@ -25,6 +25,13 @@ Behaviours beta_behaviours() {
     b.reach_upper_layer_transport_only = true;
     b.phyt_loss_death_only = true;
     b.phyt_without_floor = true;
+    b.two_layer_unlit_monthly_temperature = true;
+    b.two_layer_exchange_single_division = true;
+    b.two_layer_settling_per_day = true;
+    b.canal_monthly_climate = true;
+    b.canal_depth_from_reach_of_row = true;
+    b.canal_organic_settling_per_day = true;
+    b.canal_integrated_light_growth = true;
     b.reach_output_two_layer_open_silent = true;
     return b;
 }

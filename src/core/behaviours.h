@@ -71,6 +71,29 @@ struct Behaviours {
     bool phyt_loss_death_only = false;
     // The advanced kinetics keep no floor under phytoplankton carbon.
     bool phyt_without_floor = false;
+    // The two-layer kinetics take no light (phytoplankton of either layer
+    // do not grow) and the month's default air temperature as the water's.
+    bool two_layer_unlit_monthly_temperature = false;
+    // The layer exchange divides the exchange coefficient by the mean layer
+    // depth once, not twice.
+    bool two_layer_exchange_single_division = false;
+    // The two-layer kinetics take the settling velocities per day, and
+    // inorganic phosphorus does not settle.
+    bool two_layer_settling_per_day = false;
+    // The canal kinetics take as light the month's default solar radiation
+    // times the light curve (no factor 3), and as water temperature the
+    // month's default air temperature plus the temperature curve.
+    bool canal_monthly_climate = false;
+    // The canal kinetics take as water depth the depth of the reach whose
+    // number is the cell's first grid index, not the canal's.
+    bool canal_depth_from_reach_of_row = false;
+    // The canal kinetics take the settling velocities of phytoplankton,
+    // CBOD and organic nitrogen and phosphorus per day.
+    bool canal_organic_settling_per_day = false;
+    // Canal phytoplankton grow under the light integrated through the
+    // column with a fixed extinction, with no half-saturation term of the
+    // surface light.
+    bool canal_integrated_light_growth = false;
 
     // ---- output ----
     // Opening a two-layer reach output file prints no console line.

@@ -84,14 +84,30 @@ std::ofstream append_output(const std::string& path) {
     return f;
 }
 
-bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names) {
+namespace {
+
+// The daily file on `unit`: carried on when a resumed run finds it (null
+// returned), otherwise started anew and returned for its header.
+std::ofstream* resume_or_create(Model& m, int unit, const std::string& path) {
     if (m.hotstart && file_exists(path)) {
         m.daily_files[unit] = append_output(path);
-        return false;
+        return nullptr;
     }
-    std::ofstream& f = m.daily_files[unit] = create_output(path);
-    write_daily_header(f, names);
-    return true;
+    return &(m.daily_files[unit] = create_output(path));
+}
+
+}  // namespace
+
+bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names) {
+    std::ofstream* f = resume_or_create(m, unit, path);
+    if (f) write_daily_header(*f, names);
+    return f != nullptr;
+}
+
+bool open_daily_output(Model& m, int unit, const std::string& path, std::string_view header) {
+    std::ofstream* f = resume_or_create(m, unit, path);
+    if (f) *f << header << '\n';
+    return f != nullptr;
 }
 
 bool holds_path_separator(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }

@@ -55,6 +55,8 @@ std::ofstream append_output(const std::string& path);
 // otherwise the file is started anew with the header line of `names`.
 // Returns true when it was started anew.
 bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names);
+// The same for a file whose header line is `header` as it stands.
+bool open_daily_output(Model& m, int unit, const std::string& path, std::string_view header);
 
 // A label or name that becomes part of an output file name: true when it
 // holds a path separator, which would put the file outside the output folder.

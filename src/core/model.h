@@ -112,6 +112,9 @@ struct Model {
     // day's air temperature, degrees Celsius; set once by init_advanced.
     Fixed1<float, kStepsPerDay> light_curve;
     Fixed1<float, kStepsPerDay> temp_curve;
+    // The earlier build's canal kinetics have met a canal cell without a
+    // reach of its row number to take the depth from (warned once a run).
+    bool canal_without_reach_warned = false;
 
     // ---- day totals shared by several routines ---------------------------------
     Fixed1<float, 7> basin_flux;
@@ -222,6 +225,10 @@ struct Model {
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
     Array1<rch_output_type> rch_out;        // 1..num_rch_output
+    // OutputPolygons.csv exists: polygon files and the polygon budgets.
+    bool poly_on = false;
+    int num_output_polygons = 0;
+    Array1<output_polygon_type> output_polygons;  // 1..num_output_polygons
     // The open daily output files, by the unit handed out for each; they
     // stay open until the model ends.
     std::map<int, std::ofstream> daily_files;

@@ -1,5 +1,5 @@
 // Output control records: the cells and reaches whose daily series are
-// written.
+// written, and the output polygons.
 #pragma once
 
 #include <string>
@@ -48,6 +48,19 @@ struct rch_output_type {
     int reach_no = 0;
     int link = 0;  // the link whose day volume is the FLOW column; 0: no link touches the reach
     Fixed1<bool, rch_file::kinds> file_on;  // the file is open and takes a line every day
+};
+
+// A named group of cells, each counted with the fraction of it that lies in
+// the group; the end-of-run budgets are weighted means over its members.
+struct output_polygon_type {
+    std::string name;       // at most 60 characters, no trailing blanks
+    Array1<int> cell_i;     // 1..poly_ncells
+    Array1<int> cell_j;
+    int poly_ncells = 0;
+    int poly_id = 0;        // read and not used
+    int unit = 0;           // the open polygon file in Model::daily_files
+    Array1<float> weight;   // fraction of each member cell in the polygon
+    std::string file_name;  // the polygon file
 };
 
 }  // namespace tavo

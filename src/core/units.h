@@ -13,6 +13,7 @@ inline constexpr float kConcPerMgL = 28.3f;
 inline constexpr float kMgPerKg = 1.0e6f;
 
 inline constexpr float kInchesPerFoot = 12.0f;
+inline constexpr float kSqFtPerAcre = 43560.0f;
 inline constexpr float kSecondsPerDay = 86400.0f;
 inline constexpr double kSecondsPerDayD = 86400.0;
 inline constexpr int kMonths = 12;

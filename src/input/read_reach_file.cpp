@@ -100,6 +100,10 @@ void read_reaches(Model& m) {
                     r.fail("reach " + std::to_string(rno) + ": column " + std::to_string(c) + " (decay of " + what +
                            ", twice its per-step factor) must lie within 0 to 2, found " + shortest(col[c]));
         rc.layer_exchange = col[25];
+        // A negative exchange would unmix the two layers of a reach.
+        if (m.multiple_layers && !(rc.layer_exchange >= 0.0f))
+            r.fail("reach " + std::to_string(rno) + ": column 25 (exchange between the two layers layer_exchange) " +
+                   "must not be negative, found " + shortest(rc.layer_exchange));
 
         wq_par_type& p = rq.wq_par;
         p.fill(0.0f);

@@ -21,7 +21,6 @@ namespace tavo {
 
 namespace {
 
-constexpr float kSqFtPerAcre = 43560.0f;
 constexpr float kMmPerInch = 25.4f;
 
 // Reservoir columns are the reaches.csv columns of the parameter block less 11.

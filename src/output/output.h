@@ -9,7 +9,12 @@ struct cell_state_type;
 struct cell_tot_type;
 
 // polyoutput
+// Reads OutputPolygons.csv and the polygons' cell lists when the table
+// exists, and creates each polygon's file with its header (a resumed run
+// appends to the files it finds).
 void init_polygon_output(Model&);
+// The day's line of every polygon file (the run does not call it).
+void write_polygon_output(Model&);
 // output_cells_timeseries
 void init_cell_output(Model&);
 void cell_output(Model&);
@@ -29,6 +34,8 @@ void take_storage_snapshot(const cell_par_type& cp, const cell_state_type& cs, c
 void add_day_to_run_totals(Model&);
 // water_budget_output
 void water_budget_output(Model&);
+// The run's budgets as weighted means over every output polygon; runs after
+// water_budget_output, whose end snapshots it reads.
 void polygon_water_budget_output(Model&);
 
 }  // namespace tavo

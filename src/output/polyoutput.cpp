@@ -1,7 +1,192 @@
+// Output polygons: named groups of grid cells, each cell counted with the
+// share of it that lies in the group. OutputPolygons.csv lists the polygons
+// and each polygon's cells come from a cell list of its own. Every polygon
+// gets a file under output/ with its header line; the end-of-run budgets
+// are written per polygon by water_budget_output.
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
+#include "core/units.h"
+#include "input/check_input_files.h"
+#include "input/input_tables.h"
 #include "output/output.h"
 
 namespace tavo {
 
-void init_polygon_output(Model&) {}
+namespace {
+
+constexpr int kPolygonNameLength = 60;
+
+// Column names of the polygon files after the date.
+constexpr std::string_view kPolyHeader[] = {"rain",   "irrtot",   "irrcan",  "irrext", "irrgw",  "evap",
+                                            "runoff", "gwinfilt", "gwhgt",   "canswhgt", "SedLoad", "PNLoad",
+                                            "PPLoad", "SNLoad",   "SPLoad",  "TNLoad", "TPLoad", "GWdisch"};
+constexpr int kPolyColumns = 18;
+static_assert(std::size(kPolyHeader) == kPolyColumns);
+
+// Inches over square feet to acre-feet.
+constexpr float kAcreFtPerInchSqFt = 1.0f / (kInchesPerFoot * kSqFtPerAcre);
+// Runoff loads of the cell's weighted area, scaled down for the file.
+constexpr float kLoadScale = 1.0e-9f;
+
+// The polygon file: the date right-justified in its field, then the column
+// names, a comma between fields and none after the last.
+std::string poly_header() {
+    std::string line = std::string(kDailyNameWidth - 5, ' ') + "date ";
+    for (std::string_view name : kPolyHeader) {
+        line += ',';
+        line += fit(name, kDailyNameWidth);
+    }
+    return line;
+}
+
+// Reads the member cells of polygon p from its cell list.
+void read_cell_list(Model& m, output_polygon_type& poly, int p) {
+    const std::string name = polygon_cell_list_file(m, poly.name);
+    say(m, "file = " + name);
+    ListReader r = ListReader::open(name);
+    r.skip();
+    int i = 0, j = 0;
+    float w = 0.0f;
+    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), Field(w).named("weight")};
+    while (r.read_or_eof(fields)) ++poly.poly_ncells;
+    say(m, ListLine() << "number of cells in poly " << p << " is " << poly.poly_ncells);
+
+    poly.cell_i.allocate(poly.poly_ncells);
+    poly.cell_j.allocate(poly.poly_ncells);
+    poly.weight.allocate(poly.poly_ncells);
+    r.rewind();
+    r.skip();
+    for (int k = 1; k <= poly.poly_ncells; ++k) {
+        r.read(fields);
+        // Members index the grid; cells that are not simulated are allowed
+        // and count with their weight only.
+        check_cell(m, r, i, j);
+        if (!(w >= 0.0f && w <= 1.0f))
+            r.fail("the weight of cell " + cell_text(i, j) +
+                   " is the share of the cell in the polygon, 0 to 1; found " + shortest(w));
+        poly.cell_i(k) = i;
+        poly.cell_j(k) = j;
+        poly.weight(k) = w;
+    }
+    say(m, "read cell ids from file: " + name);
+}
+
+}  // namespace
+
+void init_polygon_output(Model& m) {
+    const std::string table = project_file(m, "OutputPolygons.csv");
+    if (file_exists(table)) m.poly_on = true;
+    if (!m.poly_on) {
+        say(m, "no output polygons found - no output will be genreated");
+        return;
+    }
+
+    say(m, "output polygons found - reading inputs");
+    ListReader r = ListReader::open(table);
+    r.skip();
+    // The same targets serve every record of both passes, so an empty field
+    // repeats the previous record's value.
+    std::string name;
+    int id = 0;
+    const std::vector<Field> fields = {text(name, kPolygonNameLength).named("polygon name"),
+                                       Field(id).named("polygon id")};
+    m.num_output_polygons = 0;
+    while (r.read_or_eof(fields)) ++m.num_output_polygons;
+    say(m, ListLine() << "number of output polygons = " << m.num_output_polygons);
+
+    m.output_polygons.allocate(m.num_output_polygons);
+    r.rewind();
+    r.skip();
+    FileClaims taken;
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        r.read(fields);
+        output_polygon_type& poly = m.output_polygons(p);
+        poly.name = std::string(rtrim(name));
+        poly.poly_id = id;
+        say(m, poly.name);
+        // The name names files inside the project and output folders.
+        if (poly.name.empty()) r.fail("the polygon name is empty");
+        if (holds_path_separator(poly.name))
+            r.fail("the polygon name '" + poly.name + "' must not hold a path separator");
+        poly.file_name = project_file(m, "output\\poly_" + poly.name + ".csv");
+        if (const std::string* first = taken.claim(poly.file_name, std::to_string(r.line_number())))
+            r.fail("the polygon file " + poly.file_name + " is already written for the polygon on line " + *first +
+                   " (give each polygon a name of its own)");
+    }
+
+    for (int p = 1; p <= m.num_output_polygons; ++p) read_cell_list(m, m.output_polygons(p), p);
+
+    const std::string header = poly_header();
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        output_polygon_type& poly = m.output_polygons(p);
+        poly.unit = next_unit(m);
+        open_daily_output(m, poly.unit, poly.file_name, header);
+    }
+}
+
+// The day's line of every polygon: the day's water in acre-feet and loads
+// over the polygon's weighted area, then that area. The run does not call
+// it.
+void write_polygon_output(Model& m) {
+    enum { rain, irrtot, irrcan, irrext, irrgw, evap, runoff, gwinfilt, gwhgt, canswhgt, sed, pn, pp, sn, sp, tn, tp,
+           gwdisch };
+    std::string line;
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const output_polygon_type& poly = m.output_polygons(p);
+        double totals[kPolyColumns] = {};
+        double area = 0.0;
+        // The mean head is weighted by the area each simulated member
+        // gives the polygon.
+        double head_area = 0.0;
+        for (int k = 1; k <= poly.poly_ncells; ++k) {
+            const int i = poly.cell_i(k), j = poly.cell_j(k);
+            const cell_par_type& cp = m.cell_par(i, j);
+            const float a = poly.weight(k) * cp.area;
+            const float v = a * kAcreFtPerInchSqFt;
+            const float mass = a * kLoadScale;
+            area += a;
+            if (!cp.active) continue;
+            const cell_irr_type& ci = m.cell_irr(i, j);
+            const cell_step_type& st = m.cell_step(i, j);
+            totals[rain] += m.rain_daily(cp.icolrf) * v;
+            totals[irrtot] += ci.irr_depth * v;
+            totals[irrcan] += ci.irr_can_day * v;
+            totals[irrext] += ci.irr_ext_day * v;
+            totals[irrgw] += ci.irr_gw_day * v;
+            // The evap, canswhgt and GWdisch columns have no source among
+            // the cell's values: they stay 0.
+            totals[runoff] += kInchesPerFoot * st.surf_out * v;
+            totals[gwinfilt] += kInchesPerFoot * m.cell_day(i, j).rech * v;
+            totals[gwhgt] += m.cell_state(i, j).gwhgt * a;
+            head_area += a;
+            totals[sed] += st.step_load(5) * mass;
+            totals[pn] += st.step_load(1) * mass;
+            totals[pp] += st.step_load(2) * mass;
+            totals[sn] += st.step_load(3) * mass;
+            totals[sp] += st.step_load(4) * mass;
+            totals[tn] += (st.step_load(1) + st.step_load(3)) * mass;
+            totals[tp] += (st.step_load(2) + st.step_load(4)) * mass;
+        }
+        totals[gwhgt] = head_area > 0.0 ? totals[gwhgt] / head_area : 0.0;
+
+        // Written from double precision; the area closes the line.
+        line = m.date_text;
+        line += ',';
+        for (double t : totals) {
+            append_e(line, t);
+            line += ',';
+        }
+        append_e(line, area);
+        line += '\n';
+        m.daily_files.at(poly.unit) << line;
+    }
+}
 
 }  // namespace tavo

@@ -1,5 +1,6 @@
 // End-of-run water budgets: the surface-water and groundwater budget of
-// every active cell and the surface-water fluxes summed by land-use group.
+// every active cell, the surface-water fluxes summed by land-use group, and
+// both budgets as weighted means over each output polygon.
 // Every flux is a mean rate in inches per year: run totals and storage
 // changes are scaled from the simulated days to a 365-day year.
 #include <array>
@@ -24,7 +25,6 @@ namespace {
 // Header lines are written as one field of this width, padded with blanks.
 constexpr std::size_t kHeaderWidth = 240;
 constexpr int kKeyWidth = 5;
-constexpr double kSqFtPerAcre = 43560.0;
 
 constexpr std::string_view kSurfaceHeader =
     "Row,Col,FLX1,FLX2,FLX3,Cell_Type,Rain(in),Tot Irr(in),External Irr(in),Canal Irr(in),GrndWater Irr(in),"
@@ -37,6 +37,15 @@ constexpr std::string_view kLandUse1Header = "FluxCode,Rain(in),Tot Irr(in),ET(i
 constexpr std::string_view kLandUse2Header =
     "FluxCode,Rain(in),Tot Irr(in),Irr_ext(in),Irr_can(in),Irr_gw(in),ET(in),Runoff(in),IFWO(in),"
     "Infiltration(in),area(acres)";
+
+constexpr std::string_view kPolygonSurfaceHeader =
+    "Rain(in),Tot Irr(in),External Irr(in),Canal Irr(in),GrndWater Irr(in),ET(in),Runoff(in),IFWO(in),"
+    "Infiltration(in),Storage(in),Balance(in),area(ft2),name";
+constexpr std::string_view kPolygonGroundwaterHeader =
+    "Infiltration(in),Storage(in),gwET(in),GWirr(in),Discharge(in),Dsch_D(in),DschR_to(in),DschR_frm(in),"
+    "DschC_to(in),DschC_frm(in),Dsch_Tr_in(in),Dsch_Tr_out(in),Balance(in),area(ft^2),name";
+// Polygon names close their budget lines, right-justified in this width.
+constexpr std::size_t kPolygonNameWidth = 60;
 
 // The land-use groups in the order the summaries list them: the hundreds
 // of the land-use code, with citrus (221) a group of its own.
@@ -56,33 +65,115 @@ int group_of(int flux_code) {
 enum Sum { kRain, kIrr, kEt, kRunoff, kIfwo, kInfil, kIrrExt, kIrrCan, kIrrGw, kArea, kSums };
 using GroupSums = std::array<std::array<double, kSums>, kGroups>;
 
+// The values of a budget line: each followed by a comma.
+void append_values(std::string& line, std::initializer_list<float> values) {
+    for (float v : values) {
+        append_e(line, v);
+        line += ',';
+    }
+}
+
 // A run total as a rate: scaled in double precision, then rounded.
 float annual(float r, double total) { return static_cast<float>(r * total); }
 
-// The annual surface-water fluxes of a cell, in inches.
-struct SurfaceFluxes {
-    float rain, irr, irr_ext, irr_can, irr_gw, et, gw_et, runoff, ifwo, infil;
-};
-
-SurfaceFluxes surface_fluxes(float r, const cell_tot_type& t, const cell_irr_type& ir) {
-    SurfaceFluxes s;
-    s.rain = annual(r, t.tot_rain);
-    s.irr = annual(r, t.tot_irr);
-    s.irr_ext = r * ir.irr_ext_sum;
-    s.irr_can = r * ir.irr_can_sum;
-    s.irr_gw = kInchesPerFoot * r * ir.irr_gw_sum;  // the sum is in feet
-    s.et = annual(r, t.tot_et);
-    s.gw_et = annual(r, t.tot_gw_et);
-    s.runoff = annual(r, t.tot_runoff);
-    s.ifwo = annual(r, t.tot_ifwo);
-    s.infil = annual(r, t.tot_infil);
-    return s;
+// The annual surface-water budget of an active cell, inches per year: its
+// fluxes, then the changes of its five land storages since the start.
+namespace sw {
+enum : int { rain, irr, irr_ext, irr_can, irr_gw, et, gw_et, runoff, ifwo, infil, dI, dS, dF, dL, dU, count };
 }
+using SurfaceBudget = std::array<float, sw::count>;
+
+// Needs both storage snapshots of the cell.
+SurfaceBudget surface_budget(float r, const cell_tot_type& t, const cell_irr_type& ir) {
+    SurfaceBudget b;
+    b[sw::rain] = annual(r, t.tot_rain);
+    b[sw::irr] = annual(r, t.tot_irr);
+    b[sw::irr_ext] = r * ir.irr_ext_sum;
+    b[sw::irr_can] = r * ir.irr_can_sum;
+    b[sw::irr_gw] = kInchesPerFoot * r * ir.irr_gw_sum;  // the sum is in feet
+    b[sw::et] = annual(r, t.tot_et);
+    b[sw::gw_et] = annual(r, t.tot_gw_et);
+    b[sw::runoff] = annual(r, t.tot_runoff);
+    b[sw::ifwo] = annual(r, t.tot_ifwo);
+    b[sw::infil] = annual(r, t.tot_infil);
+    b[sw::dI] = r * (t.st_icept(2) - t.st_icept(1));
+    b[sw::dS] = r * (t.st_surf(2) - t.st_surf(1));
+    b[sw::dF] = r * (t.st_ifws(2) - t.st_ifws(1));
+    b[sw::dL] = r * (t.st_lzs(2) - t.st_lzs(1));
+    b[sw::dU] = r * (t.st_uzs(2) - t.st_uzs(1));
+    return b;
+}
+
+// Rain(in) to Balance(in) of a surface budget line, each followed by a
+// comma. The ET column is what the land surface evaporated: the aquifer's
+// share is booked in the groundwater budget.
+void append_surface_values(std::string& line, const SurfaceBudget& b) {
+    // Evaluated left to right in single precision.
+    const float storage = b[sw::dI] + b[sw::dS] + b[sw::dF] + b[sw::dL] + b[sw::dU];
+    const float balance = b[sw::rain] - b[sw::dI] - b[sw::dS] - b[sw::dF] - b[sw::dL] - b[sw::dU] + b[sw::irr] -
+                          b[sw::et] + b[sw::gw_et] - b[sw::runoff] - b[sw::ifwo] - b[sw::infil];
+    append_values(line, {b[sw::rain], b[sw::irr], b[sw::irr_ext], b[sw::irr_can], b[sw::irr_gw],
+                         b[sw::et] - b[sw::gw_et], b[sw::runoff], b[sw::ifwo], b[sw::infil], storage, balance});
+}
+
+// The annual groundwater budget of an active cell, inches per year: what
+// enters the aquifer, what leaves it and its storage change.
+namespace gw {
+enum : int {
+    infil, storage, gw_et, gw_irr, drain, reach_in, reach_out, canal_in, canal_out, lateral_in, lateral_out,
+    res_in, res_out, pumped, irr_to_gw, count
+};
+}
+using GroundwaterBudget = std::array<float, gw::count>;
+
+// Needs both head snapshots of the cell.
+GroundwaterBudget groundwater_budget(float r, const cell_par_type& cp, const cell_tot_type& t,
+                                     const cell_irr_type& ir) {
+    // Totals in feet over the cell become inches.
+    const float r_in = kInchesPerFoot * r;
+    GroundwaterBudget b;
+    b[gw::infil] = annual(r, t.tot_infil);
+    b[gw::storage] = r * kInchesPerFoot * (t.st_gwhgt(2) - t.st_gwhgt(1)) * cp.porosity;
+    b[gw::gw_et] = annual(r, t.tot_gw_et);
+    b[gw::gw_irr] = kInchesPerFoot * r * ir.irr_gw_sum;
+    b[gw::drain] = annual(r_in, t.tot_drain);
+    b[gw::reach_in] = annual(r_in, t.tot_gw_frm_R);
+    b[gw::reach_out] = annual(r_in, t.tot_gw_to_R);
+    b[gw::canal_in] = annual(r_in, t.tot_gw_frm_can);
+    b[gw::canal_out] = annual(r_in, t.tot_gw_to_can);
+    b[gw::lateral_in] = static_cast<float>(r_in * t.tot_GW_fluxin / cp.area);
+    b[gw::lateral_out] = static_cast<float>(r_in * t.tot_GW_fluxout / cp.area);
+    // The exchange with a reservoir and the pumping gain have no column of
+    // their own, but they move the head like the others.
+    b[gw::res_in] = annual(r_in, t.tot_gw_frm_Res);
+    b[gw::res_out] = annual(r_in, t.tot_gw_to_Res);
+    b[gw::pumped] = annual(r_in, t.tot_gw_pmp);
+    b[gw::irr_to_gw] = annual(r_in, t.tot_irr_to_gw);
+    return b;
+}
+
+// Infiltration(in) to Balance(in) of a groundwater budget line, each
+// followed by a comma.
+void append_groundwater_values(std::string& line, const GroundwaterBudget& b) {
+    const float discharge = b[gw::drain] + b[gw::reach_in] + b[gw::reach_out] + b[gw::canal_in] + b[gw::canal_out];
+    // Gains of the aquifer less its losses and its storage change, left to
+    // right in single precision: about 0 when the budget closes. Irrigation
+    // applied to the aquifer is a gain, the wells' water (GWirr) a loss.
+    const float balance = b[gw::infil] + b[gw::reach_in] + b[gw::canal_in] + b[gw::res_in] + b[gw::pumped] +
+                          b[gw::irr_to_gw] + b[gw::lateral_in] - b[gw::reach_out] - b[gw::canal_out] -
+                          b[gw::res_out] - b[gw::drain] - b[gw::lateral_out] - b[gw::gw_et] - b[gw::gw_irr] -
+                          b[gw::storage];
+    append_values(line, {b[gw::infil], b[gw::storage], b[gw::gw_et], b[gw::gw_irr], discharge, b[gw::drain],
+                         b[gw::reach_in], b[gw::reach_out], b[gw::canal_in], b[gw::canal_out], b[gw::lateral_in],
+                         b[gw::lateral_out], balance});
+}
+
+void write_header(std::ostream& f, std::string_view header) { f << fit(header, kHeaderWidth) << '\n'; }
 
 // Creates a budget file named after the run and writes its header line.
 std::ofstream open_budget(const Model& m, std::string_view suffix, std::string_view header) {
     std::ofstream f = create_output(project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix)));
-    f << fit(header, kHeaderWidth) << '\n';
+    write_header(f, header);
     return f;
 }
 
@@ -98,14 +189,6 @@ void append_cell_key(std::string& line, int i, int j, const cell_par_type& cp) {
     line += ", ";
     line += cp.feature == '\0' ? ' ' : cp.feature;
     line += ',';
-}
-
-// The values of a cell budget line: each followed by a comma.
-void append_values(std::string& line, std::initializer_list<float> values) {
-    for (float v : values) {
-        append_e(line, v);
-        line += ',';
-    }
 }
 
 // The values of a land-use line: a comma between them.
@@ -133,20 +216,12 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
             const cell_state_type& cs = m.cell_state(i, j);
             cell_tot_type& t = m.cell_tot(i, j);
             take_storage_snapshot(cp, cs, t, 2);
-            const float dI = r * (t.st_icept(2) - t.st_icept(1));
-            const float dS = r * (t.st_surf(2) - t.st_surf(1));
-            const float dF = r * (t.st_ifws(2) - t.st_ifws(1));
-            const float dL = r * (t.st_lzs(2) - t.st_lzs(1));
-            const float dU = r * (t.st_uzs(2) - t.st_uzs(1));
-            const SurfaceFluxes s = surface_fluxes(r, t, m.cell_irr(i, j));
-            // Evaluated left to right in single precision.
-            const float storage = dI + dS + dF + dL + dU;
-            const float balance = s.rain - dI - dS - dF - dL - dU + s.irr - s.et + s.gw_et - s.runoff - s.ifwo - s.infil;
+            const SurfaceBudget b = surface_budget(r, t, m.cell_irr(i, j));
 
             line.clear();
             append_cell_key(line, i, j, cp);
-            append_values(line, {s.rain, s.irr, s.irr_ext, s.irr_can, s.irr_gw, s.et - s.gw_et, s.runoff, s.ifwo,
-                                 s.infil, storage, balance, cp.area, cs.max_can_depth});
+            append_surface_values(line, b);
+            append_values(line, {cp.area, cs.max_can_depth});
             line += '\n';
             f << line;
 
@@ -160,15 +235,15 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
             }
             auto& sums = groups[static_cast<std::size_t>(g)];
             const float a = cp.area;
-            sums[kRain] += s.rain * a;
-            sums[kIrr] += s.irr * a;
-            sums[kEt] += s.et * a;
-            sums[kRunoff] += s.runoff * a;
-            sums[kIfwo] += s.ifwo * a;
-            sums[kInfil] += s.infil * a;
-            sums[kIrrExt] += s.irr_ext * a;
-            sums[kIrrCan] += s.irr_can * a;
-            sums[kIrrGw] += s.irr_gw * a;
+            sums[kRain] += b[sw::rain] * a;
+            sums[kIrr] += b[sw::irr] * a;
+            sums[kEt] += b[sw::et] * a;
+            sums[kRunoff] += b[sw::runoff] * a;
+            sums[kIfwo] += b[sw::ifwo] * a;
+            sums[kInfil] += b[sw::infil] * a;
+            sums[kIrrExt] += b[sw::irr_ext] * a;
+            sums[kIrrCan] += b[sw::irr_can] * a;
+            sums[kIrrGw] += b[sw::irr_gw] * a;
             sums[kArea] += a;
         }
     }
@@ -177,44 +252,15 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
 // The groundwater budget of every active cell, i outer and j inner.
 void write_groundwater_budget(Model& m, float r) {
     std::ofstream f = open_budget(m, "_CWB2.csv", kGroundwaterHeader);
-    // Totals in feet over the cell become inches.
-    const float r_in = kInchesPerFoot * r;
     std::string line;
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active) continue;
-            const cell_tot_type& t = m.cell_tot(i, j);
-            const float infil = annual(r, t.tot_infil);
-            const float storage = r * kInchesPerFoot * (t.st_gwhgt(2) - t.st_gwhgt(1)) * cp.porosity;
-            const float gw_et = annual(r, t.tot_gw_et);
-            const float gw_irr = kInchesPerFoot * r * m.cell_irr(i, j).irr_gw_sum;
-            const float drain = annual(r_in, t.tot_drain);
-            const float reach_in = annual(r_in, t.tot_gw_frm_R);
-            const float reach_out = annual(r_in, t.tot_gw_to_R);
-            const float canal_in = annual(r_in, t.tot_gw_frm_can);
-            const float canal_out = annual(r_in, t.tot_gw_to_can);
-            const float lateral_in = static_cast<float>(r_in * t.tot_GW_fluxin / cp.area);
-            const float lateral_out = static_cast<float>(r_in * t.tot_GW_fluxout / cp.area);
-            const float discharge = drain + reach_in + reach_out + canal_in + canal_out;
-            // The exchange with a reservoir and the pumping gain have no
-            // column of their own, but they move the head like the others.
-            const float res_in = annual(r_in, t.tot_gw_frm_Res);
-            const float res_out = annual(r_in, t.tot_gw_to_Res);
-            const float pumped = annual(r_in, t.tot_gw_pmp);
-            // Irrigation applied to the aquifer is a gain, the wells' water
-            // (GWirr) a loss.
-            const float irr_to_gw = annual(r_in, t.tot_irr_to_gw);
-            // Gains of the aquifer less its losses and its storage change,
-            // left to right in single precision: about 0 when the budget
-            // closes.
-            const float balance = infil + reach_in + canal_in + res_in + pumped + irr_to_gw + lateral_in - reach_out -
-                                  canal_out - res_out - drain - lateral_out - gw_et - gw_irr - storage;
-
             line.clear();
             append_cell_key(line, i, j, cp);
-            append_values(line, {infil, storage, gw_et, gw_irr, discharge, drain, reach_in, reach_out, canal_in,
-                                 canal_out, lateral_in, lateral_out, balance, cp.area});
+            append_groundwater_values(line, groundwater_budget(r, cp, m.cell_tot(i, j), m.cell_irr(i, j)));
+            append_values(line, {cp.area});
             line += '\n';
             f << line;
         }
@@ -254,6 +300,40 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
     }
 }
 
+// The mean of a cell budget over a polygon, each member counted with the
+// share of the cell that lies in the polygon. Members that are not
+// simulated add their weight only, so they dilute the mean. `area` is the
+// polygon's simulated area. A polygon without weight has no mean: its values
+// are 0.
+template <std::size_t N, class CellBudget>
+std::array<float, N> polygon_mean(const Model& m, const output_polygon_type& p, CellBudget cell_budget,
+                                  float& area) {
+    std::array<float, N> sum{};
+    float weights = 0.0f;
+    area = 0.0f;
+    for (int k = 1; k <= p.poly_ncells; ++k) {
+        const int i = p.cell_i(k), j = p.cell_j(k);
+        const float w = p.weight(k);
+        weights += w;
+        const cell_par_type& cp = m.cell_par(i, j);
+        if (!cp.active) continue;
+        const std::array<float, N> b = cell_budget(cp, i, j);
+        for (std::size_t t = 0; t < N; ++t) sum[t] += w * b[t];
+        area += w * cp.area;
+    }
+    for (float& v : sum) v = weights > 0.0f ? v / weights : 0.0f;
+    return sum;
+}
+
+// The area and the name that close a polygon budget line.
+void end_polygon_line(std::ostream& f, std::string& line, float area, const std::string& name) {
+    append_values(line, {area});
+    if (name.size() < kPolygonNameWidth) line.append(kPolygonNameWidth - name.size(), ' ');
+    line += name;
+    line += '\n';
+    f << line;
+}
+
 }  // namespace
 
 void water_budget_output(Model& m) {
@@ -264,6 +344,37 @@ void water_budget_output(Model& m) {
     write_land_use_summaries(m, groups);
 }
 
-void polygon_water_budget_output(Model&) {}
+void polygon_water_budget_output(Model& m) {
+    if (!m.poly_on) return;
+    const float r = 365.0f / m.ndays_real;
+    std::ofstream f = open_budget(m, "_POLYGON_CWB.csv", kPolygonSurfaceHeader);
+    std::string line;
+    float area = 0.0f;
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const output_polygon_type& poly = m.output_polygons(p);
+        const SurfaceBudget b = polygon_mean<sw::count>(
+            m, poly,
+            [&](const cell_par_type&, int i, int j) { return surface_budget(r, m.cell_tot(i, j), m.cell_irr(i, j)); },
+            area);
+        line.clear();
+        append_surface_values(line, b);
+        end_polygon_line(f, line, area, poly.name);
+    }
+
+    f << "\n\n";
+    write_header(f, kPolygonGroundwaterHeader);
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const output_polygon_type& poly = m.output_polygons(p);
+        const GroundwaterBudget b = polygon_mean<gw::count>(
+            m, poly,
+            [&](const cell_par_type& cp, int i, int j) {
+                return groundwater_budget(r, cp, m.cell_tot(i, j), m.cell_irr(i, j));
+            },
+            area);
+        line.clear();
+        append_groundwater_values(line, b);
+        end_polygon_line(f, line, area, poly.name);
+    }
+}
 
 }  // namespace tavo

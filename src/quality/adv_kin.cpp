@@ -32,18 +32,23 @@ constexpr float kLightSeriesBelow = 1.0e-2f;
 // mg/L, so that the preference stays finite without nitrogen.
 constexpr float kMinNitrogenPool = 0.0001f;
 
-// The column's optical depth is a quarter of its extinction times its
-// depth.
-constexpr float kOpticalDepthShare = 0.25f;
-
 }  // namespace
 
-KineticsClimate kinetics_climate(const Model& m) {
+KineticsClimate climate_of(float light, float temp) {
     KineticsClimate k;
-    k.light = kLightPerSolar * m.solar_radiation * m.light_curve(m.step_of_day);
-    k.temp = m.air_temperature + m.temp_curve(m.step_of_day);
-    k.o2_sat = dosat(k.temp);
+    k.light = light;
+    k.temp = temp;
+    k.o2_sat = dosat(temp);
     return k;
+}
+
+KineticsClimate kinetics_climate(const Model& m) {
+    return climate_of(kLightPerSolar * m.solar_radiation * m.light_curve(m.step_of_day),
+                      m.air_temperature + m.temp_curve(m.step_of_day));
+}
+
+float column_extinction(const wq_par_type& p, float phyt) {
+    return kOpticalDepthShare * (p.ke_background() + p.ke_phyt() * phyt);
 }
 
 float light_factor(float x) {
@@ -61,10 +66,23 @@ float nutrient_limit(float nh3, float no3, float ip, float kn, float kp) {
     return std::min(saturation(nh3 + no3, kn + nh3 + no3), saturation(ip, kp + ip));
 }
 
-float phyt_growth_rate(const wq_par_type& p, float temp, float light, float light_share, float nutrients) {
+Settling settling_of(const wq_par_type& p) {
+    // Inorganic phosphorus settles at the velocity of the column it shares
+    // with CBOD in the tables: the model's own formulation.
+    return {p.phyt_settling(), p.cbod_settling(), p.on_settling(), p.op_settling(), p.ip_settling()};
+}
+
+Settling organic_settling_per_day(Settling v) {
+    v.phyt = per_hour(v.phyt);
+    v.cbod = per_hour(v.cbod);
+    v.on = per_hour(v.on);
+    v.op = per_hour(v.op);
+    return v;
+}
+
+float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients) {
     const float rate = p.phyt_growth_rate();
-    return per_hour(rate) * temp_factor(rate, p.phyt_growth_theta(), temp) *
-           saturation(light, p.light_half_sat() + light) * light_share * nutrients;
+    return per_hour(rate) * temp_factor(rate, p.phyt_growth_theta(), temp) * light_term * nutrients;
 }
 
 float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
@@ -80,39 +98,33 @@ float phyt_after_step(float c, float growth, float loss, float floor, const Beha
     return at_least(grown, floor);
 }
 
-void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, float depth,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b) {
+void settle_column(MgConc& c, const Settling& v, float depth) {
+    c(4) = settle(c(4), v.phyt, depth);
+    c(5) = settle(c(5), v.cbod, depth);
+    c(7) = settle(c(7), v.on, depth);
+    c(8) = settle(c(8), v.op, depth);
+    c(3) = settle(c(3), v.ip, depth);
+}
+
+void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
+                      const ColumnTerms& terms, const Behaviours& b) {
     const float dt = kKineticsStepHours;
-    const float h = depth;
     const float t = climate.temp;
 
-    // c[k] is WQ variable k in mg/L.
-    float c[9] = {};
-    for (int k = 1; k <= nwq; ++k) c[k] = conc(k) / kConcPerMgL;
-
     // Start values: every rate below acts on these.
-    const float a0 = c[1];  // NH3-N
-    const float x0 = c[2];  // Nitr-N
-    const float p0 = c[4];  // Phyt-C
-    const float b0 = c[5];  // CBOD
-    const float o0 = c[6];  // DissOx
-    const float n0 = c[7];  // ON-N
-    const float q0 = c[8];  // OP-P
-
-    c[4] = settle(c[4], p.phyt_settling(), h);
-    c[5] = settle(c[5], p.cbod_settling(), h);
-    c[7] = settle(c[7], p.on_settling(), h);
-    c[8] = settle(c[8], p.op_settling(), h);
-    // Inorganic phosphorus settles at the velocity of the column it shares
-    // with CBOD in the tables: the model's own formulation.
-    c[3] = settle(c[3], p.ip_settling(), h);
+    const float a0 = s.nh3;
+    const float x0 = s.no3;
+    const float p0 = s.phyt;
+    const float b0 = s.cbod;
+    const float o0 = s.o2;
+    const float n0 = s.on;
+    const float q0 = s.op;
 
     const float kn = p.n_half_sat();
-    const float pref = ammonia_preference(c[1], c[2], kn);
+    const float pref = ammonia_preference(c(1), c(2), kn);
     const float loss = phyt_loss_rate(p, t, b);
-    const float x = kOpticalDepthShare * (p.ke_background() + p.ke_phyt() * p0) * h;
     const float growth =
-        phyt_growth_rate(p, t, climate.light, light_factor(x), nutrient_limit(c[1], c[2], c[3], kn, p.p_half_sat()));
+        phyt_growth_rate(p, t, terms.light_term, nutrient_limit(c(1), c(2), c(3), kn, p.p_half_sat()));
 
     // Rates per hour and their temperature factors.
     const float r_on = per_hour(p.on_mineral_rate());
@@ -124,11 +136,8 @@ void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, floa
     const float f_dn = temp_factor(p.denitrif_rate(), p.denitrif_theta(), t);
     const float r_cb = per_hour(p.cbod_decay_rate());
     const float f_cb = temp_factor(p.cbod_decay_rate(), p.cbod_decay_theta(), t);
-    const float r_sod = per_hour(p.sod_rate());
-    const float f_sod = temp_factor(p.sod_rate(), p.sod_theta(), t);
     const float r_resp = per_hour(p.phyt_resp_rate());
     const float f_resp = temp_factor(p.phyt_resp_rate(), p.phyt_resp_theta(), t);
-    const float r_re = per_hour(p.reaeration_rate());
     const float r_death = per_hour(p.phyt_death_rate());
 
     // Half-saturation terms: mineralisation quickens with phytoplankton,
@@ -144,32 +153,48 @@ void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, floa
     const float n_org = p.phyt_n_org_frac();
     const float p_org = p.phyt_p_org_frac();
 
-    float n[9] = {};
-    n[4] = phyt_after_step(c[4], growth, loss, phyt_floor, b);
-    n[1] = at_least(a0 + dt * (r_on * n0 * phyt_sat * f_on + (1.0f - n_org) * nc * p0 * loss -
+    MgConc n;
+    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b);
+    n(1) = at_least(a0 + dt * (r_on * n0 * phyt_sat * f_on + (1.0f - n_org) * nc * p0 * loss -
                                nc * p0 * pref * growth - nitrif),
                     0.0f);
-    n[2] = at_least(x0 + dt * (nitrif - r_dn * x0 * do_denit * f_dn - nc * p0 * (1.0f - pref) * growth), 0.0f);
-    n[3] = at_least(c[3] + dt * ((1.0f - p_org) * pc * p0 * loss - pc * p0 * growth + r_op * q0 * phyt_sat * f_op),
+    n(2) = at_least(x0 + dt * (nitrif - r_dn * x0 * do_denit * f_dn - nc * p0 * (1.0f - pref) * growth), 0.0f);
+    n(3) = at_least(c(3) + dt * ((1.0f - p_org) * pc * p0 * loss - pc * p0 * growth + r_op * q0 * phyt_sat * f_op),
                     0.0f);
-    // CBOD decay in the model's own half-implicit form, kept as calibrated
-    // models rely on it: CBOD loses about half the stated rate over the
-    // step while oxygen below is charged the full rate.
-    const float kb = r_cb * do_cbod * f_cb;
-    n[5] = at_least(c[5] + dt * (r_death * p.phyt_o2_to_c() * p0 - kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn -
-                                 0.5f * kb * b0) /
-                               (1.0f + 0.5f * kb),
-                    0.0f);
-    n[6] = at_least(o0 + dt * (r_re * (climate.o2_sat - o0) - r_resp * p.phyt_o2_to_c() * p0 * f_resp -
-                               saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0) -
-                               r_sod * f_sod / h +
-                               ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth -
-                               r_cb * b0 * do_cbod * f_cb),
-                    0.0f);
-    n[7] = at_least(c[7] + dt * (nc * n_org * p0 * loss - r_on * n0 * phyt_sat * f_on), 0.0f);
-    n[8] = at_least(c[8] + dt * (pc * p_org * p0 * loss - r_op * q0 * phyt_sat * f_op), 0.0f);
+    const float cbod_gain = r_death * p.phyt_o2_to_c() * p0 - kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn;
+    if (terms.cbod_half_implicit) {
+        // CBOD decay in the model's own half-implicit form, kept as
+        // calibrated models rely on it: CBOD loses about half the stated
+        // rate over the step while oxygen below is charged the full rate.
+        const float kb = r_cb * do_cbod * f_cb;
+        n(5) = at_least(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), 0.0f);
+    } else {
+        n(5) = at_least(c(5) + dt * (cbod_gain - r_cb * b0 * do_cbod * f_cb), 0.0f);
+    }
+    // Oxygen: reaeration where the column meets the air, the bed's demand
+    // spread over the column that lies on it.
+    float o2_rate = terms.air ? per_hour(p.reaeration_rate()) * (climate.o2_sat - o0) : 0.0f;
+    o2_rate = o2_rate - r_resp * p.phyt_o2_to_c() * p0 * f_resp -
+              saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
+    if (terms.bed_depth > 0.0f)
+        o2_rate -= per_hour(p.sod_rate()) * temp_factor(p.sod_rate(), p.sod_theta(), t) / terms.bed_depth;
+    o2_rate += ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
+    o2_rate -= r_cb * b0 * do_cbod * f_cb;
+    n(6) = at_least(o0 + dt * o2_rate, 0.0f);
+    n(7) = at_least(c(7) + dt * (nc * n_org * p0 * loss - r_on * n0 * phyt_sat * f_on), 0.0f);
+    n(8) = at_least(c(8) + dt * (pc * p_org * p0 * loss - r_op * q0 * phyt_sat * f_op), 0.0f);
+    c = n;
+}
 
-    for (int k = 1; k <= nwq; ++k) conc(k) = n[k] * kConcPerMgL;
+void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b) {
+    const ColumnStart start = start_of(c);
+    settle_column(c, v, depth);
+    ColumnTerms terms;
+    terms.light_term = light_term;
+    terms.bed_depth = depth;
+    terms.phyt_floor = phyt_floor;
+    column_reactions(c, start, p, climate, terms, b);
 }
 
 void advancedwq(Model& m) {
@@ -177,8 +202,12 @@ void advancedwq(Model& m) {
     for (int r = 1; r <= m.nreach; ++r) {
         reach_state_type& rs = m.reach_state(r);
         if (!(rs.depth > kDryDepth)) continue;
-        column_kinetics(rs.conc, m.nwq, m.reach_wq(r).wq_par, static_cast<float>(rs.depth), climate,
-                        kReachPhytFloor, m.behaviours);
+        const wq_par_type& p = m.reach_wq(r).wq_par;
+        const float h = static_cast<float>(rs.depth);
+        MgConc c = to_mg(rs.conc, m.nwq);
+        const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
+        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours);
+        store_mg(rs.conc, c, m.nwq);
     }
 }
 

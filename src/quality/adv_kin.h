@@ -2,8 +2,8 @@
 // (single-layer reaches, the two layers of a reach, canal water): the
 // step's light and water temperature, the temperature, light and
 // half-saturation factors with their limits, the ammonia preference,
-// settling, the phytoplankton loss and floor, and one step of a well-mixed
-// column.
+// settling, the phytoplankton loss and floor, the reactions of one column
+// of water over a step, and one step of a well-mixed column.
 //
 // Inside the kinetics concentrations are in mg/L and rates per hour; a
 // step is half an hour.
@@ -27,6 +27,10 @@ inline constexpr float kKineticsStepHours = 0.5f;
 // keeps its concentrations until water returns.
 inline constexpr double kDryDepth = 1.0e-6;
 
+// The optical depth of a column is a quarter of its extinction times its
+// depth.
+inline constexpr float kOpticalDepthShare = 0.25f;
+
 // Phytoplankton carbon of a reach never falls below this, mg/L.
 inline constexpr float kReachPhytFloor = 0.005f;
 
@@ -46,6 +50,8 @@ struct KineticsClimate {
     float temp = 0.0f;
     float o2_sat = 0.0f;
 };
+// A climate of the given light and water temperature.
+KineticsClimate climate_of(float light, float temp);
 // The current build's: light 3 x the day's solar radiation x the light
 // curve of the sub-step, the day's air temperature plus the temperature
 // curve of the sub-step.
@@ -70,10 +76,34 @@ inline float temp_factor(float rate, float theta, float temp) {
 // nothing to saturate: 0.
 inline float saturation(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
+// The WQ variables of one column of water in mg/L, 1..8 (those past nwq
+// hold 0).
+using MgConc = Fixed1<float, 8>;
+
+// Stored concentrations (mass per cu ft) in mg/L, and back.
+template <int N>
+MgConc to_mg(const Fixed1<float, N>& conc, int nwq) {
+    MgConc c;
+    for (int k = 1; k <= nwq; ++k) c(k) = conc(k) / kConcPerMgL;
+    return c;
+}
+template <int N>
+void store_mg(Fixed1<float, N>& conc, const MgConc& c, int nwq) {
+    for (int k = 1; k <= nwq; ++k) conc(k) = c(k) * kConcPerMgL;
+}
+
+// Light extinction of a column per ft of depth as the optical depth counts
+// it: a quarter of the background extinction plus that of its
+// phytoplankton carbon (mg/L).
+float column_extinction(const wq_par_type& p, float phyt);
+
 // The mean share of the surface light over a column of optical depth x,
 // (1 - e^-x) / x; 1 at x = 0, where the quotient would be 0/0 (and near it,
 // where it loses its digits, its series takes over).
 float light_factor(float x);
+
+// The half-saturation term of the light falling on the water.
+inline float surface_light(const wq_par_type& p, float light) { return saturation(light, p.light_half_sat() + light); }
 
 // The share of phytoplankton nitrogen uptake taken as ammonia, from the
 // ammonia and nitrate concentrations and the nitrogen half-saturation
@@ -90,9 +120,20 @@ inline float settle(float c, float velocity, float depth) {
     return at_least(c - kKineticsStepHours * velocity * c / depth, 0.0f);
 }
 
-// Phytoplankton growth rate per hour at water temperature `temp`, with the
-// light `light`, the column's light factor and the nutrient limitation.
-float phyt_growth_rate(const wq_par_type& p, float temp, float light, float light_share, float nutrients);
+// Settling velocities, ft/h, of the particulate variables in the order they
+// settle: Phyt-C, CBOD, ON-N, OP-P, IORG-P.
+struct Settling {
+    float phyt = 0.0f, cbod = 0.0f, on = 0.0f, op = 0.0f, ip = 0.0f;
+};
+Settling settling_of(const wq_par_type& p);
+// The velocities of Phyt-C, CBOD, ON-N and OP-P taken as per day (the
+// earlier build's reading); IORG-P's unchanged.
+Settling organic_settling_per_day(Settling v);
+
+// Phytoplankton growth rate per hour at water temperature `temp` with the
+// light term of the column (the light's half-saturation term times the
+// column's share of it) and the nutrient limitation.
+float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients);
 
 // Phytoplankton loss rate per hour: death and respiration (death alone in
 // the earlier build).
@@ -102,11 +143,36 @@ float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
 // or above `floor` (no floor in the earlier build).
 float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b);
 
+// The values of a column at the start of a step that the rates act on.
+struct ColumnStart {
+    float nh3, no3, phyt, cbod, o2, on, op;
+};
+inline ColumnStart start_of(const MgConc& c) { return {c(1), c(2), c(4), c(5), c(6), c(7), c(8)}; }
+
+// What sets one column apart in the reactions.
+struct ColumnTerms {
+    float light_term = 0.0f;  // growth's light term, 0 to 1
+    bool air = true;          // the column meets the air and is reaerated
+    float bed_depth = 0.0f;   // the column lies on the bed: its depth, over
+                              // which the bed's oxygen demand acts (0: no bed)
+    bool cbod_half_implicit = true;  // CBOD decay half implicit, or explicit
+    float phyt_floor = 0.0f;  // least phytoplankton carbon, mg/L
+};
+
+// Settling of a column `depth` ft deep in the order Phyt-C, CBOD, ON-N,
+// OP-P, IORG-P.
+void settle_column(MgConc& c, const Settling& v, float depth);
+
+// One step of growth and loss of phytoplankton, the nitrogen, phosphorus,
+// CBOD and oxygen balances. `c` holds the column after settling and takes
+// the new values; the rates act on `s`.
+void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
+                      const ColumnTerms& t, const Behaviours& b);
+
 // One step of a well-mixed column of water `depth` ft deep (above
-// kDryDepth) with its parameter block: settling, growth and loss of
-// phytoplankton, the nitrogen, phosphorus, CBOD and oxygen balances.
-// `conc` holds the WQ variables 1..nwq in mass per cu ft.
-void column_kinetics(Fixed1<float, 8>& conc, int nwq, const wq_par_type& p, float depth,
+// kDryDepth) open to the air and lying on the bed: settling, then the
+// reactions with the rates taken from the values before settling.
+void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
                      const KineticsClimate& climate, float phyt_floor, const Behaviours& b);
 
 }  // namespace tavo

@@ -1,7 +1,108 @@
+// Advanced kinetics of two-layer reaches: in each half-hour step the two
+// layers of every reach mix, particulate matter settles from the upper layer
+// into the lower one and from the lower one to the bed, and each layer then
+// reacts on its own, with the light that reaches it, reaeration at the top
+// only and the bed's oxygen demand at the bottom only.
+#include <cmath>
+
+#include "core/behaviours.h"
+#include "core/model.h"
+#include "quality/adv_kin.h"
 #include "quality/quality.h"
 
 namespace tavo {
 
-void advancedllwq(Model&) {}
+namespace {
+
+// The mean share of the surface light over the lower layer, lying below
+// `upper` ft of water, `lower` ft deep, with extinction k per ft:
+// (e^(-k upper) - e^(-k (upper + lower))) / (k lower), written as the light
+// left at the top of the layer times the layer's own factor so that it
+// keeps its digits and meets its limit, e^(-k upper), as k x lower tends
+// to 0.
+float lower_light_factor(float k, float upper, float lower) {
+    return std::exp(-k * upper) * light_factor(k * lower);
+}
+
+// Exchange between the layers, upper `hu` and lower `hw` ft deep, with the
+// coefficient `exchange` (sq ft per hour). The share of the difference
+// between the layers that the upper layer gives up in a step is never more
+// than full mixing gives, and the mass it gives the lower layer takes.
+void exchange_layers(MgConc& u, MgConc& w, int nwq, float hu, float hw, float exchange, const Behaviours& b) {
+    const float hm = (hu + hw) / 2.0f;
+    float share = kKineticsStepHours * exchange / hm;
+    if (!b.two_layer_exchange_single_division) share = share / hm;
+    share = at_most(share, hw / (hu + hw));
+    const float to_lower = hu / hw;
+    for (int k = 1; k <= nwq; ++k) {
+        const float du = share * (u(k) - w(k));
+        u(k) = u(k) - du;
+        w(k) = w(k) + du * to_lower;
+    }
+}
+
+// Settling, variable by variable in the order Phyt-C, CBOD, ON-N, OP-P,
+// IORG-P: the lower layer first loses to the bed, then the upper layer
+// settles into the lower one, never more than it holds.
+void settle_layers(MgConc& u, MgConc& w, float hu, float hw, const Settling& v) {
+    const float to_lower = hu / hw;
+    const struct {
+        int k;
+        float v;
+    } order[] = {{4, v.phyt}, {5, v.cbod}, {7, v.on}, {8, v.op}, {3, v.ip}};
+    for (const auto& s : order) {
+        w(s.k) = settle(w(s.k), s.v, hw);
+        const float moved = at_least(at_most(kKineticsStepHours * s.v * u(s.k) / hu, u(s.k)), 0.0f);
+        u(s.k) = at_least(u(s.k) - moved, 0.0f);
+        w(s.k) = w(s.k) + moved * to_lower;
+    }
+}
+
+}  // namespace
+
+void advancedllwq(Model& m) {
+    const Behaviours& b = m.behaviours;
+    const KineticsClimate climate =
+        b.two_layer_unlit_monthly_temperature ? climate_of(0.0f, m.temp_monthly(m.month)) : kinetics_climate(m);
+    for (int r = 1; r <= m.nreach; ++r) {
+        reach_state_type& rs = m.reach_state(r);
+        const wq_par_type& p = m.reach_wq(r).wq_par;
+        // Layer depths formed in double precision, held in single.
+        const double frac = p.lower_layer_frac();
+        const float hw = static_cast<float>(frac * rs.depth);
+        const float hu = static_cast<float>((1.0 - frac) * rs.depth);
+        // A reach whose layers do not both hold water keeps what it holds.
+        if (!(hu > kDryDepth && hw > kDryDepth)) continue;
+
+        MgConc u = to_mg(rs.conc, m.nwq);
+        MgConc w = to_mg(rs.conc_lower, m.nwq);
+        exchange_layers(u, w, m.nwq, hu, hw, m.reach_par(r).layer_exchange, b);
+        Settling v = settling_of(p);
+        if (b.two_layer_settling_per_day) {
+            v = organic_settling_per_day(v);
+            v.ip = 0.0f;
+        }
+        settle_layers(u, w, hu, hw, v);
+
+        // Each layer reacts from its values after mixing and settling.
+        const float surface = surface_light(p, climate.light);
+        ColumnTerms upper;
+        upper.light_term = surface * light_factor(column_extinction(p, u(4)) * hu);
+        upper.air = true;
+        upper.bed_depth = 0.0f;
+        upper.cbod_half_implicit = false;
+        upper.phyt_floor = kReachPhytFloor;
+        column_reactions(u, start_of(u), p, climate, upper, b);
+
+        ColumnTerms lower = upper;
+        lower.light_term = surface * lower_light_factor(column_extinction(p, w(4)), hu, hw);
+        lower.air = false;
+        lower.bed_depth = hw;
+        column_reactions(w, start_of(w), p, climate, lower, b);
+
+        store_mg(rs.conc, u, m.nwq);
+        store_mg(rs.conc_lower, w, m.nwq);
+    }
+}
 
 }  // namespace tavo

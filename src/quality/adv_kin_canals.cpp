@@ -1,7 +1,81 @@
+// Advanced kinetics of canal water: the single-layer kinetics of the reaches
+// applied to the canal of every canal cell, with the cell's own parameter
+// block and canal depth, and a higher floor under phytoplankton.
+#include <cmath>
+#include <string>
+
+#include "core/behaviours.h"
+#include "core/files.h"
+#include "core/model.h"
+#include "quality/adv_kin.h"
 #include "quality/quality.h"
 
 namespace tavo {
 
-void advancedwq_canals(Model&) {}
+namespace {
+
+// Phytoplankton carbon of a canal never falls below this, mg/L.
+constexpr float kCanalPhytFloor = 0.01f;
+
+// The earlier build's growth light: the light integrated over a column of
+// optical depth x = 0.25 (1 + phyt) depth, with extinctions fixed at 1 per
+// ft and 1 per ft per mg/L of phytoplankton carbon, scaled by 2.7 / x
+// (about e):
+//   (2.7 / x) (e^(-a e^-x) - e^-a),   a = light / light_half_sat.
+// The difference is written as e^-a (e^(a (1 - e^-x)) - 1) so that a thin
+// column keeps its digits; its limit at x = 0 is 2.7 a e^-a. A
+// half-saturation of 0 (or no light) gives no growth.
+constexpr float kIntegratedLightScale = 2.7f;
+float integrated_light_term(const wq_par_type& p, float light, float phyt, float depth) {
+    const float a = p.light_half_sat() > 0.0f ? light / p.light_half_sat() : 0.0f;
+    const float x = kOpticalDepthShare * (1.0f + phyt) * depth;
+    if (!(x > 0.0f)) return kIntegratedLightScale * a * std::exp(-a);
+    const float rise = -std::expm1(-x);  // 1 - e^-x
+    return kIntegratedLightScale / x * (std::exp(-a) * std::expm1(a * rise));
+}
+
+}  // namespace
+
+void advancedwq_canals(Model& m) {
+    const Behaviours& b = m.behaviours;
+    const KineticsClimate climate =
+        b.canal_monthly_climate
+            ? climate_of(m.solar_monthly(m.month) * m.light_curve(m.step_of_day),
+                         m.temp_monthly(m.month) + m.temp_curve(m.step_of_day))
+            : kinetics_climate(m);
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            // Every canal, whether or not its cell is active.
+            if (!m.cell_par(i, j).canal_flag) continue;
+            cell_state_type& cs = m.cell_state(i, j);
+            // A canal without water keeps its concentrations.
+            if (!(cs.SW_depth > kDryDepth)) continue;
+            double depth = cs.SW_depth;
+            if (b.canal_depth_from_reach_of_row) {
+                if (i > m.nreach) {
+                    if (!m.canal_without_reach_warned) {
+                        say(m, "warning: canal cell (" + std::to_string(i) + ", " + std::to_string(j) +
+                                   ") has no reach " + std::to_string(i) +
+                                   " to take the depth of its kinetics from: canals without one keep their "
+                                   "concentrations");
+                        m.canal_without_reach_warned = true;
+                    }
+                    continue;
+                }
+                depth = m.reach_state(i).depth;
+                if (!(depth > kDryDepth)) continue;
+            }
+            const wq_par_type& p = m.cell_wq(i, j).wq_par;
+            const float h = static_cast<float>(depth);
+            MgConc c = to_mg(cs.canal_conc, m.nwq);
+            Settling v = settling_of(p);
+            if (b.canal_organic_settling_per_day) v = organic_settling_per_day(v);
+            const float light = b.canal_integrated_light_growth
+                                    ? integrated_light_term(p, climate.light, c(4), h)
+                                    : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
+            column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b);
+            store_mg(cs.canal_conc, c, m.nwq);
+        }
+}
 
 }  // namespace tavo

@@ -385,15 +385,14 @@ std::string example_params(const std::string& option) {
            option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
 }
 
-// The example as an advanced single-layer run: the advanced runoff,
-// groundwater and kinetics run through the whole period on the monthly
-// light and temperature, and every value written is a number.
-TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
-    test::TempDir d;
-    copy_example(d, GetParam());
-    d.write("modelparams.csv", example_params("Advanced: Single Layer"));
-    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-    ASSERT_EQ(r.status, 0) << r.out;
+// The example under d run by `program` as an advanced run of `option`: it
+// runs to its end, and every value of the daily lines of its output files
+// is a number.
+test::CommandResult run_advanced_example(const test::TempDir& d, const char* program, const std::string& option) {
+    copy_example(d, program);
+    d.write("modelparams.csv", example_params(option));
+    auto r = test::run_command(std::string("'") + program + "' ./", d.path());
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_THAT(r.out, HasSubstr(" Advanced WQ Simulated\n"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
     int files = 0, values = 0;
@@ -410,7 +409,48 @@ TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
     }
     EXPECT_GE(files, 11);
     EXPECT_GT(values, 1000);
+    return r;
+}
+
+// The example as an advanced single-layer run: the advanced runoff,
+// groundwater and kinetics run through the whole period on the monthly
+// light and temperature, and every value written is a number.
+TEST_P(ExampleRun, AdvancedSingleLayerRunWritesOnlyNumbers) {
+    test::TempDir d;
+    run_advanced_example(d, GetParam(), "Advanced: Single Layer");
     EXPECT_THAT(d.read("output/cell_canal_canal.csv"), HasSubstr("C_NH3-N"));
+}
+
+// The example as an advanced two-layer run: both layers of every reach and
+// the canals react through the whole period and every value written is a
+// number. The current build's lower layers fill with what the reaches
+// receive, the layer exchange and settling; the earlier build's reach
+// files keep no lower-layer integral. The example's canal cell in row 5,
+// beyond its four reaches, has no reach to take the earlier build's canal
+// depth from: the run warns once.
+TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    test::TempDir d;
+    const test::CommandResult r = run_advanced_example(d, GetParam(), "Advanced: Multiple Layers");
+    int warnings = 0;
+    for (const auto& l : lines_of(r.out))
+        if (l.find("has no reach") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, beta ? 1 : 0);
+
+    // The outlet reach's lower-layer columns (the last eight values).
+    const auto outlet = lines_of(d.read("output/rch_outlet.csv"));
+    ASSERT_GE(outlet.size(), 2u);
+    EXPECT_THAT(outlet[0], HasSubstr("L_C_NH3-N"));
+    double lower = 0.0;
+    for (std::size_t k = 1; k < outlet.size(); ++k) {
+        const std::vector<double> v = numbers_of(outlet[k]);
+        ASSERT_EQ(v.size(), 19u) << outlet[k];  // the date, flow, stage, 8 upper, 8 lower
+        for (std::size_t c = 11; c < 19; ++c) lower += v[c];
+    }
+    if (beta)
+        EXPECT_EQ(lower, 0.0);
+    else
+        EXPECT_GT(lower, 0.0);
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
@@ -493,6 +533,77 @@ TEST_P(ExampleRun, BudgetsCloseAndAgreeWithTheDailyFiles) {
         EXPECT_NEAR(b[kRunoff], scale * sums[5], tolerance) << label;
         EXPECT_NEAR(b[kIfwo], scale * sums[6], tolerance) << label;
         EXPECT_NEAR(b[kInfil], scale * sums[7], tolerance) << label;
+    }
+}
+
+// The example's three output polygons: each has its file, which holds its
+// header line only, and its two budget lines are the weighted means of its
+// members' cell budget lines (members that are not simulated count with
+// their weight only), so their balances close like the cells'.
+TEST_P(ExampleRun, PolygonFilesAndBudgets) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" number of output polygons =            3\n upland west\n reach corridor\n pond\n"));
+
+    const char* const names[] = {"upland west", "reach corridor", "pond"};
+    for (const char* name : names) {
+        const auto lines = lines_of(d.read(std::string("output/poly_") + name + ".csv"));
+        ASSERT_EQ(lines.size(), 1u) << name;
+        EXPECT_EQ(lines[0].substr(0, 24), "      date ,rain       ,") << name;
+    }
+
+    // Cell budget values after the key (the first six columns), by cell.
+    auto cell_values = [&](const std::string& file) {
+        std::map<std::pair<int, int>, std::vector<double>> cells;
+        const auto lines = lines_of(d.read(file));
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            const std::vector<double> v = numbers_of(lines[k]);
+            cells[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = std::vector<double>(v.begin() + 6, v.end());
+        }
+        return cells;
+    };
+    const auto surface = cell_values("output/basin_CWB1.csv");
+    const auto aquifer = cell_values("output/basin_CWB2.csv");
+
+    const auto poly = lines_of(d.read("output/basin_POLYGON_CWB.csv"));
+    ASSERT_EQ(poly.size(), 2u * 3u + 4u);
+    for (std::size_t p = 0; p < 3; ++p) {
+        // The members and their weights, from the polygon's cell list.
+        std::vector<std::pair<std::pair<int, int>, double>> members;
+        const auto list = lines_of(d.read(std::string("outputpolygon_") + names[p] + ".csv"));
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            const std::vector<double> v = numbers_of(list[k]);
+            members.push_back({{static_cast<int>(v[0]), static_cast<int>(v[1])}, v[2]});
+        }
+        // Section lines: surface p + 1 (11 values, the area), aquifer p + 7
+        // (13 values, the area); each ends with the name.
+        const std::pair<std::size_t, const std::map<std::pair<int, int>, std::vector<double>>*> sections[] = {
+            {p + 1, &surface}, {p + 7, &aquifer}};
+        for (const auto& [at, cells] : sections) {
+            const std::string& l = poly[at];
+            EXPECT_TRUE(l.ends_with(names[p])) << l;
+            std::vector<double> got = numbers_of(l.substr(0, l.rfind(',')));
+            const std::size_t n = got.size() - 1;  // values before the area
+            std::vector<double> want(n + 1, 0.0);
+            double weights = 0.0;
+            for (const auto& [cell, w] : members) {
+                weights += w;
+                const auto found = cells->find(cell);
+                if (found == cells->end()) continue;  // not simulated
+                ASSERT_GE(found->second.size(), n + 1) << l;  // a surface line has max_can_depth after the area
+                for (std::size_t c = 0; c <= n; ++c) want[c] += w * found->second[c];
+            }
+            double largest = 0.0;
+            for (std::size_t c = 0; c < n; ++c) {
+                want[c] /= weights;
+                largest = std::max(largest, std::fabs(want[c]));
+            }
+            for (std::size_t c = 0; c <= n; ++c)
+                EXPECT_NEAR(got[c], want[c], c == n ? 1.0 : 1.0e-5 * largest + 1.0e-6) << names[p] << " " << c;
+            EXPECT_NEAR(got[n - 1], 0.0, 1.0e-5 * largest + 1.0e-5) << l;  // the balance
+        }
     }
 }
 

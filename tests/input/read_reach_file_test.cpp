@@ -180,10 +180,11 @@ TEST_F(ReachTables, BasicDecayFactorsWithinZeroAndOne) {
 
 // Advanced runs check every reach's kinetic parameters: the kinetics
 // divide by the half-saturation constants and raise the temperature
-// coefficients to a power. The line holds 0.5 in columns 26 to 63, a sound
-// block, apart from the columns a case sets.
+// coefficients to a power; two-layer runs check the exchange between the
+// layers. The line holds 0.5 in columns 26 to 63, a sound block, apart
+// from the columns a case sets.
 TEST_F(ReachTables, KineticParametersOfAdvancedRuns) {
-    enum Mode { kBasic, kAdvanced, kAdvancedBeta };
+    enum Mode { kBasic, kAdvanced, kAdvancedBeta, kTwoLayer };
     const std::string at = "reaches.csv line 2: reach 1: ";
     const struct {
         Mode mode;
@@ -213,11 +214,17 @@ TEST_F(ReachTables, KineticParametersOfAdvancedRuns) {
         {kAdvancedBeta, {{33, "0"}}, ""},
         {kAdvancedBeta, {{34, "0"}},
          at + "column 34 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+        // Two-layer runs mix their layers by the exchange of column 25.
+        {kTwoLayer, {{25, "0"}}, ""},
+        {kTwoLayer, {{25, "-2"}},
+         at + "column 25 (exchange between the two layers layer_exchange) must not be negative, found -2.0"},
+        {kAdvanced, {{25, "-2"}}, ""},
     };
     for (const auto& c : cases) {
         Model mm{c.mode == kAdvancedBeta ? beta_behaviours() : tavo_behaviours(), out};
         mm.project_dir = dir.dir();
         mm.advanced_wq = c.mode != kBasic;
+        mm.multiple_layers = c.mode == kTwoLayer;
         mm.basic_wq = c.mode == kBasic;
         std::string col[64];
         for (int k = 1; k <= 63; ++k) col[k] = k >= 26 ? "0.5" : "1";

@@ -406,5 +406,172 @@ TEST_F(Budgets, NoActiveCells) {
     EXPECT_EQ(file("SummaryByLandUse2.csv"), summary(kLandUse2Header, kZeroGroup2, {}));
 }
 
+// ---- polygon budgets -----------------------------------------------------------
+
+const std::string kPolygonSurfaceHeader =
+    "Rain(in),Tot Irr(in),External Irr(in),Canal Irr(in),GrndWater Irr(in),ET(in),Runoff(in),IFWO(in),"
+    "Infiltration(in),Storage(in),Balance(in),area(ft2),name";
+const std::string kPolygonGroundwaterHeader =
+    "Infiltration(in),Storage(in),gwET(in),GWirr(in),Discharge(in),Dsch_D(in),DschR_to(in),DschR_frm(in),"
+    "DschC_to(in),DschC_frm(in),Dsch_Tr_in(in),Dsch_Tr_out(in),Balance(in),area(ft^2),name";
+
+struct Member {
+    int i, j;
+    float weight;
+};
+
+// Output polygons as the polygon reader leaves them.
+void set_polygons(Model& m, const std::vector<std::pair<std::string, std::vector<Member>>>& polygons) {
+    m.poly_on = true;
+    m.num_output_polygons = static_cast<int>(polygons.size());
+    m.output_polygons.allocate(m.num_output_polygons);
+    for (int p = 1; p <= m.num_output_polygons; ++p) {
+        const auto& [name, members] = polygons[static_cast<std::size_t>(p - 1)];
+        output_polygon_type& poly = m.output_polygons(p);
+        poly.name = name;
+        poly.poly_ncells = static_cast<int>(members.size());
+        poly.cell_i.allocate(poly.poly_ncells);
+        poly.cell_j.allocate(poly.poly_ncells);
+        poly.weight.allocate(poly.poly_ncells);
+        for (int k = 1; k <= poly.poly_ncells; ++k) {
+            poly.cell_i(k) = members[static_cast<std::size_t>(k - 1)].i;
+            poly.cell_j(k) = members[static_cast<std::size_t>(k - 1)].j;
+            poly.weight(k) = members[static_cast<std::size_t>(k - 1)].weight;
+        }
+    }
+}
+
+// A polygon budget line: the values, then the name right-justified in 60
+// characters.
+std::string polygon_line(const std::vector<double>& values, const std::string& name) {
+    std::string line;
+    for (double v : values) line += fmt_e(v) + ",";
+    return line + std::string(60 - name.size(), ' ') + name;
+}
+
+// Three cells over one year: A (1, 1) and B (2, 1) simulated, C (3, 1)
+// not. Each total is set so that its yearly inches are round.
+struct PolygonBudgets : Budgets {
+    void SetUp() override {
+        Budgets::SetUp();
+        test::hand_grid(m, 3, 1);
+        const test::CellRef a = test::list_cell(m, 1, 1);
+        const test::CellRef b = test::list_cell(m, 2, 1);
+        const test::CellRef c = test::cell_at(m, 3, 1);
+        a.cp.area = 200000.0f;
+        a.cp.porosity = 0.25f;
+        b.cp.area = 300000.0f;
+        c.cp.area = 500000.0f;
+        a.cs.gwhgt = 10.0;
+        init_cell_water_budgets(m);
+        a.cs.gwhgt = 11.0;
+        a.cs.icept = 2.0f;
+
+        // A: balance 40 - 2 + 4 - 20 + 2 - 10 - 2 - 6 = 6.
+        a.ct.tot_rain = 40.0;
+        a.ct.tot_irr = 4.0;
+        a.ci.irr_ext_sum = 1.0f;
+        a.ci.irr_can_sum = 2.0f;
+        a.ci.irr_gw_sum = 0.25f;  // 3 in drawn from the wells
+        a.ct.tot_et = 20.0;
+        a.ct.tot_gw_et = 2.0;
+        a.ct.tot_runoff = 10.0;
+        a.ct.tot_ifwo = 2.0;
+        a.ct.tot_infil = 6.0;
+        // Aquifer of A: in 6 infiltration, 6 from the reach, 1.5 irrigation,
+        // 3 lateral; out 3 to the reservoir, 2 ET, 3 wells, 3 stored (1 ft
+        // at 0.25): balance 5.5.
+        a.ct.tot_gw_frm_R = 0.5;
+        a.ct.tot_gw_to_Res = 0.25;
+        a.ct.tot_irr_to_gw = 0.125;
+        a.ct.tot_GW_fluxin = 50000.0;
+
+        // B: balance 20 - 10 - 4 - 2 = 4; aquifer: in 2 infiltration, 6
+        // pumped in; out 6 to the canal, 3 drained, 1 lateral: balance -2.
+        b.ct.tot_rain = 20.0;
+        b.ct.tot_et = 10.0;
+        b.ct.tot_runoff = 4.0;
+        b.ct.tot_infil = 2.0;
+        b.ct.tot_gw_to_can = 0.5;
+        b.ct.tot_drain = 0.25;
+        b.ct.tot_GW_fluxout = 25000.0;
+        b.ct.tot_gw_pmp = 0.5;
+
+        // C is not simulated: nothing of it may count but its weight.
+        c.ct.tot_rain = 1000.0;
+        c.ct.tot_infil = 1000.0;
+    }
+};
+
+// A polygon of one simulated cell of weight 1 repeats that cell's budget
+// lines and its area; the file holds both sections and two blank lines.
+TEST_F(PolygonBudgets, OneCellOfWeightOneRepeatsItsCellLines) {
+    set_polygons(m, {{"a", {{1, 1, 1.0f}}}, {"b", {{2, 1, 1.0f}}}});
+    water_budget_output(m);
+    polygon_water_budget_output(m);
+    const auto poly = file("_POLYGON_CWB.csv");
+    ASSERT_EQ(poly.size(), 2u * 2u + 4u);
+    EXPECT_EQ(poly[0], padded(kPolygonSurfaceHeader));
+    EXPECT_EQ(poly[3], "");
+    EXPECT_EQ(poly[4], "");
+    EXPECT_EQ(poly[5], padded(kPolygonGroundwaterHeader));
+    const auto cwb1 = file("_CWB1.csv");
+    const auto cwb2 = file("_CWB2.csv");
+    // After the cell key (33 characters): 11 surface values, 13 aquifer
+    // values, then the area.
+    for (std::size_t k = 1; k <= 2; ++k) {
+        EXPECT_EQ(poly[k].substr(0, 12 * 16), cwb1[k].substr(33, 12 * 16)) << k;
+        EXPECT_EQ(poly[5 + k].substr(0, 14 * 16), cwb2[k].substr(33, 14 * 16)) << k;
+        EXPECT_EQ(poly[k].size(), 12u * 16u + 60u);
+    }
+}
+
+// Weighted means over the members: two halves of two cells; a simulated
+// cell diluted by a cell that is not simulated; polygons without weight,
+// whose values are 0; and a polygon of a cell that is not simulated, with
+// the longest name. The aquifer balance counts the same gains and losses as
+// a cell's.
+TEST_F(PolygonBudgets, WeightedMeansOfTheMembers) {
+    set_polygons(m, {{"halves", {{1, 1, 0.5f}, {2, 1, 0.5f}}},
+                     {"diluted", {{1, 1, 1.0f}, {3, 1, 1.0f}}},
+                     {"no weight", {{1, 1, 0.0f}, {2, 1, 0.0f}}},
+                     {"no cells", {}},
+                     {std::string(60, 'x'), {{3, 1, 1.0f}}}});
+    water_budget_output(m);
+    polygon_water_budget_output(m);
+    const std::vector<double> zeros11(11, 0.0), zeros13(13, 0.0);
+    auto with = [](std::vector<double> v, double area) {
+        v.push_back(area);
+        return v;
+    };
+    // Surface: rain, irrigation, external, canal, wells, ET less the
+    // aquifer's, runoff, interflow, infiltration, storage, balance, area.
+    // Aquifer: infiltration, storage, ET, wells, discharge (drain, reach in
+    // and out, canal in and out), drain, reach in, reach out, canal in,
+    // canal out, lateral in and out, balance, area.
+    EXPECT_THAT(
+        file("_POLYGON_CWB.csv"),
+        ElementsAre(padded(kPolygonSurfaceHeader),
+                    polygon_line({30, 2, 0.5, 1, 1.5, 14, 7, 1, 4, 1, 5, 250000}, "halves"),
+                    polygon_line({20, 2, 0.5, 1, 1.5, 9, 5, 1, 3, 1, 3, 200000}, "diluted"),
+                    polygon_line(with(zeros11, 0.0), "no weight"), polygon_line(with(zeros11, 0.0), "no cells"),
+                    polygon_line(with(zeros11, 0.0), std::string(60, 'x')), "", "",
+                    padded(kPolygonGroundwaterHeader),
+                    polygon_line({4, 1.5, 1, 1.5, 7.5, 1.5, 3, 0, 0, 3, 1.5, 0.5, 1.75, 250000}, "halves"),
+                    polygon_line({3, 1.5, 1, 1.5, 3, 0, 3, 0, 0, 0, 1.5, 0, 2.75, 200000}, "diluted"),
+                    polygon_line(with(zeros13, 0.0), "no weight"), polygon_line(with(zeros13, 0.0), "no cells"),
+                    polygon_line(with(zeros13, 0.0), std::string(60, 'x'))));
+    // The name right-justified: 53 blanks before "diluted".
+    EXPECT_THAT(line("_POLYGON_CWB.csv", 2),
+                ::testing::EndsWith("0.2000000E+06,                                                     diluted"));
+}
+
+// Without polygons there is no polygon budget file.
+TEST_F(PolygonBudgets, NoPolygonsNoFile) {
+    water_budget_output(m);
+    polygon_water_budget_output(m);
+    EXPECT_FALSE(dir.exists("output/run1_POLYGON_CWB.csv"));
+}
+
 }  // namespace
 }  // namespace tavo

@@ -13,56 +13,15 @@
 #include "core/model.h"
 #include "core/units.h"
 #include "quality/quality.h"
+#include "kinetics_block.h"
 
 namespace tavo {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// A block with round rates per hour (rate per day / 24).
-wq_par_type hand_block() {
-    wq_par_type p;
-    p.phyt_n_to_c() = 0.2f;
-    p.on_mineral_rate() = 0.48f;  // 0.02 per hour
-    p.on_mineral_theta() = 1.08f;
-    p.nitrif_rate() = 0.24f;  // 0.01
-    p.nitrif_do_half_sat() = 2.0f;
-    p.denitrif_rate() = 0.12f;  // 0.005
-    p.denitrif_theta() = 1.05f;
-    p.denitrif_do_half_sat() = 0.5f;
-    p.phyt_n_org_frac() = 0.6f;
-    p.on_settling() = 0.4f;
-    p.phyt_o2_to_c() = 2.5f;
-    p.cbod_decay_rate() = 0.48f;  // 0.02
-    p.cbod_decay_theta() = 1.04f;
-    p.cbod_do_half_sat() = 1.0f;
-    p.sod_theta() = 1.06f;
-    p.sod_rate() = 0.96f;  // 0.04
-    p.reaeration_rate() = 2.4f;  // 0.1
-    p.cbod_settling() = 0.8f;
-    p.ip_settling() = 0.8f;
-    p.ke_background() = 0.5f;
-    p.ke_phyt() = 0.25f;
-    p.phyt_growth_rate() = 2.4f;  // 0.1
-    p.phyt_growth_theta() = 1.066f;
-    p.light_half_sat() = 300.0f;
-    p.n_half_sat() = 0.1f;
-    p.p_half_sat() = 0.02f;
-    p.phyt_resp_rate() = 0.48f;  // 0.02
-    p.phyt_resp_theta() = 1.08f;
-    p.phyt_settling() = 0.4f;
-    p.phyt_death_rate() = 0.24f;  // 0.01
-    p.phyt_p_to_c() = 0.025f;
-    p.op_mineral_rate() = 0.24f;  // 0.01
-    p.op_mineral_theta() = 1.08f;
-    p.mineral_phyt_half_sat() = 1.0f;
-    p.phyt_p_org_frac() = 0.5f;
-    p.op_settling() = 0.4f;
-    return p;
-}
-
-// NH3-N, Nitr-N, IORG-P, Phyt-C, CBOD, DissOx, ON-N, OP-P in mg/L.
-constexpr float kHandConc[8] = {0.3f, 0.6f, 0.08f, 2.0f, 4.0f, 10.0f, 0.5f, 0.1f};
+using test::hand_block;
+using test::kHandConc;
 
 // An advanced single-layer model of `nreach` reaches 4 ft deep holding the
 // hand block and concentrations, at noon of a day of light 300 (solar 100)
@@ -71,20 +30,7 @@ struct KineticsModel {
     std::ostringstream out;
     Model m;
     explicit KineticsModel(bool beta = false, int nreach = 1) : m(beta ? beta_behaviours() : tavo_behaviours(), out) {
-        m.advanced_wq = true;
-        m.transport_simulated = true;
-        m.nwq = 8;
-        m.nreach = nreach;
-        allocate_reaches(m, nreach);
-        m.step_of_day = 24;
-        m.light_curve(24) = 1.0f;
-        m.solar_radiation = 100.0f;
-        m.air_temperature = 25.0f;
-        for (int r = 1; r <= nreach; ++r) {
-            m.reach_state(r).depth = 4.0;
-            m.reach_wq(r).wq_par = hand_block();
-            set_mg(r, kHandConc);
-        }
+        test::hand_reaches(m, nreach, false);
     }
     void set_mg(int r, const float (&mg)[8]) {
         for (int k = 1; k <= 8; ++k) m.reach_state(r).conc(k) = mg[k - 1] * kConcPerMgL;
@@ -109,17 +55,11 @@ struct KineticsModel {
 // 0.0393866 per hour (the earlier build: 0.01), so Phyt-C = 1.9 x (1 + 0.5
 // x (G - L)) = 1.894929 (1.922846).
 TEST(AdvancedReachKinetics, OneStepByHandInBothBuilds) {
-    const struct {
-        bool beta;
-        double want[8];
-    } cases[] = {
-        {false, {0.302096721, 0.59905106, 0.0721308904, 1.89492904, 3.60258993, 9.91508835, 0.474828627, 0.095002556}},
-        {true, {0.299745796, 0.59905106, 0.0717635584, 1.92284627, 3.60258993, 9.91508835, 0.47130224, 0.094635224}},
-    };
-    for (const auto& c : cases) {
-        KineticsModel k(c.beta);
+    for (bool beta : {false, true}) {
+        KineticsModel k(beta);
         advancedwq(k.m);
-        for (int q = 1; q <= 8; ++q) EXPECT_NEAR(k.mg(1, q), c.want[q - 1], 2e-6 * c.want[q - 1]) << c.beta << " " << q;
+        const double* want = test::kHandStep[beta];
+        for (int q = 1; q <= 8; ++q) EXPECT_NEAR(k.mg(1, q), want[q - 1], 2e-6 * want[q - 1]) << beta << " " << q;
     }
 }
 

@@ -1,0 +1,238 @@
+// Output polygons: the table and the cell lists, the console lines, the
+// polygon files and their header, cold and hot starts, bad tables, and the
+// day line of the polygon files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/utility_routines.h"
+#include "output/output.h"
+#include "output/output_folder_test.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+using test::lines_of;
+
+const std::string kPolyHeader =
+    "      date ,rain       ,irrtot     ,irrcan     ,irrext     ,irrgw      ,evap       ,runoff     ,"
+    "gwinfilt   ,gwhgt      ,canswhgt   ,SedLoad    ,PNLoad     ,PPLoad     ,SNLoad     ,SPLoad     ,"
+    "TNLoad     ,TPLoad     ,GWdisch    ";
+
+// A scratch project over a 3 x 2 grid of listed cells.
+struct Polygons : test::OutputFolderTest {
+    void SetUp() override {
+        OutputFolderTest::SetUp();
+        test::hand_grid(m, 3, 2);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 2; ++j) test::list_cell(m, i, j);
+    }
+    void table(const std::string& records) { dir.write("OutputPolygons.csv", "Name,Id\n" + records); }
+    void cells(const std::string& name, const std::string& records) {
+        dir.write("outputpolygon_" + name + ".csv", "I,J,Weight\n" + records);
+    }
+};
+
+// Without the table: one console line, no polygon, no file.
+TEST_F(Polygons, NoTableNoPolygonsNoFiles) {
+    init_polygon_output(m);
+    EXPECT_FALSE(m.poly_on);
+    EXPECT_EQ(m.num_output_polygons, 0);
+    EXPECT_EQ(out.str(), " no output polygons found - no output will be genreated\n");
+    EXPECT_TRUE(output_files().empty());
+}
+
+// A table of its header only: polygons are on, but there are none, no cell
+// list is looked for and no file is made.
+TEST_F(Polygons, HeaderOnlyTable) {
+    table("");
+    init_polygon_output(m);
+    EXPECT_TRUE(m.poly_on);
+    EXPECT_EQ(m.num_output_polygons, 0);
+    EXPECT_EQ(out.str(),
+              " output polygons found - reading inputs\n"
+              " number of output polygons =            0\n");
+    EXPECT_TRUE(output_files().empty());
+}
+
+// Two polygons: names with trailing blanks give file names without them;
+// members, weights and units in order; a cell list of its header only gives
+// a polygon of no cells that still has its file.
+TEST_F(Polygons, ReadsTableAndCellListsAndCreatesFiles) {
+    table("'north wing   ',7\n'empty',8\n");
+    cells("north wing", "1,1,1.0\n3,2,0.25\n2,1,0\n");
+    cells("empty", "");
+    m.unit_counter = 40;
+    init_polygon_output(m);
+
+    ASSERT_EQ(m.num_output_polygons, 2);
+    const output_polygon_type& north = m.output_polygons(1);
+    EXPECT_EQ(north.name, "north wing");
+    EXPECT_EQ(north.poly_id, 7);
+    ASSERT_EQ(north.poly_ncells, 3);
+    EXPECT_EQ(north.cell_i(2), 3);
+    EXPECT_EQ(north.cell_j(2), 2);
+    EXPECT_EQ(north.weight(1), 1.0f);
+    EXPECT_EQ(north.weight(2), 0.25f);
+    EXPECT_EQ(north.weight(3), 0.0f);
+    EXPECT_EQ(north.unit, 41);
+    EXPECT_EQ(m.output_polygons(2).poly_ncells, 0);
+    EXPECT_EQ(m.output_polygons(2).unit, 42);
+    EXPECT_EQ(m.unit_counter, 42);
+
+    const std::string d = dir.dir();
+    EXPECT_EQ(out.str(), " output polygons found - reading inputs\n"
+                         " number of output polygons =            2\n"
+                         " north wing\n"
+                         " empty\n"
+                         " file = " + d + "outputpolygon_north wing.csv\n"
+                         " number of cells in poly            1  is            3\n"
+                         " read cell ids from file: " + d + "outputpolygon_north wing.csv\n"
+                         " file = " + d + "outputpolygon_empty.csv\n"
+                         " number of cells in poly            2  is            0\n"
+                         " read cell ids from file: " + d + "outputpolygon_empty.csv\n");
+
+    EXPECT_EQ(output_files(), (std::vector<std::string>{"poly_empty.csv", "poly_north wing.csv"}));
+    EXPECT_THAT(file("poly_north wing.csv"), ElementsAre(kPolyHeader));
+    EXPECT_THAT(file("poly_empty.csv"), ElementsAre(kPolyHeader));
+}
+
+// A resumed run appends to the polygon files it finds and starts the ones
+// it does not find; a cold start replaces what is there.
+TEST_F(Polygons, HotStartAppendsColdStartReplaces) {
+    for (bool hot : {true, false}) {
+        table("'kept',1\n'new',2\n");
+        cells("kept", "1,1,1.0\n");
+        cells("new", "1,1,1.0\n");
+        dir.write("output/poly_kept.csv", "old header\nold line\n");
+        std::filesystem::remove(dir.path() / "output/poly_new.csv");
+        m = Model{tavo_behaviours(), out};
+        m.project_dir = dir.dir();
+        SetUp();
+        m.hotstart = hot;
+        idatef(m, 2000, 1, 2);
+        m.rain_daily.allocate(1);
+        m.cell_par(1, 1).icolrf = 1;
+        init_polygon_output(m);
+        write_polygon_output(m);
+        const auto kept = file("poly_kept.csv");
+        const auto fresh = file("poly_new.csv");
+        if (hot) {
+            ASSERT_EQ(kept.size(), 3u);
+            EXPECT_EQ(kept[0], "old header");
+            EXPECT_EQ(kept[2].substr(0, 12), "01/02/2000 ,");
+        } else {
+            ASSERT_EQ(kept.size(), 2u);
+            EXPECT_EQ(kept[0], kPolyHeader);
+        }
+        ASSERT_EQ(fresh.size(), 2u) << hot;
+        EXPECT_EQ(fresh[0], kPolyHeader) << hot;
+    }
+}
+
+struct BadInput {
+    const char* what;
+    const char* table;
+    const char* cell_list;  // of polygon 'a'; nullptr: none
+    const char* message;
+};
+
+// Tables and cell lists that end the run at start-up, before any polygon
+// file is made, with a message naming the file.
+TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
+    const BadInput cases[] = {
+        {"missing cell list", "'a',1\n", nullptr, "outputpolygon_a.csv"},
+        {"member outside the grid", "'a',1\n", "1,1,1.0\n4,1,1.0\n",
+         "outputpolygon_a.csv line 3: cell (4, 1) is outside the grid of 3 by 2 cells"},
+        {"member before the grid", "'a',1\n", "0,2,1.0\n", "outputpolygon_a.csv line 2: cell (0, 2)"},
+        {"weight above 1", "'a',1\n", "1,1,1.5\n",
+         "outputpolygon_a.csv line 2: the weight of cell (1, 1) is the share of the cell in the polygon, 0 to 1; "
+         "found 1.5"},
+        {"negative weight", "'a',1\n", "1,1,-0.5\n", "outputpolygon_a.csv line 2: the weight of cell (1, 1)"},
+        {"weight not a number", "'a',1\n", "1,1,half\n", "outputpolygon_a.csv line 2"},
+        {"the same name twice", "'a',1\n'b',2\n'a   ',3\n", "1,1,1.0\n",
+         "OutputPolygons.csv line 4: the polygon file %output/poly_a.csv is already written for the polygon on "
+         "line 2"},
+        {"a path in the name", "'../a',1\n", "1,1,1.0\n",
+         "OutputPolygons.csv line 2: the polygon name '../a' must not hold a path separator"},
+        {"an empty name", "'',1\n", "1,1,1.0\n", "OutputPolygons.csv line 2: the polygon name is empty"},
+    };
+    for (const BadInput& c : cases) {
+        Model fresh{tavo_behaviours(), out};
+        fresh.project_dir = dir.dir();
+        test::hand_grid(fresh, 3, 2);
+        table(c.table);
+        std::filesystem::remove(dir.path() / "outputpolygon_a.csv");
+        if (c.cell_list) cells("a", c.cell_list);
+        cells("b", "1,1,1.0\n");
+        const std::string error = test::error_of<InputError>([&] { init_polygon_output(fresh); });
+        std::string expected = c.message;
+        if (const auto at = expected.find('%'); at != std::string::npos) expected.replace(at, 1, dir.dir());
+        EXPECT_THAT(error, HasSubstr(expected)) << c.what;
+        EXPECT_TRUE(output_files().empty()) << c.what;
+    }
+}
+
+// A table or a cell list without even a header line is an error, like any
+// table that ends before its header.
+TEST_F(Polygons, EmptyTableOrCellList) {
+    dir.write("OutputPolygons.csv", "");
+    EXPECT_THAT(test::error_of<InputError>([&] { init_polygon_output(m); }), HasSubstr("OutputPolygons.csv"));
+    table("'a',1\n");
+    dir.write("outputpolygon_a.csv", "");
+    EXPECT_THAT(test::error_of<InputError>([&] { init_polygon_output(m); }), HasSubstr("outputpolygon_a.csv"));
+}
+
+// The day line of a polygon: water in acre-feet over the weighted area of
+// the simulated members, loads scaled by that area, the mean head weighted
+// by it, then the weighted area of every member.
+TEST_F(Polygons, DayLineWeightedSums) {
+    table("'p',1\n");
+    // A member of weight 0.5, one of weight 1 and an inactive one of 0.25.
+    cells("p", "1,1,0.5\n2,1,1.0\n3,1,0.25\n");
+    m.cell_par(3, 1).active = false;
+    // 522,720 sq ft is 12 acres: an inch over it is one acre-foot.
+    for (int i = 1; i <= 3; ++i) m.cell_par(i, 1).area = 522720.0f;
+    m.rain_daily.allocate(2);
+    m.rain_daily(1) = 2.0f;
+    m.rain_daily(2) = 1.0f;
+    m.cell_par(1, 1).icolrf = 1;
+    m.cell_par(2, 1).icolrf = 2;
+    m.cell_irr(1, 1).irr_depth = 1.0f;
+    m.cell_irr(2, 1).irr_can_day = 0.5f;
+    m.cell_irr(2, 1).irr_ext_day = 0.25f;
+    m.cell_irr(1, 1).irr_gw_day = 4.0f;
+    m.cell_step(2, 1).surf_out = 0.25f;  // ft
+    m.cell_day(1, 1).rech = 0.5;         // ft
+    m.cell_state(1, 1).gwhgt = 10.0;
+    m.cell_state(2, 1).gwhgt = 16.0;
+    m.cell_state(3, 1).gwhgt = 100.0;
+    for (int k = 1; k <= 5; ++k) m.cell_step(2, 1).step_load(k) = 1.0e6f * k;
+    m.cell_step(3, 1).step_load(1) = 1.0e9f;
+    init_polygon_output(m);
+    idatef(m, 2000, 1, 2);
+    write_polygon_output(m);
+
+    // Rain 2 x 0.5 + 1 x 1 acre-ft; irrigation 0.5; canal 0.5, external
+    // 0.25, wells 2; runoff 12 x 0.25; recharge 12 x 0.5 x 0.5; head (10 x 0.5
+    // + 16) / 1.5; loads times 522,720e-9 (TSS is index 5), nitrogen 1 + 3,
+    // phosphorus 2 + 4; the area 1.75 x 522,720.
+    EXPECT_THAT(file("poly_p.csv"),
+                ElementsAre(kPolyHeader,
+                            "01/02/2000 ,  0.2000000E+01,  0.5000000E+00,  0.5000000E+00,  0.2500000E+00,"
+                            "  0.2000000E+01,  0.0000000E+00,  0.3000000E+01,  0.3000000E+01,  0.1400000E+02,"
+                            "  0.0000000E+00,  0.2613600E+04,  0.5227200E+03,  0.1045440E+04,  0.1568160E+04,"
+                            "  0.2090880E+04,  0.2090880E+04,  0.3136320E+04,  0.0000000E+00,  0.9147600E+06"));
+}
+
+}  // namespace
+}  // namespace tavo
