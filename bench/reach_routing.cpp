@@ -3,10 +3,16 @@
 // cross links that close loops, every reach fed by a steady inflow. One
 // iteration is one 1,800-s step. Reported in steps per second and in link
 // sub-steps per second (one link through one routing sub-step), without
-// water quality and with the five basic constituents.
+// water quality, with the five basic constituents, and with structures on
+// most links (the pumps writing their console line every sub-step to a
+// file).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/init_numerics.h"
 #include "core/model.h"
@@ -27,8 +33,82 @@ int level_of(int r) {
     return level;
 }
 
-void build_network(Model& m, bool quality) {
+// A scratch project folder: hanging the structures writes their check file.
+std::string scratch_project() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavo_bench_reach_routing";
+    std::filesystem::create_directories(dir / "output");
+    return dir.string() + "/";
+}
+
+// Structures on the links of the lower levels of the tree (link r drains
+// reach r): a weir on every link from the leaves (512), a culvert on every
+// link of level 8 (256), a gate on every link of level 7 (128), and on the
+// 16 links of level 4 a weir beside a pump that lifts 10 cfs while its
+// reach stands high.
+void add_structures(Model& m) {
+    auto links_of_level = [&](int level) {
+        std::vector<int> r;
+        for (int k = 1 << level; k < 2 << level; ++k) r.push_back(k);
+        return r;
+    };
+    const std::vector<int> leaves = links_of_level(9), level8 = links_of_level(8), level7 = links_of_level(7),
+                           level4 = links_of_level(4);
+    m.nweirs = static_cast<int>(leaves.size() + level4.size());
+    m.weir.allocate(m.nweirs);
+    int n = 0;
+    for (const std::vector<int>* links : {&leaves, &level4})
+        for (int r : *links) {
+            weir_type& w = m.weir(++n);
+            w.from_reach = r;
+            w.to_reach = r / 2;
+            w.weir_coef = 3.0f;
+            w.crest_length = links == &leaves ? 10.0f : 20.0f;
+            w.crest_elev.fill(7.0f);
+        }
+    m.nculverts = static_cast<int>(level8.size());
+    m.culvert.allocate(m.nculverts);
+    n = 0;
+    for (int r : level8) {
+        culvert_type& c = m.culvert(++n);
+        c.from_reach = r;
+        c.to_reach = r / 2;
+        c.invert_elev = m.reach_par(r).bottom_elev;
+        c.culvert_height = 6.0f;
+        c.culvert_coef = 0.5f;
+    }
+    m.ngates = static_cast<int>(level7.size());
+    m.gate.allocate(m.ngates);
+    n = 0;
+    for (int r : level7) {
+        gate_type& g = m.gate(++n);
+        g.from_reach = r;
+        g.to_reach = r / 2;
+        g.gate_width = 2.0f;
+        g.sill_elev = m.reach_par(r).bottom_elev;
+        g.open_rate = g.close_rate = 0.01f;
+        g.max_opening = 1.0f;
+        g.open_above.fill(7.5f);
+        g.open_tail_below.fill(100.0f);
+        g.close_below.fill(7.0f);
+    }
+    m.npumps = static_cast<int>(level4.size());
+    m.pump.allocate(m.npumps);
+    n = 0;
+    for (int r : level4) {
+        pump_type& p = m.pump(++n);
+        p.from_reach = r;
+        p.to_reach = r / 2;
+        p.rate_out = 10.0f;
+        p.out_to_max.fill(9.0f);
+        p.out_from_min.fill(7.9f);
+        p.in_from_max.fill(-100.0f);
+    }
+}
+
+void build_network(Model& m, bool quality, bool structures = false) {
     init_timesteps(m);
+    m.project_dir = scratch_project();
+    m.month = 1;
     m.grav = 32.2f;
     m.reach_min_depth = 4.0f;
     if (quality) {
@@ -64,6 +144,7 @@ void build_network(Model& m, bool quality) {
             m.reachcon(++l).from_reach = r;
             m.reachcon(l).to_reach = r + 1;
         }
+    if (structures) add_structures(m);
     init_reach_segments(m);
 }
 
@@ -78,9 +159,10 @@ void add_inflows(Model& m) {
     }
 }
 
-void run(benchmark::State& state, bool quality) {
-    Model m;
-    build_network(m, quality);
+void run(benchmark::State& state, bool quality, bool structures = false) {
+    std::ofstream console(scratch_project() + "console.txt");
+    Model m{tavo_behaviours(), console};
+    build_network(m, quality, structures);
     // Let the first surge down to the outfall pass.
     for (int s = 0; s < 96; ++s) {
         add_inflows(m);
@@ -103,9 +185,11 @@ void run(benchmark::State& state, bool quality) {
 
 void BM_ReachRouting(benchmark::State& state) { run(state, false); }
 void BM_ReachRoutingBasicQuality(benchmark::State& state) { run(state, true); }
+void BM_ReachRoutingWithStructures(benchmark::State& state) { run(state, false, true); }
 
 BENCHMARK(BM_ReachRouting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachRoutingBasicQuality)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReachRoutingWithStructures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavo

@@ -356,6 +356,58 @@ def write_network():
     write("reachgrid.csv", "Reach,I,J,Weight\n" + "".join("%d,%d,%d,1.0\n" % rc for rc in REACH_CELLS))
 
 
+# Structures on three of the four links. A culvert joins reach 1 to reach 2
+# (link 1); reach 2 spills over a weir into reach 3 (link 3), whose crest is
+# set lower as the winter goes on; reach 3 drains to the outfall (link 4)
+# through a gate that opens while it stands above 1 ft and shuts below
+# 0.5 ft, and a pump lifts 15 cfs out of it while it stands above 2 ft.
+# Link 2, from the tributary, stays an open channel.
+WEIR_CREST = {12: 1.5, 1: 1.5, 2: 1.2, 3: 1.0}  # by month, ft; 1.5 otherwise
+GATE_FILE = "gate_outfall.csv"
+
+
+def write_structures():
+    """The weir, pump, culvert and gate tables and the outfall gate's
+    boundary file."""
+    crest = [WEIR_CREST.get(month, 1.5) for month in range(1, 13)]
+    write(
+        "structures_Weirs.csv",
+        "Label,From,To,Coef," + ",".join("Crest%d" % k for k in range(1, 13)) + ",Length\n"
+        + "'spill to reach 3',2,3,3.0," + ",".join(str(c) for c in crest) + ",15.0\n",
+    )
+    # Pumping in never (reach 3 is never below -50 ft); pumping out while
+    # reach 3 stands above 2 ft and the outfall below 5 ft.
+    write(
+        "structures_Pumps.csv",
+        "Label,From,To,RateIn,RateOut,"
+        + ",".join("%s%d" % (name, k) for name in ("InFromMax", "InToMin", "OutToMax", "OutFromMin")
+                   for k in range(1, 13))
+        + ",Text\n"
+        + "'outfall pump',3,0,0.0,15.0,"
+        + ",".join(str(v) for v in [-50.0] * 12 + [0.0] * 12 + [5.0] * 12 + [2.0] * 12)
+        + ",'lifts storm water out of reach 3'\n",
+    )
+    write(
+        "structures_Culverts.csv",
+        "Label,From,To,Invert,Col5,Kind,Height,Coef,Col9\n"
+        "'road culvert',1,2,-4.0,0.0,'box',5.0,1.5,0.0\n",
+    )
+    write(
+        "structures_Gates.csv",
+        "Label,From,To,Width,Sill,OpenSpeed,CloseSpeed,MaxOpening,"
+        + ",".join("%s%d" % (name, k) for name in ("OpenAbove", "OpenTailBelow", "CloseBelow") for k in range(1, 13))
+        + ",File\n"
+        + "'outfall gate',3,0,4.0,-4.0,0.5,0.5,1.0,"
+        + ",".join(str(v) for v in [1.0] * 12 + [3.0] * 12 + [0.5] * 12)
+        + ",'%s'\n" % GATE_FILE,
+    )
+    # Sea levels at the outfall; the run reads the first two records.
+    lines = ["Year,Month,Day,Level"]
+    for n, (y, m, d) in enumerate(days(SERIES_FIRST, SERIES_LAST)):
+        lines.append("%d,%d,%d,%.2f" % (y, m, d, 0.5 + 0.2 * math.sin(n / 7.0)))
+    write(GATE_FILE, "\n".join(lines) + "\n")
+
+
 # One storage pond on cells (5, 4) and (6, 4), two cells of 250,000 sq ft,
 # and a settling basin without cells of its own that the pond feeds.
 def write_reservoir():
@@ -436,6 +488,7 @@ def main():
     write_output_polygons()
     write_cells()
     write_network()
+    write_structures()
     write_reservoir()
     write_boundaries()
     write_forcing()

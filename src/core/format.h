@@ -92,6 +92,12 @@ public:
     ListLine& operator<<(bool v);
     ListLine& operator<<(char c);
     const std::string& str() const { return s_; }
+    // Starts the line again, keeping the storage it has grown (lines written
+    // over and over without allocating).
+    void clear() {
+        s_.assign(1, ' ');
+        after_number_ = false;
+    }
 
 private:
     std::string s_;

@@ -16,6 +16,7 @@
 #include "core/array.h"
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
+#include "core/format.h"
 #include "core/cell_types.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
@@ -159,6 +160,7 @@ struct Model {
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
+    ListLine pump_line;  // the pumps' console line, rebuilt for every pump and sub-step
     routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------

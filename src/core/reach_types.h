@@ -67,14 +67,17 @@ struct reach_day_type {
 struct reachcon_type {
     int from_reach = 0;
     int to_reach = 0;  // 0 is the outfall
+    // The structures hung on the link (any number of each kind), by their
+    // numbers in the structure tables, in the order they were found; count
+    // n of a kind goes with its list 1..n.
     int weir_count = 0;
     int gate_count = 0;
     int culvert_count = 0;
     int pump_count = 0;
-    Fixed1<int, 5> weir_list;
-    Fixed1<int, 5> culvert_list;
-    Fixed1<int, 5> pump_list;
-    Fixed1<int, 5> gate_list;
+    Array1<int> weir_list;
+    Array1<int> culvert_list;
+    Array1<int> pump_list;
+    Array1<int> gate_list;
     bool has_structures = false;
     double flow_sum = 0.0;  // day volume through the link, cu ft
     int table_line = 0;     // line of reachcon.csv the link was read from

@@ -8,6 +8,7 @@
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -76,10 +77,10 @@ std::vector<NamedInput> named_in(const Model& m, const char* table, int name_col
 std::span<const ProjectTable> project_tables() { return kProjectTables; }
 
 std::vector<NamedInput> gate_boundary_files(const Model& m) {
-    return named_in<45>(m, "structures_Gates.csv", 45, 120, [](const auto& col) {
+    return named_in<kGateValues>(m, kGateTable, kGateFileColumn, kGateFileLength, [](const auto& col) {
         int to_reach = -1;
-        if (!parse_int(col[3], to_reach) || to_reach != 0) return std::string();
-        return named_file(col[45]);
+        if (!parse_int(col[kGateToReachColumn], to_reach) || to_reach != 0) return std::string();
+        return named_file(col[kGateFileColumn]);
     });
 }
 

@@ -17,6 +17,16 @@ class ListReader;
 // and leaves the table after its header again.
 int count_records(Model& m, ListReader& r, const char* label);
 
+// structures_Gates.csv as both the gate reader and the check of the input
+// files read it: values per record, the column of the gate's to-reach (0:
+// the gate discharges to the outfall and reads a boundary file) and the
+// column naming that file, a text of up to kGateFileLength characters.
+inline constexpr const char* kGateTable = "structures_Gates.csv";
+inline constexpr int kGateValues = 45;
+inline constexpr int kGateToReachColumn = 3;
+inline constexpr int kGateFileColumn = 45;
+inline constexpr int kGateFileLength = 120;
+
 // A reach number 1..nreach, or 0..nreach where the outfall is allowed.
 void check_reach(const Model& m, const ListReader& r, const char* what, int reach, bool outfall_allowed);
 // "(i, j)" for messages.

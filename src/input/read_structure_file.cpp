@@ -1,7 +1,209 @@
+// Structures between reaches: structures_Weirs.csv, structures_Pumps.csv,
+// structures_Culverts.csv and structures_Gates.csv, and the boundary file of
+// every gate that discharges to the outfall. The tables are optional: a
+// missing or empty one gives no structures of its kind.
+//
+// Each table is read with one set of targets for all its records, as the
+// other tables are, so an empty field repeats the value of the record
+// before.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/format.h"
+#include "core/list_reader.h"
+#include "core/model.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
-void read_structure_file(Model&) {}
+namespace {
+
+// An outfall weir has no crest: every stage stands above it, and the weir
+// passes the difference between its upstream stage and the tailwater.
+constexpr float kNoCrest = -99999.0f;
+// An outfall culvert's downstream level: below any invert.
+constexpr float kNoTailwater = -99999.0f;
+constexpr float kSecondsPerMinute = 60.0f;
+constexpr int kLabelLength = 60;
+constexpr int kTextLength = 120;
+
+void add_month_table(std::vector<Field>& f, Fixed1<float, 12>& t) {
+    for (int k = 1; k <= t.size(); ++k) f.push_back(Field(t(k)));
+}
+
+// A structure's two reaches: reach numbers, 0 standing for the outfall.
+void check_ends(const Model& m, const ListReader& r, int from_reach, int to_reach) {
+    check_reach(m, r, "from reach (value 2)", from_reach, true);
+    check_reach(m, r, "to reach (value 3)", to_reach, true);
+}
+
+// Widths, lengths, rates and coefficients of a structure are never negative.
+void check_not_negative(const ListReader& r, int column, const char* what, float value) {
+    if (!(value >= 0.0f))
+        r.fail("value " + std::to_string(column) + " (" + what + ") must not be negative, found " + shortest(value));
+}
+
+// Reads one structure table when there is one: counts its records into
+// `count` (printing `label` with the count), then reads each record into
+// `fields` and lets `store` check it and keep it as structure k. A table
+// that `may_end_early` stops quietly at the end of the file and keeps the
+// records read; any other ends the run there.
+template <class T, class Store>
+void read_table(Model& m, const char* table, const char* label, int& count, Array1<T>& structures,
+                const std::vector<Field>& fields, bool may_end_early, Store store) {
+    count = 0;
+    ListReader r = ListReader::open_optional(project_file(m, table));
+    if (!r.skip_or_eof()) return;
+    const int n = count_records(m, r, label);
+    structures.allocate(n);
+    int complete = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (may_end_early) {
+            if (!r.read_or_eof(fields)) break;
+        } else {
+            r.read(fields);
+        }
+        store(r, structures(k));
+        complete = k;
+    }
+    // Records the file ended before (blank lines at its end, or a record cut
+    // short) name no reaches; they are dropped rather than kept as
+    // structures on the outfall.
+    if (complete < n) {
+        say(m, "warning: " + r.name() + " ends after " + std::to_string(complete) + " complete records of the " +
+                   std::to_string(n) + " lines counted; only those are read");
+        Array1<T> kept(complete);
+        for (int k = 1; k <= complete; ++k) kept(k) = structures(k);
+        structures = std::move(kept);
+    }
+    count = complete;
+}
+
+void read_weirs(Model& m) {
+    std::string label;
+    weir_type row;
+    std::vector<Field> f = {text(label, kLabelLength), Field(row.from_reach).named("from reach"),
+                            Field(row.to_reach).named("to reach"), Field(row.weir_coef).named("weir coefficient")};
+    add_month_table(f, row.crest_elev);
+    f.push_back(Field(row.crest_length).named("crest length"));
+    read_table(m, "structures_Weirs.csv", "number of weirs = ", m.nweirs, m.weir, f, false,
+               [&](const ListReader& r, weir_type& w) {
+                   check_ends(m, r, row.from_reach, row.to_reach);
+                   check_not_negative(r, 4, "weir coefficient", row.weir_coef);
+                   check_not_negative(r, 17, "crest length", row.crest_length);
+                   w = row;
+                   w.outfall = w.to_reach == 0;
+                   if (w.outfall) w.crest_elev.fill(kNoCrest);
+               });
+}
+
+void read_pumps(Model& m) {
+    std::string label;
+    pump_type row;
+    std::vector<Field> f = {text(label, kLabelLength), Field(row.from_reach).named("from reach"),
+                            Field(row.to_reach).named("to reach"), Field(row.rate_in).named("pumping-in rate"),
+                            Field(row.rate_out).named("pumping-out rate")};
+    add_month_table(f, row.in_from_max);
+    add_month_table(f, row.in_to_min);
+    add_month_table(f, row.out_to_max);
+    add_month_table(f, row.out_from_min);
+    f.push_back(text(row.pump_text, kTextLength));
+    read_table(m, "structures_Pumps.csv", "number of pumps = ", m.npumps, m.pump, f, true,
+               [&](const ListReader& r, pump_type& p) {
+                   check_ends(m, r, row.from_reach, row.to_reach);
+                   check_not_negative(r, 4, "pumping-in rate", row.rate_in);
+                   check_not_negative(r, 5, "pumping-out rate", row.rate_out);
+                   p = row;
+                   p.pump_on_in = false;
+                   p.pump_on_out = false;
+                   p.outfall = p.to_reach == 0;
+               });
+}
+
+void read_culverts(Model& m) {
+    std::string label, col6;
+    culvert_type row;
+    std::vector<Field> f = {text(label, kLabelLength),
+                            Field(row.from_reach).named("from reach"),
+                            Field(row.to_reach).named("to reach"),
+                            Field(row.invert_elev).named("invert elevation"),
+                            Field(row.culvert_col5),
+                            text(col6, 0),
+                            Field(row.culvert_height).named("culvert height"),
+                            Field(row.culvert_coef).named("culvert coefficient"),
+                            Field(row.culvert_col9)};
+    read_table(m, "structures_Culverts.csv", "number of culverts = ", m.nculverts, m.culvert, f, true,
+               [&](const ListReader& r, culvert_type& c) {
+                   check_ends(m, r, row.from_reach, row.to_reach);
+                   check_not_negative(r, 7, "culvert height", row.culvert_height);
+                   check_not_negative(r, 8, "culvert coefficient", row.culvert_coef);
+                   c = row;
+                   c.outfall = c.to_reach == 0;
+                   if (c.outfall) c.tailwater = kNoTailwater;
+               });
+}
+
+// Adds the target of column c; the columns that the check of the input
+// files reads too must stand where it looks for them.
+void add_gate_column(std::vector<Field>& f, int c, Field target) {
+    if (static_cast<int>(f.size()) + 1 != c) throw std::logic_error("gate table columns out of order");
+    f.push_back(target);
+}
+
+// The first two records of an outfall gate's boundary file (a header, then
+// records of three integers and a level), on the next unit.
+void read_gate_boundary(Model& m, const ListReader& table, gate_type& g) {
+    if (rtrim(g.file_name).empty())
+        table.fail("the boundary file name (value " + std::to_string(kGateFileColumn) +
+                   ") of a gate to the outfall is empty");
+    g.unit = next_unit(m);
+    ListReader b = ListReader::open(named_file(g.file_name),
+                                    "; " + ListReader::location(table.name(), table.record_line(), 0) + " names it");
+    b.skip();
+    b.read({Field(g.bc_ymd1(1)), Field(g.bc_ymd1(2)), Field(g.bc_ymd1(3)), Field(g.bc_value1).named("level")});
+    b.read({Field(g.bc_ymd2(1)), Field(g.bc_ymd2(2)), Field(g.bc_ymd2(3)), Field(g.bc_value2).named("level")});
+}
+
+void read_gates(Model& m) {
+    std::string label;
+    gate_type row;
+    float open_speed = 0.0f, close_speed = 0.0f;  // per minute
+    std::vector<Field> f = {text(label, kLabelLength), Field(row.from_reach).named("from reach")};
+    add_gate_column(f, kGateToReachColumn, Field(row.to_reach).named("to reach"));
+    f.push_back(Field(row.gate_width).named("gate width"));
+    f.push_back(Field(row.sill_elev).named("sill elevation"));
+    f.push_back(Field(open_speed).named("opening speed"));
+    f.push_back(Field(close_speed).named("closing speed"));
+    f.push_back(Field(row.max_opening).named("largest opening"));
+    add_month_table(f, row.open_above);
+    add_month_table(f, row.open_tail_below);
+    add_month_table(f, row.close_below);
+    add_gate_column(f, kGateFileColumn, text(row.file_name, kGateFileLength));
+    read_table(m, kGateTable, "number of gates = ", m.ngates, m.gate, f, false, [&](const ListReader& r, gate_type& g) {
+        check_ends(m, r, row.from_reach, row.to_reach);
+        check_not_negative(r, 4, "gate width", row.gate_width);
+        check_not_negative(r, 6, "opening speed", open_speed);
+        check_not_negative(r, 7, "closing speed", close_speed);
+        check_not_negative(r, 8, "largest opening", row.max_opening);
+        g = row;
+        g.open_rate = open_speed / kSecondsPerMinute;
+        g.close_rate = close_speed / kSecondsPerMinute;
+        g.opening = 0.0f;
+        g.has_bc_file = g.to_reach == 0;
+        if (g.has_bc_file) read_gate_boundary(m, r, g);
+    });
+}
+
+}  // namespace
+
+void read_structure_file(Model& m) {
+    read_weirs(m);
+    read_pumps(m);
+    read_culverts(m);
+    read_gates(m);
+}
 
 }  // namespace tavo

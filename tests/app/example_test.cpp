@@ -55,6 +55,17 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
                                  " Area adjustment file exists - adjusting areas\n"));
     EXPECT_THAT(r.out, HasSubstr(" number of rainfall ids is:            2\n"));
 
+    // Structures on three of the four links: a culvert, a weir, and a gate
+    // and a pump to the outfall. The pump reports every routing sub-step and
+    // lifts water out of reach 3 after storms.
+    EXPECT_THAT(r.out, HasSubstr(" number of weirs =            1\n number of pumps =            1\n"
+                                 " number of culverts =            1\n number of gates =            1\n"));
+    const auto cws = lines_of(d.read("output/CHK_cws.txt"));
+    ASSERT_EQ(cws.size(), 3u + 1u + 3u * 4u);
+    EXPECT_EQ(cws[2], "            3           4           3           0");
+    EXPECT_EQ(cws[15], "            4 P           1           1");
+    EXPECT_THAT(r.out, HasSubstr("\n  F            15.0 "));
+
     // A cell and two reach point sources; the reach series, which begin
     // before the start, are positioned at it.
     EXPECT_THAT(r.out, HasSubstr(" number of cell point sources =            1\n"

@@ -19,6 +19,7 @@
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "test_support.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -33,6 +34,10 @@ void make_network(Model& m, int nreach, const std::vector<std::pair<int, int>>& 
     // reads the console.
     static std::ostream discard(nullptr);
     if (m.console == &std::cout) m.console = &discard;
+    // Hanging the structures writes the structure check file.
+    static test::TempDir project;
+    project.write("output/.keep", "");
+    m.project_dir = project.dir();
     init_timesteps(m);
     m.grav = 32.2f;
     m.reach_min_depth = 4.0f;
@@ -52,9 +57,8 @@ void make_network(Model& m, int nreach, const std::vector<std::pair<int, int>>& 
     }
 }
 
-// Pump s hung on link l, along it, pumping a steady `flow` (negative
-// against the link): its record is set as the structure routines would find
-// it, so that they give the flow set here by hand.
+// Pump s on link l, along it, pumping a steady `flow` (negative against
+// the link) under the pump rules; complete() hangs it on the link.
 void hang_pump(Model& m, int s, int l, float flow) {
     if (m.pump.size() < s) {
         m.npumps = s;
@@ -62,7 +66,7 @@ void hang_pump(Model& m, int s, int l, float flow) {
         for (int k = 1; k < s; ++k) p(k) = m.pump(k);
         m.pump = std::move(p);
     }
-    reachcon_type& c = m.reachcon(l);
+    const reachcon_type& c = m.reachcon(l);
     pump_type& p = m.pump(s);
     p.from_reach = c.from_reach;
     p.to_reach = c.to_reach;
@@ -75,9 +79,15 @@ void hang_pump(Model& m, int s, int l, float flow) {
     p.in_from_max.fill(p.rate_in > 0.0f ? 1.0e6f : -1.0e6f);
     p.in_to_min.fill(-1.0e6f);
     p.flow = flow;
-    c.has_structures = true;
-    c.pump_count += 1;
-    c.pump_list(c.pump_count) = s;
+}
+
+// The console without the pumps' line of every sub-step.
+std::string without_pump_lines(const std::string& console) {
+    std::string kept;
+    std::istringstream in(console);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("  T ", 0) != 0 && l.rfind("  F ", 0) != 0) kept += l + "\n";
+    return kept;
 }
 
 // A water-level boundary on reach 1 at the given fixed level.
@@ -88,7 +98,8 @@ void add_boundary(Model& m, float level) {
     m.trans(1).fixed_level = level;
 }
 
-// Geometry completed as at start-up (plan areas, slope lengths, friction).
+// Structures hung and geometry completed as at start-up (plan areas, slope
+// lengths, friction).
 void complete(Model& m) { init_reach_segments(m); }
 
 double total_volume(const Model& m) {
@@ -228,9 +239,6 @@ TEST(ReachRouting, StructuresReplaceTheLinkFlow) {
     m.reach_state(2).depth = 9.0;
     hang_pump(m, 1, 1, 3.0f);
     hang_pump(m, 2, 1, -1.0f);
-    m.ncws = 1;
-    m.cws.allocate(1);
-    m.cws(1) = 1;
     complete(m);
     reach_step_begin(m);
     for (int k = 1; k <= 3; ++k) {
@@ -454,6 +462,7 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
         m.reach_state(2).depth = c.depth;
         hang_pump(m, 1, 1, c.pump);
         complete(m);
+        out.str("");
         EXPECT_THROW(reach_routing(m), StopRun) << c.what;
         EXPECT_EQ(m.routing.elapsed, 1800.0f) << c.what;
         const double d = m.reach_state(2).depth;
@@ -464,7 +473,7 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
         ListLine line;
         line << 2 << d << 0.0;
         if (c.lateral) line << 0.0f;
-        EXPECT_EQ(out.str(), " instability in reach network\n" + line.str() + "\n") << c.what;
+        EXPECT_EQ(without_pump_lines(out.str()), " instability in reach network\n" + line.str() + "\n") << c.what;
     }
 }
 
@@ -604,6 +613,7 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
         m.reach_step(1).lateral_in = 180000.0f;
         hang_pump(m, 1, 1, 100.0f);
         complete(m);
+        out.str("");
         m.max_wq_substeps = 1;
         m.date_text = "01/02/2000 ";
         m.step_of_day = 7;
@@ -611,7 +621,7 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
         EXPECT_EQ(m.max_wq_substeps, c.want) << c.depth;
         EXPECT_EQ(out.str().find("warning") != std::string::npos, c.warning) << c.depth;
         if (c.warning) {
-            EXPECT_EQ(out.str(), " warning: reach transport needs more than       10000 sub-steps on 01/02/2000 "
+            EXPECT_EQ(without_pump_lines(out.str()), " warning: reach transport needs more than       10000 sub-steps on 01/02/2000 "
                                  "step           7 (residence time             0.1 s);       10000 taken\n");
         }
     }
