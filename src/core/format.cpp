@@ -143,6 +143,11 @@ std::string_view rtrim(std::string_view s) {
     return s;
 }
 
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return rtrim(s);
+}
+
 ListLine& ListLine::operator<<(std::string_view t) {
     if (after_number_) s_ += ' ';
     s_ += t;

@@ -69,6 +69,8 @@ std::string quoted(std::string_view s);
 std::string fit(std::string_view s, std::size_t n);
 // Text without trailing blanks.
 std::string_view rtrim(std::string_view s);
+// Text without leading and trailing blanks.
+std::string_view trim(std::string_view s);
 
 // The list-style line of console messages and start-up check files: one
 // leading blank, then the items. Texts stand as they are (a text after a

@@ -74,14 +74,6 @@ void read_reach_sources(Model& m) {
                [](const std::string& name) { return named_file(name); });
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 void read_point_source_file(Model& m) {
