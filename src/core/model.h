@@ -239,6 +239,12 @@ void allocate_grid(Model& m, int num_i, int num_j);
 // Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);
+
+// Stage of reach r (bed + depth), ft, rounded to single precision: what
+// structures and reservoir outlets compare with their levels.
+inline float reach_stage(const Model& m, int r) {
+    return static_cast<float>(m.reach_par(r).bottom_elev + m.reach_state(r).depth);
+}
 // Sizes the link records and their flows to 1..nreachcon, zero-filled.
 void allocate_links(Model& m, int nreachcon);
 // Sizes every reservoir array to 1..nres, zero-filled.

@@ -27,11 +27,6 @@ constexpr float kGateCoef = 2.356f;
 constexpr float kGateSoftCap = 2000.0f;
 constexpr float kGateAboveCap = 0.25f;
 
-// Stage of reach r (bed + depth), ft, in single precision.
-float stage(const Model& m, int r) {
-    return static_cast<float>(m.reach_par(r).bottom_elev + m.reach_state(r).depth);
-}
-
 // The stored flow of a structure: its own flow q in the orientation of its
 // link.
 float along_link(int direction, float q) { return static_cast<float>(direction) * q; }
@@ -45,8 +40,8 @@ void structure_weir(Model& m) {
     const int month = m.month;
     for (int k = 1; k <= m.nweirs; ++k) {
         weir_type& w = m.weir(k);
-        const float h_up = stage(m, w.from_reach);
-        const float h_dn = w.outfall ? w.tailwater : stage(m, w.to_reach);
+        const float h_up = reach_stage(m, w.from_reach);
+        const float h_dn = w.outfall ? w.tailwater : reach_stage(m, w.to_reach);
         const float crest = w.crest_elev(month);
         const float dh = std::max(h_up - crest, 0.0f) - std::max(h_dn - crest, 0.0f);
         const float a = std::fabs(dh);
@@ -66,8 +61,8 @@ void structure_pump(Model& m) {
     const int month = m.month;
     for (int k = 1; k <= m.npumps; ++k) {
         pump_type& p = m.pump(k);
-        const float h_f = stage(m, p.from_reach);
-        const float h_t = p.outfall ? 0.0f : stage(m, p.to_reach);
+        const float h_f = reach_stage(m, p.from_reach);
+        const float h_t = p.outfall ? 0.0f : reach_stage(m, p.to_reach);
         p.pump_on_in = h_f < p.in_from_max(month) && (p.outfall || h_t > p.in_to_min(month));
         p.pump_on_out = h_t < p.out_to_max(month) && h_f > p.out_from_min(month);
         float q = 0.0f;
@@ -94,8 +89,8 @@ void structure_culvert(Model& m) {
     const float two_g = 2.0f * m.grav;
     for (int k = 1; k <= m.nculverts; ++k) {
         culvert_type& c = m.culvert(k);
-        const float h1 = stage(m, c.from_reach);
-        const float h2 = c.outfall ? c.tailwater : stage(m, c.to_reach);
+        const float h1 = reach_stage(m, c.from_reach);
+        const float h2 = c.outfall ? c.tailwater : reach_stage(m, c.to_reach);
         const float invert = c.invert_elev;
         const float top = invert + c.culvert_height;
         const float e1 = std::max(h1, invert);
@@ -121,8 +116,8 @@ void structure_gate(Model& m) {
     const float two_g = 2.0f * m.grav;
     for (int k = 1; k <= m.ngates; ++k) {
         gate_type& g = m.gate(k);
-        const float h_up = stage(m, g.from_reach);
-        const float h_dn = g.has_bc_file ? g.tailwater : stage(m, g.to_reach);
+        const float h_up = reach_stage(m, g.from_reach);
+        const float h_dn = g.has_bc_file ? g.tailwater : reach_stage(m, g.to_reach);
         if (h_up > g.open_above(month) && h_dn < g.open_tail_below(month))
             g.opening = std::min(g.opening + dt * g.open_rate, g.max_opening);
         else if (h_up < g.close_below(month))

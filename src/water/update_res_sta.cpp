@@ -68,10 +68,6 @@ struct OutletFlows {
     }
 };
 
-float reach_stage(const Model& m, int r) {
-    return static_cast<float>(static_cast<double>(m.reach_par(r).bottom_elev) + m.reach_state(r).depth);
-}
-
 OutletFlows outlet_flows(const Model& m, int n) {
     const res_par_type& rp = m.res_par(n);
     const float h = m.res_state(n).depth;
