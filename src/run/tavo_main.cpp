@@ -91,6 +91,7 @@ void substep(Model& m, int h, int s) {
 
 void end_of_day(Model& m) {
     check_land_storages(m);
+    report_reach_withdrawals(m);
     record_max_canal_depth(m);
     add_day_to_run_totals(m);
     assemble_recharge(m);

@@ -68,6 +68,27 @@ struct OutletFlows {
     }
 };
 
+// The intakes of a reservoir (its diversion, and its exchange when the
+// reach stands higher) take no more than their reach can give above its
+// minimum depth, the diversion first: the reservoir receives exactly what
+// leaves the reach.
+void limit_intakes(const Model& m, const res_par_type& rp, OutletFlows& q) {
+    const float dt = m.dt_seconds;
+    const res_outlet_type& d = rp.outlet(res_outlet::diversion);
+    const res_outlet_type& e = rp.outlet(res_outlet::exchange);
+    double diverted = 0.0;
+    if (d.outlet_on && q.diversion > 0.0f) {
+        const double room = d.reach_no > 0 ? reach_room(m, d.reach_no) : 0.0;
+        if (static_cast<double>(dt * q.diversion) > room) q.diversion = static_cast<float>(room / dt);
+        diverted = static_cast<double>(dt * q.diversion);
+    }
+    if (e.outlet_on && q.exchange < 0.0f) {
+        double room = e.reach_no > 0 ? reach_room(m, e.reach_no) : 0.0;
+        if (d.outlet_on && d.reach_no == e.reach_no) room = std::max(room - diverted, 0.0);
+        if (static_cast<double>(dt * -q.exchange) > room) q.exchange = -static_cast<float>(room / dt);
+    }
+}
+
 OutletFlows outlet_flows(const Model& m, int n) {
     const res_par_type& rp = m.res_par(n);
     const float h = m.res_state(n).depth;
@@ -92,6 +113,7 @@ OutletFlows outlet_flows(const Model& m, int n) {
                                          static_cast<double>(m.reach_par(r).bottom_elev)) *
                                         static_cast<double>(o.par(2)));
     }
+    limit_intakes(m, rp, q);
     return q;
 }
 
@@ -117,6 +139,7 @@ void into_reach(Model& m, int n, int r, float q) {
     const Fixed2<float, 5, 8>& c = m.res_state(n).conc;
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in += dt * q;
+    if (q < 0.0f) rt.intake += -(dt * q);
     for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) += dt * q * c(kLayers, k);
     if (m.multiple_layers)
         for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) += dt * q * c(kLayers, k);
@@ -146,6 +169,7 @@ void divert_from_reach(Model& m, int n, int r, float q) {
     if (r == 0) return;
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in -= dt * q;
+    rt.intake += dt * q;
     for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) -= dt * q * rs.conc(k);
     if (m.multiple_layers)
         for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) -= dt * q * rs.conc_lower(k);

@@ -150,6 +150,9 @@ void reach_routing(Model&);
 void reach_step_begin(Model&);
 float reach_substep(Model&);
 void reach_step_end(Model&);
+// End of the day: one console line for every reach withdrawal that could not
+// take all it asked for, naming the source, the date and the volumes.
+void report_reach_withdrawals(Model&);
 // structures: flows of every weir, pump, culvert and gate for the routing
 // sub-step, from the reach stages at its start.
 void structure_weir(Model&);

@@ -27,6 +27,7 @@ struct Outlets : ::testing::Test {
         allocate_reaches(m, 3);
         for (int r = 1; r <= 3; ++r) {
             m.reach_par(r).bottom_elev = 5.0f;
+            m.reach_par(r).area = 1.0e5f;  // the intakes take what they ask
             m.reach_state(r).depth = 2.0;
             m.reach_state(r).conc(1) = 3.0f;
             m.reach_state(r).conc(2) = 6.0f;
