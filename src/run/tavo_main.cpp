@@ -87,6 +87,7 @@ void substep(Model& m, int h, int s) {
     res_sta_routing(m);
     reach_routing(m);
     step_kinetics(m);
+    check_network_state(m);
 }
 
 void end_of_day(Model& m) {

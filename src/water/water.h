@@ -49,6 +49,12 @@ void add_land_basin_flux(Model&);
 // number; the first that is not stops the run, naming the cell, the day and
 // the storage.
 void check_land_storages(Model&);
+// check_network_state
+// End of a step: every depth, flow, volume and concentration of the reaches,
+// links, boundaries, reservoir layers and canals is a finite number; the
+// first that is not stops the run, naming the element, the quantity, the
+// date and the step.
+void check_network_state(Model&);
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);
