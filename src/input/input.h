@@ -112,7 +112,7 @@ void scrollpntsrcfiles(Model&);
 bool read_day_forcing(Model&);
 // A daily record's date (a Julian day) against the day it must hold: a
 // different date ends the run naming the file, the line and both dates.
-void check_record_date(const ListReader& r, int found_jd, int expected_jd);
+void check_record_day(const ListReader& r, int found_jd, int expected_jd);
 void init_waterelevations(Model&);
 // Resolves where the runoff of canal cells and of cells without a feature
 // goes; writes the flow-route check files; stops the run when a path is

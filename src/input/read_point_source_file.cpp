@@ -108,12 +108,6 @@ void check_concentrations(const ListReader& s, const Fixed1<float, 8>& c, int n)
                    shortest(c(k)));
 }
 
-void check_calendar_date(const ListReader& s, const PointSourceRecord& rec) {
-    if (!is_calendar_date(rec.year, rec.month, rec.day))
-        s.fail("the date " + std::to_string(rec.month) + "/" + std::to_string(rec.day) + "/" +
-               std::to_string(rec.year) + " (month/day/year) is not a calendar date");
-}
-
 // A dated line: the date month/day/year before the first comma; returns
 // the text after that comma.
 std::string_view dated_line(const ListReader& s, std::string_view line, PointSourceRecord& rec) {
@@ -157,7 +151,7 @@ void read_reach_record(const Model& m, ListReader& s, std::string_view line, Poi
     }
     for (int k = 1; k <= m.nwq; ++k) fields.push_back(Field(rec.conc(k)).named("concentration"));
     s.read_text(values, fields);
-    check_calendar_date(s, rec);
+    check_record_date(s, rec.year, rec.month, rec.day, "month/day/year");
     check_concentrations(s, rec.conc, m.nwq);
 }
 
@@ -185,7 +179,7 @@ void read_cell_record(const Model& m, ListReader& s, std::string_view line, Poin
     fields.reserve(kDateAndFlow + 8);
     for (int k = 1; k <= n; ++k) fields.push_back(Field(c(k)).named("concentration"));
     s.read_text(line, fields);
-    check_calendar_date(s, rec);
+    check_record_date(s, rec.year, rec.month, rec.day, "year, month, day");
     check_concentrations(s, c, n);
     rec.conc.fill(0.0f);
     if (mapped) {

@@ -34,7 +34,7 @@ void day_record(const Model& m, ListReader& s, std::string& line, PointSourceRec
     if (!next_series_line(s, line))
         s.fail("unexpected end of file; the record of " + std::string(rtrim(m.date_text)) + " was expected");
     read_record(m, s, line, rec);
-    check_record_date(s, cal_to_jd(rec.year, rec.month, rec.day), m.jd);
+    check_record_day(s, cal_to_jd(rec.year, rec.month, rec.day), m.jd);
 }
 
 void read_reach_sources(Model& m) {

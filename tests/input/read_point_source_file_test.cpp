@@ -140,7 +140,7 @@ TEST_F(PointSourceTables, EveryLineOfEverySeriesIsCheckedAtStartUp) {
         const char* message;
     } cases[] = {
         {false, "2010,2,1,0.5,1,2,3,4", "c.csv line 33: a record of 9 values was expected, 8 found on the line"},
-        {false, "2010,2,30,0.5,1,2,3,4,5", "c.csv line 33: the date 2/30/2010 (month/day/year) is not a calendar date"},
+        {false, "2010,2,30,0.5,1,2,3,4,5", "c.csv line 33: the date 2/30/2010 (year, month, day) is not a calendar date"},
         {false, "2010,2,1,0.5,1,2,x,4,5", "c.csv line 33: value 7 (concentration) must be a number, found 'x'"},
         {true, "02/01/2010,2.0,1,2,3,4,5", "r.csv line 33: a record of 7 values was expected, 6 found on the line"},
         {true, "2010,2,1,2.0,0,1,2,3,4,5", "r.csv line 33: a date written month/day/year and a comma were expected"},
