@@ -45,34 +45,20 @@ const res_outlet_type& emergency_outlet(const Model& m, int r) {
     return m.res_par(r).outlet(res_outlet::emergency_discharge);
 }
 
+// The reservoir table has named and claimed it.
 std::string emergency_file(const Model& m, int r) {
     return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
 }
 
-// The file of every reservoir, each inside the output folder and its own;
-// a name that breaks either ends the run before any file is written. The
-// emergency-discharge files may not meet them either.
-std::vector<std::string> file_names(const Model& m) {
+// The file of every reservoir, each its own; a file another output writes
+// ends the run before any file is written. The reservoir table has checked
+// that every name keeps its files inside the output folder.
+std::vector<std::string> file_names(Model& m) {
     std::vector<std::string> names;
-    FileClaims taken;
-    for (int r = 1; r <= m.nres; ++r) {
-        if (!emergency_outlet(m, r).outlet_on) continue;
-        const std::string id = std::to_string(m.res_par(r).res_id);
-        if (const std::string* first = taken.claim(emergency_file(m, r), id + " (emergency discharge)"))
-            throw InputError("Reservoirs.csv: reservoirs " + *first + " and " + id +
-                             " (emergency discharge) both write the output file " + emergency_file(m, r) +
-                             " (give each reservoir a name of its own)");
-    }
     for (int r = 1; r <= m.nres; ++r) {
         const res_par_type& rp = m.res_par(r);
-        const std::string id = std::to_string(rp.res_id);
-        if (holds_path_separator(rp.name))
-            throw InputError("Reservoirs.csv: the name of reservoir " + id + " ('" + rp.name +
-                             "') holds a path separator; its output file must lie in output/");
         names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
-        if (const std::string* first = taken.claim(names.back(), id))
-            throw InputError("Reservoirs.csv: reservoirs " + *first + " and " + id + " both write the output file " +
-                             names.back() + " (give each reservoir a name of its own)");
+        claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
     }
     return names;
 }
