@@ -58,13 +58,13 @@ float point_source_conc(const Model& m, const reachps_type& ps, int k) {
     return ps.ps_conc(k);
 }
 
-// The day's point sources join the step's external inflows. A source brings
-// its own concentrations; a withdrawal takes the reach's, and no more water
-// than the reach holds above its minimum depth after the step's other
+// The day's point sources join the step's external inflows, in every run:
+// the water enters whether or not constituents are simulated. A source
+// brings its own concentrations; a withdrawal takes the reach's, and no more
+// water than the reach holds above its minimum depth after the step's other
 // takers and the withdrawals before it. What a withdrawal could not take is
 // booked as its shortfall.
 void add_point_sources(Model& m) {
-    if (!(m.basic_wq || m.advanced_wq) && !m.behaviours.reach_point_sources_every_mode) return;
     routing_work_type& w = m.routing;
     const bool lower = lower_layer(m);
     const float dt = m.dt_seconds;
