@@ -10,8 +10,10 @@
 // because the console reports the units it hands out.
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,13 +47,51 @@ std::string project_dir_note(const Model& m);
 // as path separators.
 std::string default_project_dir();
 
+// An output file of the run. Text goes through a buffer of the file's own;
+// a write, flush or close that fails (a full disk, a device that takes
+// nothing) ends the run with an OutputError naming the file and the
+// system's reason, so that no run reports success over results that were
+// not written. Every file is closed through close(); one still open when it
+// is destroyed (a run already ending in an error, a test) is closed without
+// a check.
+class OutputFile : public std::ostream {
+public:
+    OutputFile();
+    OutputFile(OutputFile&& o) noexcept;
+    // An open file that is replaced is closed first (checked).
+    OutputFile& operator=(OutputFile&& o);
+    ~OutputFile() override;
+
+    bool is_open() const;
+    // The name the file was opened by ("" when none).
+    const std::string& path() const;
+    // Writes out what the buffer holds and closes the file; a failure ends
+    // the run. Closing a file that is not open does nothing.
+    void close();
+
+    class Buffer;
+
+private:
+    friend OutputFile create_output(const std::string& path);
+    friend OutputFile append_output(const std::string& path);
+    OutputFile(std::FILE* f, const std::string& path);
+    void attach(std::unique_ptr<Buffer> buf);
+
+    std::unique_ptr<Buffer> buf_;
+};
+
 // Creates or replaces an output file; failure ends the run naming it.
-std::ofstream create_output(const std::string& path);
+OutputFile create_output(const std::string& path);
 // Opens an output file for appending (created when missing).
-std::ofstream append_output(const std::string& path);
-// Closes an output file that must be whole to be of use; a write that
-// failed on the way (a full disk) ends the run naming it.
-void close_output(std::ofstream& f, const std::string& path);
+OutputFile append_output(const std::string& path);
+// Closes every output file the model holds open (daily files, check files,
+// the pump log); a failure ends the run naming the file, after every file
+// has been tried.
+void close_run_outputs(Model& m);
+
+// A file that a resumed run carries on when it finds it (`fresh` false),
+// otherwise started anew (`fresh` true).
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh);
 
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;
@@ -61,12 +101,14 @@ bool open_daily_output(Model& m, int unit, const std::string& path, std::span<co
 // The same for a file whose header line is `header` as it stands.
 bool open_daily_output(Model& m, int unit, const std::string& path, std::string_view header);
 
-// A label or name that becomes part of an output file name: true when it
-// holds a path separator, which would put the file outside the output folder.
-bool holds_path_separator(std::string_view name);
+// A name that becomes part of an output file name (run name, reservoir and
+// polygon names, cell and reach labels): what keeps it from being one, or ""
+// when nothing does. A path separator or ".." would put the file outside the
+// output folder; control characters and < > : " | ? * are not taken by
+// every file system. The text completes "must not hold ...".
+std::string file_name_fault(std::string_view name);
 
-// The output files that the records of a writer take at start-up, so that no
-// two records write one file.
+// The output files of a run, each taken by the one output that writes it.
 class FileClaims {
 public:
     // Takes `path` for `owner`; returns the owner that took it first, or
@@ -76,6 +118,12 @@ public:
 private:
     std::map<std::string, std::string> owner_;
 };
+
+// Takes the output file `path` for `owner` (what writes it, with the table
+// and line that ask for it) at start-up. A file that another output of the
+// run already takes, a file name longer than a file system takes, or a
+// folder in the file's place ends the run as an input error naming them.
+void claim_output_file(Model& m, const std::string& path, const std::string& owner);
 
 // Console lines.
 void say(Model& m, const ListLine& line);

@@ -19,6 +19,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "quality/quality.h"
 #include "run/tavo_main.h"
@@ -64,7 +65,11 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     ASSERT_EQ(cws.size(), 3u + 1u + 3u * 4u);
     EXPECT_EQ(cws[2], "            3           4           3           0");
     EXPECT_EQ(cws[15], "            4 P           1           1");
-    EXPECT_THAT(r.out, HasSubstr("\n  F            15.0 "));
+    // Its lines go to the pump log, none to the console.
+    const std::string pumps = d.read("output/pump_log.txt");
+    EXPECT_THAT("\n" + pumps, HasSubstr("\n  F            15.0 "));
+    EXPECT_GE(lines_of(pumps).size(), 72u * 48u * 45u);
+    for (const auto& l : lines_of(r.out)) EXPECT_FALSE(l.starts_with("  T ") || l.starts_with("  F ")) << l;
 
     // A cell and two reach point sources; the reach series, which begin
     // before the start, are positioned at it.
@@ -242,6 +247,29 @@ TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
 }
 
+// Each kind of file the run writes, on a device that takes nothing: the run
+// ends with the status of an output error naming the file and the system's
+// reason, never as a success.
+TEST_P(ExampleRun, AFileOnAFullDeviceIsAnOutputError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const char* const files[] = {
+        "output/CHK_reachgrid.txt",       "output/CHK_celltypes.txt",   "output/CHK_cws.txt",
+        "output/CHK_flowroute.txt",       "check_stage_and_conc.csv",   "output/CHK_irrigationflows.csv",
+        "output/cell_upland.csv",         "output/rch_outlet.csv",      "output/res_StoragePond.csv",
+        "output/StoragePond_EmergDisch.csv", "output/poly_pond.csv",    "output/basin_CWB1.csv",
+        "output/basinSummaryByLandUse2.csv", "output/basin_POLYGON_CWB.csv", "output/hotstart.txt",
+        "output/pump_log.txt"};
+    for (const char* file : files) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::filesystem::create_symlink("/dev/full", d.path() / file);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 5) << file << "\n" << r.out;
+        const std::string shown = std::string(file).starts_with("output/") ? std::string("./") + file : file;
+        EXPECT_THAT(r.out, HasSubstr(shown + ": cannot write the file: no space left on device")) << file;
+    }
+}
+
 // Rewrites the lines of a file of the project.
 void edit(const test::TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
     std::vector<std::string> lines = lines_of(d.read(file));
@@ -364,6 +392,98 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
     }
 }
 
+// Names that become part of output file names: one that would put a file
+// outside the output folder, or that no file system takes, ends the run at
+// start-up naming the table and line; so do two outputs that would write one
+// file, naming both.
+TEST_P(ExampleRun, OutputFileNamesAreCheckedAtStartUp) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::function<void(Lines&)>>> changes;
+        std::string message;
+    };
+    auto run_name = [](const std::string& name) {
+        return std::make_pair("modelparams.csv", std::function<void(Lines&)>([name](Lines& l) {
+                                  set_value(l[1], 1, "'" + name + "'");
+                              }));
+    };
+    const Case cases[] = {
+        {"a run name that climbs out of output/", {run_name("../../escaped")},
+         "modelparams.csv line 2: the run name '../../escaped', which names the budget files, must not hold a path "
+         "separator"},
+        {"a run name too long for a file name", {run_name(std::string(300, 'r'))},
+         "the output file name " + std::string(300, 'r') + "_CWB1.csv has 309 characters, more than the 255 a "
+         "file system takes"},
+        {"a run name with a character file systems refuse", {run_name("basin:2")},
+         "modelparams.csv line 2: the run name 'basin:2', which names the budget files, must not hold the "
+         "character ':'"},
+        {"a reservoir named after a cell file",
+         {{"Reservoirs.csv", [](Lines& l) { set_value(l[1], 2, "'cell_up'"); }},
+          {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'up_EmergDisch',6"); }}},
+         "two outputs of the run write the file ./output/cell_up_EmergDisch.csv: the emergency discharge of "
+         "reservoir 1 (./connections.csv line "},
+        {"a run name that a cell label repeats",
+         {run_name("cell_upland"), {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'upland_CWB1',6"); }}},
+         "two outputs of the run write the file ./output/cell_upland_CWB1.csv: the budget files named after the run "
+         "name of modelparams.csv, and the output cell on line 7 of ./outputcontrol_grid.csv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        for (const auto& [file, change] : c.changes) edit(d, file, change);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(d.path().parent_path() / "escaped_CWB1.csv")) << c.what;
+    }
+}
+
+// A date whose year lies outside 1 to 9999 ends the run as bad input,
+// naming the file and the line, in every series that gives dates: once such
+// years overflowed the day numbers, and a year far beyond the end date in
+// the evaporation series ended the run early as if complete.
+TEST_P(ExampleRun, DatesOutsideTheYearsOneTo9999EndTheRun) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    struct Case {
+        const char* file;
+        const char* line_prefix;  // of the line whose year changes
+        const char* line;         // the line it becomes
+        const char* message;      // after "<file> line <n>: "
+    };
+    const Case cases[] = {
+        {"evap.csv", "1999,12,27,", "2000000000,12,27,0.068",
+         "the date 12/27/2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"evap.csv", "1999,12,28,", "10000,12,28,0.068",
+         "the date 12/28/10000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"rainfall.csv", "1999,12,27,5,", "-2000000000,12,27,5,0.0,0.0",
+         "the date 12/27/-2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"river_level.csv", "2000,1,5,", "2147483647,1,5,0,0.117",
+         "the date 1/5/2147483647 (year, month, day) has a year outside 1 to 9999"},
+        {"gate_outfall.csv", "1999,12,2,", "0,12,2,0.53", "the date 12/2/0 (year, month, day) has a year outside 1 to 9999"},
+        {beta ? "ps_effluent_beta.csv" : "ps_effluent.csv", beta ? "1999,12,27," : "12/27/1999,",
+         beta ? "2000000000,12,27,1.3675,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"
+              : "12/27/2000000000,1.3675,0,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300",
+         "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
+        {"ps_cell_3_2.csv", "1999,12,27,", "2000000000,12,27,0.0050,1.000,0.200,4.000,0.400,10.000",
+         "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::size_t line = 0;
+        edit(d, c.file, [&](std::vector<std::string>& l) {
+            line = line_starting(l, c.line_prefix);
+            l[line] = c.line;
+        });
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.file << " " << c.line << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string(c.file) + " line " + std::to_string(line + 1) + ": " + c.message))
+            << c.line;
+    }
+}
+
 // The comma-separated numbers of a budget or daily line (the first field
 // of a daily line, the date, reads 0; a feature code reads 0).
 std::vector<double> numbers_of(const std::string& line) {
@@ -379,11 +499,13 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
-// The example's parameter record with another transport option.
-std::string example_params(const std::string& option) {
+// The example's parameter record with another transport option, and daily
+// solar and temperature files when named.
+std::string example_params(const std::string& option, const std::string& solar = "-999",
+                           const std::string& temp = "-999") {
     return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
            "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
+           option + "','12/25/1999','03/05/2000','evap.csv','" + solar + "','" + temp + "'\n";
 }
 
 // The example under d run by `program` as an advanced run of `option`: it
@@ -452,6 +574,36 @@ TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
         EXPECT_EQ(lower, 0.0);
     else
         EXPECT_GT(lower, 0.0);
+}
+
+// The example as a two-layer run with daily solar radiation (and air
+// temperature) series that begin before the start date: in both builds
+// the first day simulated is the start date, whose river level the
+// boundary holds, and the run goes to its end date.
+TEST_P(ExampleRun, DailySolarAndTemperatureSeriesKeepTheStartDate) {
+    std::string solar = "Year,Month,Day,Solar\n", temp = "Year,Month,Day,AirTemp\n";
+    for (int jd = cal_to_jd(1999, 12, 1); jd <= cal_to_jd(2000, 3, 31); ++jd) {
+        int y = 0, mo = 0, day = 0;
+        jd_to_cal(jd, y, mo, day);
+        const std::string date = std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day);
+        solar += date + ",350.0\n";
+        temp += date + ",21.5\n";
+    }
+    for (const char* temp_file : {"-999", "temp.csv"}) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        d.write("solar.csv", solar);
+        d.write("temp.csv", temp);
+        d.write("modelparams.csv", example_params("Advanced: Multiple Layers", "solar.csv", temp_file));
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        ASSERT_EQ(r.status, 0) << temp_file << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr("  first day for evap file is:         1999          12          25\n"));
+        EXPECT_THAT(r.out, HasSubstr("  first day for solar file is:         1999          12          25\n"));
+        const auto irr = lines_of(d.read("output/CHK_irrigationflows.csv"));
+        ASSERT_EQ(irr.size(), 73u) << temp_file;
+        EXPECT_EQ(irr[1].substr(0, 11), "12/25/1999 ") << temp_file;
+        EXPECT_EQ(irr[72].substr(0, 11), "03/05/2000 ") << temp_file;
+    }
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
@@ -666,13 +818,13 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            name != "hotstart.txt")
+            name != "hotstart.txt" && name != "pump_log.txt")
             continue;
         compared.insert(name);
         EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
     }
     for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
-                             "res_StoragePond.csv", "hotstart.txt"})
+                             "res_StoragePond.csv", "hotstart.txt", "pump_log.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
 }
