@@ -162,9 +162,6 @@ void res_sta_exchanges(Model&);
 // Depth and layer concentrations of every reservoir over the step, then
 // its settling and decay or nutrient conversions.
 void res_sta_routing(Model&);
-// The day's line of every emergency-discharge file: the mean flow through
-// the outlet and the loads it carried out of the basin.
-void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing
