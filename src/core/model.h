@@ -18,6 +18,7 @@
 #include "core/boundary_types.h"
 #include "core/format.h"
 #include "core/cell_types.h"
+#include "core/files.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
 #include "core/random.h"
@@ -201,9 +202,10 @@ struct Model {
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 
-    std::ofstream chk_stage;  // check_stage_and_conc.csv
-    std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
-    std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
+    OutputFile chk_stage;  // check_stage_and_conc.csv
+    OutputFile chk_irr2;   // output/CHK_irrigationflows2.csv
+    OutputFile chk_irr;    // output/CHK_irrigationflows.csv
+    OutputFile pump_log;   // output/pump_log.txt
 
     // ---- water-body constants and aquifer faces ----------------------------------
     float grav = 0.0f;             // ft/s2
@@ -220,7 +222,7 @@ struct Model {
     // step being taken, ft3/day, indexed like kx_face and ky_face.
     Array2<float> gw_flow_x;
     Array2<float> gw_flow_y;
-    std::ofstream gw_movie;  // head animation file (plotting routines only)
+    OutputFile gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
@@ -231,7 +233,7 @@ struct Model {
     Array1<output_polygon_type> output_polygons;  // 1..num_output_polygons
     // The open daily output files, by the unit handed out for each; they
     // stay open until the model ends.
-    std::map<int, std::ofstream> daily_files;
+    std::map<int, OutputFile> daily_files;
 };
 
 // Sizes every cell array to num_i x num_j, zero-filled, and sets the extents.

@@ -242,6 +242,28 @@ TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
 }
 
+// Each kind of file the run writes, on a device that takes nothing: the run
+// ends with the status of an output error naming the file and the system's
+// reason, never as a success.
+TEST_P(ExampleRun, AFileOnAFullDeviceIsAnOutputError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const char* const files[] = {
+        "output/CHK_reachgrid.txt",       "output/CHK_celltypes.txt",   "output/CHK_cws.txt",
+        "output/CHK_flowroute.txt",       "check_stage_and_conc.csv",   "output/CHK_irrigationflows.csv",
+        "output/cell_upland.csv",         "output/rch_outlet.csv",      "output/res_StoragePond.csv",
+        "output/StoragePond_EmergDisch.csv", "output/poly_pond.csv",    "output/basin_CWB1.csv",
+        "output/basinSummaryByLandUse2.csv", "output/basin_POLYGON_CWB.csv", "output/hotstart.txt"};
+    for (const char* file : files) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::filesystem::create_symlink("/dev/full", d.path() / file);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 5) << file << "\n" << r.out;
+        const std::string shown = std::string(file).starts_with("output/") ? std::string("./") + file : file;
+        EXPECT_THAT(r.out, HasSubstr(shown + ": cannot write the file: no space left on device")) << file;
+    }
+}
+
 // Rewrites the lines of a file of the project.
 void edit(const test::TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
     std::vector<std::string> lines = lines_of(d.read(file));
