@@ -257,16 +257,19 @@ void close_run_outputs(Model& m) {
     if (!failures.empty()) throw OutputError(failures);
 }
 
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh) {
+    fresh = !(m.hotstart && file_exists(path));
+    return fresh ? create_output(path) : append_output(path);
+}
+
 namespace {
 
 // The daily file on `unit`: carried on when a resumed run finds it (null
 // returned), otherwise started anew and returned for its header.
 OutputFile* resume_or_create(Model& m, int unit, const std::string& path) {
-    if (m.hotstart && file_exists(path)) {
-        m.daily_files[unit] = append_output(path);
-        return nullptr;
-    }
-    return &(m.daily_files[unit] = create_output(path));
+    bool fresh = false;
+    OutputFile& f = (m.daily_files[unit] = open_series_output(m, path, fresh));
+    return fresh ? &f : nullptr;
 }
 
 }  // namespace

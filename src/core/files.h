@@ -89,6 +89,10 @@ OutputFile append_output(const std::string& path);
 // has been tried.
 void close_run_outputs(Model& m);
 
+// A file that a resumed run carries on when it finds it (`fresh` false),
+// otherwise started anew (`fresh` true).
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh);
+
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;
 // otherwise the file is started anew with the header line of `names`.

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/behaviours.h"
@@ -161,7 +162,11 @@ struct Model {
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
-    ListLine pump_line;  // the pumps' console line, rebuilt for every pump and sub-step
+    // The pumps' records of the routing sub-steps of the current step, in
+    // pump order within each sub-step, written to the pump log when the
+    // step ends; the record list and the text keep their storage.
+    std::vector<pump_record_type> pump_records;
+    std::string pump_log_text;
     routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------

@@ -53,6 +53,7 @@ void start_up(Model& m) {
         if (m.daily_temperature) scrollinput_temperature(m);
     }
     open_irrigation_check_files(m);
+    open_pump_log(m);
 }
 
 void once_a_day(Model& m) {
