@@ -787,38 +787,22 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
 
 // A run continued from the hot-start file of the run before it writes the
 // same daily lines as one run over both periods, and ends in the same state.
-// The example is run without water quality, canals, water-level boundaries
-// and point sources, whose state the file does not carry: 72 days at once, and 36 days followed by 36
-// more.
+// The example is run without water quality and without its water-level
+// boundary, whose state the file does not carry, but with its canals and
+// its cell and reach point sources, whose series the continued run takes up
+// at its own start: 72 days at once, and 36 days followed by 36 more.
 TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
-    using Lines = std::vector<std::string>;
     auto params = [](const std::string& start, const std::string& end) {
         return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                "'basin','Bundled example basin',500.0,'none','" +
                start + "','" + end + "','evap.csv','-999','-999'\n";
     };
-    auto replace_all = [](std::string& s, const std::string& from, const std::string& to) {
-        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-            s.replace(at, from.size(), to);
-    };
     test::TempDir whole, split;
     for (const test::TempDir* d : {&whole, &split}) {
         copy_example(*d, GetParam());
-        std::filesystem::remove(d->path() / "PointSource_Grid.csv");
-        std::filesystem::remove(d->path() / "pointsource_reach.csv");
-        // No water-level boundary: its level window is not carried either.
+        // No water-level boundary: its level window is not carried.
         d->write("transport.csv", test::read_file(d->path() / "transport.csv").substr(
                                       0, test::read_file(d->path() / "transport.csv").find('\n') + 1));
-        edit(*d, "CellData_1.csv", [&](Lines& l) {
-            for (std::string& line : l) {
-                replace_all(line, "'Reach-Canal'", "'Reach'");
-                replace_all(line, "'Can-Res'", "'Reservoir'");
-                replace_all(line, "'Canal'", "'No Features'");
-            }
-        });
-        edit(*d, "TavoGrid.csv", [](Lines& l) {
-            for (std::size_t k = 1; k < l.size(); ++k) set_value(l[k], 6, "N");
-        });
     }
     const std::string command = std::string("'") + GetParam() + "' ./";
 
@@ -837,21 +821,28 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     EXPECT_THAT(r.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
 
-    // The daily files of cells, reaches and reservoirs went on where the
-    // first part left them.
+    // The daily files of cells, canals, reaches, reservoirs and emergency
+    // outlets, and the pump log, went on where the first part left them.
     std::set<std::string> compared;
     for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            name != "hotstart.txt" && name != "pump_log.txt")
+            !name.ends_with("_EmergDisch.csv") && name != "hotstart.txt" && name != "pump_log.txt")
             continue;
         compared.insert(name);
         EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
     }
-    for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
-                             "res_StoragePond.csv", "hotstart.txt", "pump_log.txt"})
+    for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "cell_canal_canal.csv",
+                             "cell_pondcanal_canal.csv", "rch_outlet.csv", "res_StoragePond.csv",
+                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
+    EXPECT_EQ(compared.size(), 14u + 2u + 2u + 3u);  // cells, reaches, reservoirs, the rest
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
+    EXPECT_EQ(lines_of(split.read("output/StoragePond_EmergDisch.csv")).size(), 73u);
+    // The continued run takes up every point-source series at its own start.
+    EXPECT_THAT(r.out, HasSubstr(" psfile at:         2000           1          30\n"
+                                 " psfile at:         2000           1          30\n"
+                                 " psfile at:         2000           1          30\n"));
 }
 
 // The outlet reach meets a tidal river whose daily levels the series gives
