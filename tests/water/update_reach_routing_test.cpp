@@ -657,8 +657,8 @@ TEST(ReachRouting, LimiterLeavesTheOtherTakersAlone) {
 
 // A reservoir's diversion and its exchange (when the reach stands higher)
 // take from the reach no more than it holds above 4 ft, the diversion
-// first; the reservoir gains exactly the water the reach loses, and with a
-// diversion the mass.
+// first; the reservoir gains exactly the water and the mass the reach
+// loses.
 // Reach 1 holds 10,000 sq ft at 28.3; the diversion asks for 100 cfs
 // (180,000 cu ft), the exchange 2 cfs per foot of head.
 TEST(ReachRouting, ReservoirIntakesTakeWhatTheReachGives) {
@@ -712,11 +712,11 @@ TEST(ReachRouting, ReservoirIntakesTakeWhatTheReachGives) {
             // Within the rounding of the reach's single-precision trial depths.
             EXPECT_NEAR(reach0 - reach1, moved, 1e-5 * reach0) << what;
             EXPECT_NEAR(res1 - res0, moved, 1e-6 * res0 + 0.1) << what;
-            if (c.exchange) continue;
             double mass = 0.0;
             for (int l = 1; l <= 5; ++l) mass += static_cast<double>(m.res_state(1).conc(l, 1)) * 0.2 * res1;
             EXPECT_NEAR(mass, 28.3 * moved, 1e-5 * 28.3 * (moved + 1.0)) << what;
-            EXPECT_NEAR(m.reach_state(1).conc(1), 28.3f, 1e-4f) << what;
+            // The reach's volume rounds in its single-precision trial depths.
+            EXPECT_NEAR(m.reach_state(1).conc(1), 28.3f, 1e-4f * 28.3f) << what;
         }
     }
 }
