@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
@@ -70,48 +71,217 @@ std::string open_failure_reason(const std::string& path) {
 
 }  // namespace
 
-std::ofstream create_output(const std::string& path) {
-    errno = 0;
-    std::ofstream f(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!f.is_open()) throw OutputError(path + ": cannot create the file: " + open_failure_reason(path));
-    return f;
+// The file's buffer: text is kept until the buffer is full, a flush or the
+// close, and then handed to the system in one write. The C file underneath
+// is unbuffered, so a failure shows at that write with the system's reason.
+class OutputFile::Buffer : public std::streambuf {
+public:
+    Buffer(std::FILE* f, const std::string& path) : f_(f), path_(path), store_(kSize) {
+        // A file opened for appending goes on at its end.
+        if (std::fseek(f_, 0, SEEK_END) == 0) {
+            const long at = std::ftell(f_);
+            if (at > 0) written_ = at;
+        }
+        setp(store_.data(), store_.data() + store_.size());
+    }
+    ~Buffer() override {
+        if (!f_) return;
+        if (!failed_) put_quietly(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        std::fclose(f_);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool is_open() const { return f_ != nullptr; }
+
+    // The file is closed whether or not what the buffer held could be
+    // written; the first failure is the one told.
+    void close() {
+        if (!f_) return;
+        int err = 0;
+        if (!failed_) {
+            errno = 0;
+            const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+            if (n > 0 && std::fwrite(pbase(), 1, n, f_) != n) err = errno ? errno : EIO;
+            setp(store_.data(), store_.data() + store_.size());
+        }
+        errno = 0;
+        if (std::fclose(f_) != 0 && err == 0) err = errno ? errno : EIO;
+        f_ = nullptr;
+        if (err != 0 && !failed_) {
+            errno = err;
+            fail();
+        }
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        drain();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n <= epptr() - pptr()) {
+            std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+            pbump(static_cast<int>(n));
+            return n;
+        }
+        drain();
+        put(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int sync() override {
+        drain();
+        return 0;
+    }
+    // Only the current position is asked for (tellp): what the file holds,
+    // its buffer included.
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        if (off != 0 || dir != std::ios_base::cur || !(which & std::ios_base::out)) return pos_type(off_type(-1));
+        return pos_type(static_cast<off_type>(written_ + (pptr() - pbase())));
+    }
+
+private:
+    static constexpr std::size_t kSize = 8192;
+
+    void drain() {
+        const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        setp(store_.data(), store_.data() + store_.size());
+        put(store_.data(), n);
+    }
+    void put(const char* s, std::size_t n) {
+        if (n == 0) return;
+        if (!f_ || failed_) {
+            errno = EBADF;
+            fail();
+        }
+        errno = 0;
+        if (std::fwrite(s, 1, n, f_) != n) fail();
+        written_ += static_cast<long long>(n);
+    }
+    // On the way out of a run that already failed: whatever can still be
+    // written is, without a word.
+    void put_quietly(const char* s, std::size_t n) {
+        if (n > 0) std::fwrite(s, 1, n, f_);
+    }
+    [[noreturn]] void fail() {
+        const int err = errno ? errno : EIO;
+        failed_ = true;
+        setp(store_.data(), store_.data() + store_.size());
+        throw OutputError(path_ + ": cannot write the file: " + system_reason(err));
+    }
+
+    std::FILE* f_;
+    std::string path_;
+    std::vector<char> store_;
+    long long written_ = 0;
+    bool failed_ = false;
+};
+
+OutputFile::OutputFile() : std::ostream(nullptr) {}
+
+OutputFile::OutputFile(std::FILE* f, const std::string& path) : std::ostream(nullptr) {
+    attach(std::make_unique<Buffer>(f, path));
 }
 
-std::ofstream append_output(const std::string& path) {
-    errno = 0;
-    std::ofstream f(path, std::ios::out | std::ios::app | std::ios::binary);
-    if (!f.is_open()) throw OutputError(path + ": cannot open the file for appending: " + open_failure_reason(path));
-    return f;
+OutputFile::OutputFile(OutputFile&& o) noexcept : std::ostream(nullptr) { attach(std::move(o.buf_)); o.attach(nullptr); }
+
+OutputFile& OutputFile::operator=(OutputFile&& o) {
+    if (this != &o) {
+        close();
+        attach(std::move(o.buf_));
+        o.attach(nullptr);
+    }
+    return *this;
 }
 
-void close_output(std::ofstream& f, const std::string& path) {
+OutputFile::~OutputFile() = default;
+
+// A failure inside the buffer reaches the writer as the buffer's own
+// OutputError: the stream passes on what its buffer throws.
+void OutputFile::attach(std::unique_ptr<Buffer> buf) {
+    exceptions(std::ios_base::goodbit);
+    buf_ = std::move(buf);
+    rdbuf(buf_.get());
+    if (buf_) exceptions(std::ios_base::badbit);
+}
+
+bool OutputFile::is_open() const { return buf_ && buf_->is_open(); }
+
+const std::string& OutputFile::path() const {
+    static const std::string none;
+    return buf_ ? buf_->path() : none;
+}
+
+void OutputFile::close() {
+    if (!buf_) return;
+    buf_->close();
+}
+
+OutputFile create_output(const std::string& path) {
     errno = 0;
-    f.close();
-    if (f.fail()) throw OutputError(path + ": cannot write the file: " + system_reason(errno ? errno : EIO));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw OutputError(path + ": cannot create the file: " + open_failure_reason(path));
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return OutputFile(f, path);
+}
+
+OutputFile append_output(const std::string& path) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) throw OutputError(path + ": cannot open the file for appending: " + open_failure_reason(path));
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return OutputFile(f, path);
+}
+
+void close_run_outputs(Model& m) {
+    std::string failures;
+    auto close = [&](OutputFile& f) {
+        try {
+            f.close();
+        } catch (const OutputError& e) {
+            if (!failures.empty()) failures += "\n ";
+            failures += e.what();
+        }
+    };
+    for (auto& [unit, f] : m.daily_files) close(f);
+    close(m.chk_stage);
+    close(m.chk_irr2);
+    close(m.chk_irr);
+    close(m.pump_log);
+    close(m.gw_movie);
+    if (!failures.empty()) throw OutputError(failures);
+}
+
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh) {
+    fresh = !(m.hotstart && file_exists(path));
+    return fresh ? create_output(path) : append_output(path);
 }
 
 namespace {
 
 // The daily file on `unit`: carried on when a resumed run finds it (null
 // returned), otherwise started anew and returned for its header.
-std::ofstream* resume_or_create(Model& m, int unit, const std::string& path) {
-    if (m.hotstart && file_exists(path)) {
-        m.daily_files[unit] = append_output(path);
-        return nullptr;
-    }
-    return &(m.daily_files[unit] = create_output(path));
+OutputFile* resume_or_create(Model& m, int unit, const std::string& path) {
+    bool fresh = false;
+    OutputFile& f = (m.daily_files[unit] = open_series_output(m, path, fresh));
+    return fresh ? &f : nullptr;
 }
 
 }  // namespace
 
 bool open_daily_output(Model& m, int unit, const std::string& path, std::span<const std::string_view> names) {
-    std::ofstream* f = resume_or_create(m, unit, path);
+    OutputFile* f = resume_or_create(m, unit, path);
     if (f) write_daily_header(*f, names);
     return f != nullptr;
 }
 
 bool open_daily_output(Model& m, int unit, const std::string& path, std::string_view header) {
-    std::ofstream* f = resume_or_create(m, unit, path);
+    OutputFile* f = resume_or_create(m, unit, path);
     if (f) *f << header << '\n';
     return f != nullptr;
 }

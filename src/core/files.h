@@ -10,8 +10,10 @@
 // because the console reports the units it hands out.
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,13 +47,51 @@ std::string project_dir_note(const Model& m);
 // as path separators.
 std::string default_project_dir();
 
+// An output file of the run. Text goes through a buffer of the file's own;
+// a write, flush or close that fails (a full disk, a device that takes
+// nothing) ends the run with an OutputError naming the file and the
+// system's reason, so that no run reports success over results that were
+// not written. Every file is closed through close(); one still open when it
+// is destroyed (a run already ending in an error, a test) is closed without
+// a check.
+class OutputFile : public std::ostream {
+public:
+    OutputFile();
+    OutputFile(OutputFile&& o) noexcept;
+    // An open file that is replaced is closed first (checked).
+    OutputFile& operator=(OutputFile&& o);
+    ~OutputFile() override;
+
+    bool is_open() const;
+    // The name the file was opened by ("" when none).
+    const std::string& path() const;
+    // Writes out what the buffer holds and closes the file; a failure ends
+    // the run. Closing a file that is not open does nothing.
+    void close();
+
+    class Buffer;
+
+private:
+    friend OutputFile create_output(const std::string& path);
+    friend OutputFile append_output(const std::string& path);
+    OutputFile(std::FILE* f, const std::string& path);
+    void attach(std::unique_ptr<Buffer> buf);
+
+    std::unique_ptr<Buffer> buf_;
+};
+
 // Creates or replaces an output file; failure ends the run naming it.
-std::ofstream create_output(const std::string& path);
+OutputFile create_output(const std::string& path);
 // Opens an output file for appending (created when missing).
-std::ofstream append_output(const std::string& path);
-// Closes an output file that must be whole to be of use; a write that
-// failed on the way (a full disk) ends the run naming it.
-void close_output(std::ofstream& f, const std::string& path);
+OutputFile append_output(const std::string& path);
+// Closes every output file the model holds open (daily files, check files,
+// the pump log); a failure ends the run naming the file, after every file
+// has been tried.
+void close_run_outputs(Model& m);
+
+// A file that a resumed run carries on when it finds it (`fresh` false),
+// otherwise started anew (`fresh` true).
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh);
 
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;

@@ -12,12 +12,14 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
 #include "core/format.h"
 #include "core/cell_types.h"
+#include "core/files.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
 #include "core/random.h"
@@ -160,7 +162,11 @@ struct Model {
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
-    ListLine pump_line;  // the pumps' console line, rebuilt for every pump and sub-step
+    // The pumps' records of the routing sub-steps of the current step, in
+    // pump order within each sub-step, written to the pump log when the
+    // step ends; the record list and the text keep their storage.
+    std::vector<pump_record_type> pump_records;
+    std::string pump_log_text;
     routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------
@@ -201,9 +207,10 @@ struct Model {
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 
-    std::ofstream chk_stage;  // check_stage_and_conc.csv
-    std::ofstream chk_irr2;   // output/CHK_irrigationflows2.csv
-    std::ofstream chk_irr;    // output/CHK_irrigationflows.csv
+    OutputFile chk_stage;  // check_stage_and_conc.csv
+    OutputFile chk_irr2;   // output/CHK_irrigationflows2.csv
+    OutputFile chk_irr;    // output/CHK_irrigationflows.csv
+    OutputFile pump_log;   // output/pump_log.txt
 
     // ---- water-body constants and aquifer faces ----------------------------------
     float grav = 0.0f;             // ft/s2
@@ -220,7 +227,7 @@ struct Model {
     // step being taken, ft3/day, indexed like kx_face and ky_face.
     Array2<float> gw_flow_x;
     Array2<float> gw_flow_y;
-    std::ofstream gw_movie;  // head animation file (plotting routines only)
+    OutputFile gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output
@@ -231,7 +238,7 @@ struct Model {
     Array1<output_polygon_type> output_polygons;  // 1..num_output_polygons
     // The open daily output files, by the unit handed out for each; they
     // stay open until the model ends.
-    std::map<int, std::ofstream> daily_files;
+    std::map<int, OutputFile> daily_files;
 };
 
 // Sizes every cell array to num_i x num_j, zero-filled, and sets the extents.

@@ -35,7 +35,7 @@ void link_receiving_cells(Model& m) {
 
 void write_cell_types(Model& m) {
     next_unit(m);
-    std::ofstream f = create_output(project_file(m, "output/CHK_celltypes.txt"));
+    OutputFile f = create_output(project_file(m, "output/CHK_celltypes.txt"));
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& cp = m.cell_par(i, j);
@@ -46,6 +46,7 @@ void write_cell_types(Model& m) {
               << '\n';
         }
     }
+    f.close();
 }
 
 // Harmonic mean of the conductivities on the two sides of a face; a side

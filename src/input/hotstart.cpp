@@ -186,14 +186,14 @@ void read_hotstart(Model& m) {
 
 void write_hotstart(Model& m) {
     const std::string path = project_file(m, "output/hotstart.txt");
-    std::ofstream f = create_output(path);
+    OutputFile f = create_output(path);
     f << (ListLine() << m.num_i << m.num_j << m.nreach << m.nres << m.nwq).str() << '\n';
     for_each_record(m, [&](const Record& fields) {
         ListLine line;
         for (const Field& x : fields) put(line, x);
         f << line.str() << '\n';
     });
-    close_output(f, path);
+    f.close();
 }
 
 }  // namespace tavo

@@ -200,7 +200,7 @@ char feature_at(const Model& m, int ni, int nj) {
     return points_nowhere(ni, nj) ? ' ' : feature_char(m.cell_par(ni, nj).feature);
 }
 
-void write_step(std::ofstream& f, const Model& m, int i, int j, int ni, int nj) {
+void write_step(std::ostream& f, const Model& m, int i, int j, int ni, int nj) {
     f << (ListLine() << i << j << "->" << ni << nj << " " << feature_at(m, ni, nj)).str() << '\n';
 }
 
@@ -218,7 +218,7 @@ void clear_resolved_pointers(Model& m, char feature) {
     }
 }
 
-void write_processing(std::ofstream& f, const cell_par_type& cp, int i, int j) {
+void write_processing(std::ostream& f, const cell_par_type& cp, int i, int j) {
     f << '\n' << (ListLine() << "processing: " << i << j << " " << feature_char(cp.feature)).str() << '\n';
 }
 
@@ -235,7 +235,7 @@ void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report) {
         report.path_i.allocate(m.num_i * m.num_j + 2);
         report.path_j.allocate(m.num_i * m.num_j + 2);
     }
-    std::ofstream& f = report.file;
+    OutputFile& f = report.file;
     report.path_i(1) = i;
     report.path_j(1) = j;
     for (int n = 1;; ++n) {
@@ -264,14 +264,14 @@ void init_cellset2(Model& m) {
     const int limit = m.num_i * m.num_j + 10;
     bool error = false;
     FlowPathReport report;
-    auto report_error = [&](std::ofstream& f, int i, int j) {
+    auto report_error = [&](std::ostream& f, int i, int j) {
         f << (ListLine() << " processing error for cell: " << i << j).str() << '\n';
         detect_flowpath_errors(m, i, j, report);
         error = true;
     };
 
     next_unit(m);
-    std::ofstream f = create_output(project_file(m, "output/CHK_flowrouteCcell.txt"));
+    OutputFile f = create_output(project_file(m, "output/CHK_flowrouteCcell.txt"));
     // Canal cells take the reach or reservoir at the end of their path.
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {

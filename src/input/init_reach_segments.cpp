@@ -105,7 +105,7 @@ ListLine structure_line(int l, const char* kind, int count, const Array1<int>& l
 // structures of each kind on every such link.
 void write_structure_check_file(Model& m) {
     next_unit(m);
-    std::ofstream f = create_output(project_file(m, "output/CHK_cws.txt"));
+    OutputFile f = create_output(project_file(m, "output/CHK_cws.txt"));
     for (int k = 1; k <= m.ncws; ++k) {
         const reachcon_type& c = m.reachcon(m.cws(k));
         f << (ListLine() << k << m.cws(k) << c.from_reach << c.to_reach).str() << '\n';
@@ -119,6 +119,7 @@ void write_structure_check_file(Model& m) {
         f << structure_line(l, "C", c.culvert_count, c.culvert_list).str() << '\n';
         f << structure_line(l, "P", c.pump_count, c.pump_list).str() << '\n';
     }
+    f.close();
 }
 
 // A link leaving the outfall has no slope length of its own to drive a flow:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/array.h"
+#include "core/files.h"
 
 namespace tavo {
 
@@ -106,7 +107,7 @@ void warn_unrouted_cells(Model&);
 struct FlowPathReport {
     bool opened = false;
     std::string file_name, directory;
-    std::ofstream file;
+    OutputFile file;
     Array1<int> path_i, path_j;
 };
 // Lists, in the report, the closed loop (or the dead end) on the path of

@@ -157,14 +157,16 @@ void read_reach_cells(Model& m) {
 
 void write_check_files(Model& m) {
     next_unit(m);
-    std::ofstream grid = create_output(project_file(m, "output/CHK_reachgrid.txt"));
+    OutputFile grid = create_output(project_file(m, "output/CHK_reachgrid.txt"));
     for (int k = 1; k <= m.nreachgrid; ++k) {
         const reachgrid_type& g = m.reachgrid(k);
         grid << (ListLine() << k << g.reach_no << g.i << g.j << g.weight).str() << '\n';
     }
-    std::ofstream net = create_output(project_file(m, "output/CHK_reachnetwork.csv"));
+    grid.close();
+    OutputFile net = create_output(project_file(m, "output/CHK_reachnetwork.csv"));
     for (int rno = 1; rno <= m.nreach; ++rno)
         net << (ListLine() << rno << m.reach_par(rno).check_code).str() << '\n';
+    net.close();
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ void append_groundwater_values(std::string& line, const GroundwaterBudget& b) {
 void write_header(std::ostream& f, std::string_view header) { f << fit(header, kHeaderWidth) << '\n'; }
 
 // Creates a budget file named after the run and writes its header line.
-std::ofstream open_budget(const Model& m, std::string_view suffix, std::string_view header) {
-    std::ofstream f = create_output(project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix)));
+OutputFile open_budget(const Model& m, std::string_view suffix, std::string_view header) {
+    OutputFile f = create_output(project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix)));
     write_header(f, header);
     return f;
 }
@@ -206,7 +206,7 @@ void append_group_line(std::ostream& f, int code, std::initializer_list<double> 
 // takes the cells' end snapshots and sums the fluxes by land-use group in
 // the same order.
 void write_surface_budget(Model& m, float r, GroupSums& groups) {
-    std::ofstream f = open_budget(m, "_CWB1.csv", kSurfaceHeader);
+    OutputFile f = open_budget(m, "_CWB1.csv", kSurfaceHeader);
     std::set<int> warned;
     std::string line;
     for (int j = 1; j <= m.num_j; ++j) {
@@ -247,11 +247,12 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
             sums[kArea] += a;
         }
     }
+    f.close();
 }
 
 // The groundwater budget of every active cell, i outer and j inner.
 void write_groundwater_budget(Model& m, float r) {
-    std::ofstream f = open_budget(m, "_CWB2.csv", kGroundwaterHeader);
+    OutputFile f = open_budget(m, "_CWB2.csv", kGroundwaterHeader);
     std::string line;
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
@@ -265,6 +266,7 @@ void write_groundwater_budget(Model& m, float r) {
             f << line;
         }
     }
+    f.close();
 }
 
 // The two land-use summaries, from the groups' area-weighted means.
@@ -274,7 +276,7 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
         for (int k = 0; k < kArea; ++k) sums[static_cast<std::size_t>(k)] /= sums[kArea];
     }
 
-    std::ofstream f = open_budget(m, "SummaryByLandUse1.csv", kLandUse1Header);
+    OutputFile f = open_budget(m, "SummaryByLandUse1.csv", kLandUse1Header);
     for (int g = 0; g < kGroups; ++g) {
         const auto& s = groups[static_cast<std::size_t>(g)];
         const double supplied = s[kRain] + s[kIrr];
@@ -298,6 +300,7 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
                           {s[kRain], s[kIrr], s[kIrrExt], s[kIrrCan], s[kIrrGw], s[kEt], s[kRunoff], s[kIfwo],
                            s[kInfil], s[kArea] / kSqFtPerAcre});
     }
+    f.close();
 }
 
 // The mean of a cell budget over a polygon, each member counted with the
@@ -347,7 +350,7 @@ void water_budget_output(Model& m) {
 void polygon_water_budget_output(Model& m) {
     if (!m.poly_on) return;
     const float r = 365.0f / m.ndays_real;
-    std::ofstream f = open_budget(m, "_POLYGON_CWB.csv", kPolygonSurfaceHeader);
+    OutputFile f = open_budget(m, "_POLYGON_CWB.csv", kPolygonSurfaceHeader);
     std::string line;
     float area = 0.0f;
     for (int p = 1; p <= m.num_output_polygons; ++p) {
@@ -375,6 +378,7 @@ void polygon_water_budget_output(Model& m) {
         append_groundwater_values(line, b);
         end_polygon_line(f, line, area, poly.name);
     }
+    f.close();
 }
 
 }  // namespace tavo

@@ -15,7 +15,7 @@ namespace {
 
 // The irrigation check lines: date text, then comma-separated 15-character
 // fields with no comma after the last.
-void write_check_line(std::ofstream& f, const std::string& date, std::initializer_list<double> values) {
+void write_check_line(std::ostream& f, const std::string& date, std::initializer_list<double> values) {
     std::string line = date;
     for (double v : values) {
         line += ',';
@@ -91,13 +91,6 @@ void stamp_day_before_start(Model& m) {
 void advance_step_clock(Model& m, int h, int s) {
     m.hour_of_day = static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
     m.step_of_day += 1;
-}
-
-void flush_check_files(Model& m) {
-    m.console->flush();
-    m.chk_stage.flush();
-    m.chk_irr2.flush();
-    m.chk_irr.flush();
 }
 
 }  // namespace tavo

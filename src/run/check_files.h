@@ -20,8 +20,5 @@ void write_progress_line(Model& m);
 void stamp_day_before_start(Model& m);
 // The clock at the start of sub-step s of hour h.
 void advance_step_clock(Model& m, int h, int s);
-// Pushes out what the check files and the console hold, before the program
-// ends in any way.
-void flush_check_files(Model& m);
 
 }  // namespace tavo

@@ -53,6 +53,7 @@ void start_up(Model& m) {
         if (m.daily_temperature) scrollinput_temperature(m);
     }
     open_irrigation_check_files(m);
+    open_pump_log(m);
 }
 
 void once_a_day(Model& m) {
@@ -142,22 +143,34 @@ int run(Model& m, int argc, const char* const* argv) {
 }  // namespace
 
 int run_guarded(Model& m, const std::function<int()>& body) {
-    auto fail = [&](const std::string& text, int status) {
-        flush_check_files(m);
+    auto report = [&](const std::string& text) {
+        m.console->flush();
         std::cerr << ' ' << m.behaviours.program_name << ": " << text << '\n';
-        return status;
     };
+    int status = kExitNormal;
     try {
-        const int status = body();
-        flush_check_files(m);
-        return status;
+        status = body();
     } catch (const RunError& e) {
-        return fail(e.what(), e.status());
+        report(e.what());
+        status = e.status();
     } catch (const std::bad_alloc&) {
-        return fail("out of memory", kExitInternalError);
+        report("out of memory");
+        status = kExitInternalError;
     } catch (const std::exception& e) {
-        return fail(std::string("internal error: ") + e.what(), kExitInternalError);
+        report(std::string("internal error: ") + e.what());
+        status = kExitInternalError;
     }
+    // However the run ended, the files it wrote are closed, and a file that
+    // could not be written whole is said: a run that otherwise ended well
+    // then ends with the status of an output error.
+    try {
+        close_run_outputs(m);
+    } catch (const OutputError& e) {
+        report(e.what());
+        if (status == kExitNormal || status == kExitNoDaySimulated) status = e.status();
+    }
+    m.console->flush();
+    return status;
 }
 
 int tavo_main(Model& m, int argc, const char* const* argv) {

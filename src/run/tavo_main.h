@@ -13,7 +13,8 @@ struct Model;
 int tavo_main(Model& m, int argc, const char* const* argv);
 // Runs `body` and turns the way it ends into the exit status: its own
 // result, or the status of the error that ended it (the message goes to the
-// error stream); the check files are flushed either way.
+// error stream); the run's output files are closed either way, and one
+// that could not be written whole turns a normal end into an output error.
 int run_guarded(Model& m, const std::function<int()>& body);
 
 // The pieces of the run, in their order.

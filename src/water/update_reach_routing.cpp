@@ -541,6 +541,9 @@ float reach_substep(Model& m) {
 }
 
 void reach_step_end(Model& m) {
+    // Before the stability check, so that the records of a step that stops
+    // the run are in the log.
+    write_pump_log(m);
     // The net inflow rates as the limiter left them.
     for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).lateral_in = m.routing.lateral(r);
     check_stability(m);

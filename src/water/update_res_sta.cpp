@@ -332,7 +332,7 @@ void emergency_discharge_output(Model& m) {
         if (!o.outlet_on) continue;
         const auto file = m.daily_files.find(o.unit);
         if (file == m.daily_files.end()) continue;
-        std::ofstream& f = file->second;
+        OutputFile& f = file->second;
         if (f.tellp() == 0) {
             if (m.advanced_wq)
                 write_daily_header(f, kEmergencyAdvancedNames);

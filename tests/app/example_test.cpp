@@ -64,7 +64,11 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     ASSERT_EQ(cws.size(), 3u + 1u + 3u * 4u);
     EXPECT_EQ(cws[2], "            3           4           3           0");
     EXPECT_EQ(cws[15], "            4 P           1           1");
-    EXPECT_THAT(r.out, HasSubstr("\n  F            15.0 "));
+    // Its lines go to the pump log, none to the console.
+    const std::string pumps = d.read("output/pump_log.txt");
+    EXPECT_THAT("\n" + pumps, HasSubstr("\n  F            15.0 "));
+    EXPECT_GE(lines_of(pumps).size(), 72u * 48u * 45u);
+    for (const auto& l : lines_of(r.out)) EXPECT_FALSE(l.starts_with("  T ") || l.starts_with("  F ")) << l;
 
     // A cell and two reach point sources; the reach series, which begin
     // before the start, are positioned at it.
@@ -240,6 +244,29 @@ TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
+}
+
+// Each kind of file the run writes, on a device that takes nothing: the run
+// ends with the status of an output error naming the file and the system's
+// reason, never as a success.
+TEST_P(ExampleRun, AFileOnAFullDeviceIsAnOutputError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const char* const files[] = {
+        "output/CHK_reachgrid.txt",       "output/CHK_celltypes.txt",   "output/CHK_cws.txt",
+        "output/CHK_flowroute.txt",       "check_stage_and_conc.csv",   "output/CHK_irrigationflows.csv",
+        "output/cell_upland.csv",         "output/rch_outlet.csv",      "output/res_StoragePond.csv",
+        "output/StoragePond_EmergDisch.csv", "output/poly_pond.csv",    "output/basin_CWB1.csv",
+        "output/basinSummaryByLandUse2.csv", "output/basin_POLYGON_CWB.csv", "output/hotstart.txt",
+        "output/pump_log.txt"};
+    for (const char* file : files) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::filesystem::create_symlink("/dev/full", d.path() / file);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 5) << file << "\n" << r.out;
+        const std::string shown = std::string(file).starts_with("output/") ? std::string("./") + file : file;
+        EXPECT_THAT(r.out, HasSubstr(shown + ": cannot write the file: no space left on device")) << file;
+    }
 }
 
 // Rewrites the lines of a file of the project.
@@ -666,13 +693,13 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            name != "hotstart.txt")
+            name != "hotstart.txt" && name != "pump_log.txt")
             continue;
         compared.insert(name);
         EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
     }
     for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
-                             "res_StoragePond.csv", "hotstart.txt"})
+                             "res_StoragePond.csv", "hotstart.txt", "pump_log.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
 }

@@ -340,15 +340,5 @@ TEST_F(HotStartFile, StrictRecords) {
     }
 }
 
-// A hot-start file cut short by a full disk would start the next run from
-// a wrong state: a failed write ends the run.
-TEST(HotStartOutput, FailedWriteEndsTheRun) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::ofstream f = create_output("/dev/full");
-    for (int k = 0; k < 100000; ++k) f << "0123456789\n";
-    EXPECT_THAT(test::error_of<OutputError>([&] { close_output(f, "/dev/full"); }),
-                HasSubstr("/dev/full: cannot write the file: "));
-}
-
 }  // namespace
 }  // namespace tavo
