@@ -8,7 +8,7 @@ Behaviours beta_behaviours() {
     Behaviours b;
     b.program_name = "tavo-beta";
     b.reach_kinetics_before_canals = true;
-    b.solar_temp_step_back_evaporation = true;
+    b.solar_temp_one_record_late = true;
     b.fixed_reach_parameters = true;
     b.cell1_table_switch_ignored = true;
     b.cell1_no_ip_settling = true;

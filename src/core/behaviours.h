@@ -12,9 +12,11 @@ struct Behaviours {
     // Advanced runs apply the single-layer reach kinetics first in every
     // sub-step, then the canal kinetics, then the two-layer kinetics.
     bool reach_kinetics_before_canals = false;
-    // Positioning the daily solar and temperature series steps back the
-    // evaporation series instead of their own file.
-    bool solar_temp_step_back_evaporation = false;
+    // The daily solar and temperature series are left just after their
+    // first record on or after the start date, so the first day reads the
+    // record after it. (The evaporation series, which sets the clock, stays
+    // at the start date in both builds.)
+    bool solar_temp_one_record_late = false;
 
     // ---- input tables ----
     // reaches.csv: bed leakance and twelve kinetic parameters of every reach

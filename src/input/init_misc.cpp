@@ -41,10 +41,11 @@ void scroll_daily_series(Model& m, ListReader& series, const std::string& name, 
     do {
         if (!series.read_or_eof({y, mo, d, v})) return;
     } while (!reaches_start(m, y, mo, d));
-    if (m.behaviours.solar_temp_step_back_evaporation)
-        m.evap_series.backspace(1);
-    else
-        series.backspace(1);
+    // Only the series itself is stepped back: the evaporation record gives
+    // the day's date, and moving it would start the clock before the start
+    // date, out of step with the rainfall, the point sources and the
+    // boundary levels, which are positioned at it.
+    if (!m.behaviours.solar_temp_one_record_late) series.backspace(1);
     say(m, ListLine() << first_day_text << y << mo << d);
     warn_if_not_start(m, name, y, mo, d);
 }

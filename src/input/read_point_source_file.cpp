@@ -107,9 +107,7 @@ std::string_view reach_series_date(const Model& m, ListReader& s, std::string_vi
                    std::string(date) + "'");
         values = text.substr(comma + 1);
     }
-    if (!is_calendar_date(y, mo, d))
-        s.fail("the date " + std::to_string(mo) + "/" + std::to_string(d) + "/" + std::to_string(y) +
-               " (month/day/year) is not a calendar date");
+    check_record_date(s, y, mo, d, "month/day/year");
     return values;
 }
 

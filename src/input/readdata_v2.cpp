@@ -30,7 +30,7 @@ void check_date(const ListReader& r, const char* item, const std::string& text, 
         for (std::size_t k = p2 + 1; ok && k < p2 + 5; ++k) ok = is_digit(text[k]);
         for (std::size_t k = p2 + 5; ok && k < text.size(); ++k) ok = text[k] == ' ';
     }
-    ok = ok && y >= 1 && is_calendar_date(y, mth, d);
+    ok = ok && is_calendar_date(y, mth, d);
     if (!ok)
         r.fail(std::string(item) + " must be a real calendar date written month/day/four-digit year, found '" +
                text + "'");

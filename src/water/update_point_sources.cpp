@@ -20,6 +20,7 @@
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "water/water.h"
 
@@ -88,6 +89,7 @@ void add_cell_sources(Model& m) {
         fields.push_back(Field(flow).named("flow"));
         for (int k = 1; k <= nvalues; ++k) fields.push_back(Field(c(k)).named("concentration"));
         s.read_text(line, fields);
+        check_record_date(s, y, mo, d, "year, month, day");
         check_concentrations(s, c, m.nwq);
 
         Fixed1<float, 8> conc;  // mass per cubic foot

@@ -19,6 +19,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "quality/quality.h"
 #include "run/tavo_main.h"
@@ -391,6 +392,50 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
     }
 }
 
+// A date whose year lies outside 1 to 9999 ends the run as bad input,
+// naming the file and the line, in every series that gives dates: once such
+// years overflowed the day numbers, and a year far beyond the end date in
+// the evaporation series ended the run early as if complete.
+TEST_P(ExampleRun, DatesOutsideTheYearsOneTo9999EndTheRun) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    struct Case {
+        const char* file;
+        const char* line_prefix;  // of the line whose year changes
+        const char* line;         // the line it becomes
+        const char* message;      // after "<file> line <n>: "
+    };
+    const Case cases[] = {
+        {"evap.csv", "1999,12,27,", "2000000000,12,27,0.068",
+         "the date 12/27/2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"evap.csv", "1999,12,28,", "10000,12,28,0.068",
+         "the date 12/28/10000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"rainfall.csv", "1999,12,27,5,", "-2000000000,12,27,5,0.0,0.0",
+         "the date 12/27/-2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"river_level.csv", "2000,1,5,", "2147483647,1,5,0,0.117",
+         "the date 1/5/2147483647 (year, month, day) has a year outside 1 to 9999"},
+        {"gate_outfall.csv", "1999,12,2,", "0,12,2,0.53", "the date 12/2/0 (year, month, day) has a year outside 1 to 9999"},
+        {beta ? "ps_effluent_beta.csv" : "ps_effluent.csv", beta ? "1999,12,27," : "12/27/1999,",
+         beta ? "2000000000,12,27,1.3675,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"
+              : "12/27/2000000000,1.3675,0,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300",
+         "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
+        {"ps_cell_3_2.csv", "1999,12,27,", "2000000000,12,27,0.0050,1.000,0.200,4.000,0.400,10.000",
+         "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::size_t line = 0;
+        edit(d, c.file, [&](std::vector<std::string>& l) {
+            line = line_starting(l, c.line_prefix);
+            l[line] = c.line;
+        });
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.file << " " << c.line << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string(c.file) + " line " + std::to_string(line + 1) + ": " + c.message))
+            << c.line;
+    }
+}
+
 // The comma-separated numbers of a budget or daily line (the first field
 // of a daily line, the date, reads 0; a feature code reads 0).
 std::vector<double> numbers_of(const std::string& line) {
@@ -406,11 +451,13 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
-// The example's parameter record with another transport option.
-std::string example_params(const std::string& option) {
+// The example's parameter record with another transport option, and daily
+// solar and temperature files when named.
+std::string example_params(const std::string& option, const std::string& solar = "-999",
+                           const std::string& temp = "-999") {
     return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
            "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
+           option + "','12/25/1999','03/05/2000','evap.csv','" + solar + "','" + temp + "'\n";
 }
 
 // The example under d run by `program` as an advanced run of `option`: it
@@ -479,6 +526,36 @@ TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
         EXPECT_EQ(lower, 0.0);
     else
         EXPECT_GT(lower, 0.0);
+}
+
+// The example as a two-layer run with daily solar radiation (and air
+// temperature) series that begin before the start date: in both builds
+// the first day simulated is the start date, whose river level the
+// boundary holds, and the run goes to its end date.
+TEST_P(ExampleRun, DailySolarAndTemperatureSeriesKeepTheStartDate) {
+    std::string solar = "Year,Month,Day,Solar\n", temp = "Year,Month,Day,AirTemp\n";
+    for (int jd = cal_to_jd(1999, 12, 1); jd <= cal_to_jd(2000, 3, 31); ++jd) {
+        int y = 0, mo = 0, day = 0;
+        jd_to_cal(jd, y, mo, day);
+        const std::string date = std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day);
+        solar += date + ",350.0\n";
+        temp += date + ",21.5\n";
+    }
+    for (const char* temp_file : {"-999", "temp.csv"}) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        d.write("solar.csv", solar);
+        d.write("temp.csv", temp);
+        d.write("modelparams.csv", example_params("Advanced: Multiple Layers", "solar.csv", temp_file));
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        ASSERT_EQ(r.status, 0) << temp_file << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr("  first day for evap file is:         1999          12          25\n"));
+        EXPECT_THAT(r.out, HasSubstr("  first day for solar file is:         1999          12          25\n"));
+        const auto irr = lines_of(d.read("output/CHK_irrigationflows.csv"));
+        ASSERT_EQ(irr.size(), 73u) << temp_file;
+        EXPECT_EQ(irr[1].substr(0, 11), "12/25/1999 ") << temp_file;
+        EXPECT_EQ(irr[72].substr(0, 11), "03/05/2000 ") << temp_file;
+    }
 }
 
 // The budgets at the end of the example's run: the land-surface budget of

@@ -255,6 +255,26 @@ TEST(ReachRouting, StructuresReplaceTheLinkFlow) {
     EXPECT_EQ(m.reachcon(1).flow_sum, 3600.0);
 }
 
+// Reaches joined by a second link, the same way or the other way: a pump of
+// 3 cfs from reach 1 to reach 2 moves its 3 cfs once, through the first
+// link, while the second, an open channel on level water, carries nothing
+// in the first sub-step.
+TEST(ReachRouting, AStructureMovesItsFlowOnceBetweenReachesJoinedTwice) {
+    for (int second_from : {2, 1}) {
+        Model m;
+        make_network(m, 2, {{1, 2}, {second_from, 3 - second_from}});
+        hang_pump(m, 1, 1, 3.0f);
+        complete(m);
+        reach_step_begin(m);
+        reach_substep(m);
+        const float dt = m.routing.elapsed;
+        EXPECT_EQ(m.link_flow(1).flow, 3.0f) << second_from;
+        EXPECT_EQ(m.link_flow(2).flow, 0.0f) << second_from;
+        EXPECT_NEAR(m.reach_state(1).depth, 6.0 - dt * 3.0 / 10000.0, 1e-6) << second_from;
+        EXPECT_NEAR(m.reach_state(2).depth, 6.0 + dt * 3.0 / 10000.0, 1e-6) << second_from;
+    }
+}
+
 // A first sub-step of 20 s (a fast flow, stopped by the structure) and 40 s
 // after it: 45 sub-steps reach 1,780 s and the 46th ends at 1,820 s. The
 // mean flow and every day integral take the 1,820 s.
