@@ -129,6 +129,8 @@ struct Model {
     // ---- files ------------------------------------------------------------------
     std::string project_dir;
     int unit_counter = 10;
+    // The output files of the run and what writes each, taken at start-up.
+    FileClaims output_claims;
 
     // ---- the run's random generator --------------------------------------------
     UniformRandom random;

@@ -64,6 +64,9 @@ void read_parameter_record(Model& m) {
             text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
             text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
             text(m.temp_file, 0).named("temperature file")});
+    // The run name starts the names of the budget files in output/.
+    if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
+        r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);
     // The grid spacing is the length of every cell face of the aquifer.
     if (!(m.cell_size > 0.0f))
         r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));

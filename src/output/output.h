@@ -33,6 +33,10 @@ void take_storage_snapshot(const cell_par_type& cp, const cell_state_type& cs, c
 // Adds the day totals of every active cell to its run totals.
 void add_day_to_run_totals(Model&);
 // water_budget_output
+// Takes the names of the budget files that the end of the run writes (the
+// polygon budgets' too when there are polygons), so that a run name that
+// cannot name them ends the run at start-up.
+void claim_budget_files(Model&);
 void water_budget_output(Model&);
 // The run's budgets as weighted means over every output polygon; runs after
 // water_budget_output, whose end snapshots it reads.

@@ -31,21 +31,15 @@ constexpr std::string_view kAdvancedNames[] = {
     "O_Phyt-C", "O_CBOD",   "O_DissOx", "O_ON-N",   "O_OP-P",            "C_NH3-N",  "C_Nitr-N", "C_IORG-P",
     "C_Phyt-C", "C_CBOD",   "C_DissOx", "C_ON-N",   "C_OP-P"};
 
-// The file of every reservoir, each inside the output folder and its own;
-// a name that breaks either ends the run before any file is written.
-std::vector<std::string> file_names(const Model& m) {
+// The file of every reservoir, each its own; a file another output writes
+// ends the run before any file is written. The reservoir table has checked
+// that every name keeps its files inside the output folder.
+std::vector<std::string> file_names(Model& m) {
     std::vector<std::string> names;
-    FileClaims taken;
     for (int r = 1; r <= m.nres; ++r) {
         const res_par_type& rp = m.res_par(r);
-        const std::string id = std::to_string(rp.res_id);
-        if (holds_path_separator(rp.name))
-            throw InputError("Reservoirs.csv: the name of reservoir " + id + " ('" + rp.name +
-                             "') holds a path separator; its output file must lie in output/");
         names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
-        if (const std::string* first = taken.claim(names.back(), id))
-            throw InputError("Reservoirs.csv: reservoirs " + *first + " and " + id + " both write the output file " +
-                             names.back() + " (give each reservoir a name of its own)");
+        claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
     }
     return names;
 }

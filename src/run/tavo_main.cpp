@@ -38,6 +38,7 @@ void start_up(Model& m) {
     read_hotstart(m);
     check_aquifer_step(m);
     init_polygon_output(m);
+    claim_budget_files(m);
     init_cellset2(m);
     stamp_day_before_start(m);
     init_rch_output(m);

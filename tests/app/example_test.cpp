@@ -392,6 +392,54 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
     }
 }
 
+// Names that become part of output file names: one that would put a file
+// outside the output folder, or that no file system takes, ends the run at
+// start-up naming the table and line; so do two outputs that would write one
+// file, naming both.
+TEST_P(ExampleRun, OutputFileNamesAreCheckedAtStartUp) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::function<void(Lines&)>>> changes;
+        std::string message;
+    };
+    auto run_name = [](const std::string& name) {
+        return std::make_pair("modelparams.csv", std::function<void(Lines&)>([name](Lines& l) {
+                                  set_value(l[1], 1, "'" + name + "'");
+                              }));
+    };
+    const Case cases[] = {
+        {"a run name that climbs out of output/", {run_name("../../escaped")},
+         "modelparams.csv line 2: the run name '../../escaped', which names the budget files, must not hold a path "
+         "separator"},
+        {"a run name too long for a file name", {run_name(std::string(300, 'r'))},
+         "the output file name " + std::string(300, 'r') + "_CWB1.csv has 309 characters, more than the 255 a "
+         "file system takes"},
+        {"a run name with a character file systems refuse", {run_name("basin:2")},
+         "modelparams.csv line 2: the run name 'basin:2', which names the budget files, must not hold the "
+         "character ':'"},
+        {"a reservoir named after a cell file",
+         {{"Reservoirs.csv", [](Lines& l) { set_value(l[1], 2, "'cell_up'"); }},
+          {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'up_EmergDisch',6"); }}},
+         "two outputs of the run write the file ./output/cell_up_EmergDisch.csv: the emergency discharge of "
+         "reservoir 1 (./connections.csv line "},
+        {"a run name that a cell label repeats",
+         {run_name("cell_upland"), {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'upland_CWB1',6"); }}},
+         "two outputs of the run write the file ./output/cell_upland_CWB1.csv: the budget files named after the run "
+         "name of modelparams.csv, and the output cell on line 7 of ./outputcontrol_grid.csv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        for (const auto& [file, change] : c.changes) edit(d, file, change);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(d.path().parent_path() / "escaped_CWB1.csv")) << c.what;
+    }
+}
+
 // A date whose year lies outside 1 to 9999 ends the run as bad input,
 // naming the file and the line, in every series that gives dates: once such
 // years overflowed the day numbers, and a year far beyond the end date in

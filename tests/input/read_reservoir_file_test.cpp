@@ -265,19 +265,18 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
          "resgrid.csv line 3: reservoir id (value 1) 8 is not the id of a reservoir"},
         {res_line(3), "", "3,0,1,1\n", "resgrid.csv line 2: cell (0, 1) is outside the grid of 3 by 3 cells"},
         {res_line(3), "", "3,1,4,1\n", "resgrid.csv line 2: cell (1, 4) is outside"},
-        {res_line(3, "up/Lake"), outlet_line(3, 3, 1), "",
-         "connections.csv line 2: the name of reservoir 3 ('up/Lake') holds a path separator"},
-        {res_line(3, "..\\Lake"), outlet_line(3, 3, 1), "", "holds a path separator"},
+        // A reservoir's name names its files in output/.
+        {res_line(3, "up/Lake"), "", "",
+         "Reservoirs.csv line 2: the name of reservoir 3 ('up/Lake'), which names its output files, must not hold a "
+         "path separator"},
+        {res_line(3, "..\\Lake"), "", "", "must not hold a path separator"},
+        {res_line(3, "Lake..1"), "", "", "('Lake..1'), which names its output files, must not hold '..'"},
+        {res_line(3, "Lake:1"), "", "", "must not hold the character ':', which not every file system takes"},
     };
     for (const auto& c : cases) {
             tables(c.reservoirs, c.connections, c.cells);
         EXPECT_THAT(error(), HasSubstr(c.message));
     }
-    // A separator in the name of a reservoir without an emergency outlet is
-    // no error.
-    tables(res_line(3, "up/Lake"), outlet_line(5, 3, 1), "");
-    read_reservoir_file(m);
-    EXPECT_EQ(m.res_par(1).name, "up/Lake");
 }
 
 // Values that make no physical sense: a reservoir without plan area, and

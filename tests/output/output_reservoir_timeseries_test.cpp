@@ -154,18 +154,17 @@ TEST_F(ReservoirOutput, NoReservoirs) {
     EXPECT_EQ(m.unit_counter, 10);
 }
 
-// Names whose files would leave the output folder or be shared end the run
-// before any reservoir file is written.
+// Names whose files would be shared end the run before any reservoir file is
+// written (the reservoir table refuses names that are no file names).
 TEST_F(ReservoirOutput, BadNamesEndTheRun) {
     const struct {
         std::vector<std::string> names;
         const char* message;
     } cases[] = {
         {{"a", "b", "a"},
-         "Reservoirs.csv: reservoirs 10 and 30 both write the output file "},
-        {{"a", "a  "}, "output/res_a.csv (give each reservoir a name of its own)"},
-        {{"a", "../b"}, "Reservoirs.csv: the name of reservoir 20 ('../b') holds a path separator"},
-        {{"c\\d"}, "the name of reservoir 10 ('c\\d') holds a path separator"},
+         "output/res_a.csv: reservoir 10 of Reservoirs.csv, and reservoir 30 of Reservoirs.csv; give each a name "
+         "of its own"},
+        {{"a", "a  "}, "output/res_a.csv: reservoir 10 of Reservoirs.csv, and reservoir 20"},
     };
     for (const auto& c : cases) {
         test::OutputProject bad;
