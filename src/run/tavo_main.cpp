@@ -42,6 +42,7 @@ void start_up(Model& m) {
     init_waterelevations(m);
     read_hotstart(m);
     check_aquifer_step(m);
+    check_irrigation_shares(m);
     init_polygon_output(m);
     claim_budget_files(m);
     init_cellset2(m);
