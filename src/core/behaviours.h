@@ -51,9 +51,6 @@ struct Behaviours {
     bool reach_point_source_list_records = false;
 
     // ---- water movement ----
-    // Reach point sources feed the reaches in every run, also without water
-    // quality (the current build applies them in water-quality runs only).
-    bool reach_point_sources_every_mode = false;
     // A reach point-source withdrawal is suspended, taking neither water nor
     // mass, while its reach is below the minimum reach depth.
     bool reach_withdrawals_suspended_below_min_depth = false;

@@ -201,6 +201,9 @@ struct Model {
     // A series ended before reaching the start date: the run simulates no
     // day and ends with a non-zero status.
     bool series_ended_before_start = false;
+    // Julian day number of the first day of the run: that of the first
+    // evaporation record on or after the start date.
+    int first_day_jd = 0;
 
     float evap = 0.0f;  // the day's evaporation, inches
     int jd = 0;         // Julian day number of the current day (0 before the first)

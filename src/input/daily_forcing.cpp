@@ -48,11 +48,6 @@ int record_jd(const ListReader& r, int y, int mo, int d) {
     return cal_to_jd(y, mo, d);
 }
 
-void check_date(const ListReader& r, int found_jd, int expected_jd) {
-    if (found_jd != expected_jd)
-        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
-}
-
 // A depth of rain or evaporation that cannot be: negative, or beyond any
 // ever measured.
 bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit); }
@@ -93,6 +88,11 @@ bool series_ended(Model& m, const std::string& name) {
 
 }  // namespace
 
+void check_record_day(const ListReader& r, int found_jd, int expected_jd) {
+    if (found_jd != expected_jd)
+        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
+}
+
 bool read_day_forcing(Model& m) {
     ListReader& ev = m.evap_series;
     if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
@@ -101,7 +101,7 @@ bool read_day_forcing(Model& m) {
     // after the end date and end the run as if it were complete.
     const int jd = record_jd(ev, m.year, m.month, m.day);
     if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
-    if (m.jd != 0) check_date(ev, jd, m.jd + 1);
+    if (m.jd != 0) check_record_day(ev, jd, m.jd + 1);
     if (impossible_depth(m.evap, kMaxDailyEvap))
         fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
 
@@ -130,7 +130,7 @@ bool read_day_forcing(Model& m) {
             if (m.jd == 0) m.rain_date_offset = rain_jd - jd;
             day_jd = jd + m.rain_date_offset;
         }
-        check_date(rain, rain_jd, day_jd);
+        check_record_day(rain, rain_jd, day_jd);
         for (int g = 1; g <= m.num_rainfall_ids; ++g) {
             const float v = m.rain_hourly(g, h);
             if (impossible_depth(v, kMaxHourlyRain))

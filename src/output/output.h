@@ -33,10 +33,14 @@ void read_rch_output(Model&);
 void open_rch_output(Model&);
 void rch_output(Model&);
 // output_reservoir_timeseries
+// Opens the file of every reservoir and the file of every emergency outlet.
 void init_res_output(Model&);
 void claim_res_output(Model&);
 void open_res_output(Model&);
 void res_output(Model&);
+// The day's line of every emergency-discharge file: the mean flow through
+// the outlet and the loads it carried out of the basin.
+void emergency_discharge_output(Model&);
 // init_cell_water_budgets
 void init_cell_water_budgets(Model&);
 // Records the cell's land storages (inches over the cell, weighted by the

@@ -34,6 +34,11 @@ void start_up(Model& m) {
 void read_start_up_inputs(Model& m) {
     write_banner(m);
     read_data(m);
+    // The daily series are positioned, and the first record of each is
+    // checked, before any output is written.
+    scrollinput_evap(m);
+    scrollinput_rain(m);
+    scrollpntsrcfiles(m);
     m.buwo_runoff = false;
     init_reach_segments(m);
     init_timesteps(m);
@@ -47,9 +52,6 @@ void read_start_up_inputs(Model& m) {
     read_cell_output(m);
     claim_res_output(m);
     stamp_day_before_start(m);
-    scrollinput_evap(m);
-    scrollinput_rain(m);
-    scrollpntsrcfiles(m);
     if (m.advanced_wq) {
         init_advanced(m);
         if (m.daily_solar) scrollinput_solar(m);

@@ -132,9 +132,6 @@ void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);
 void res_sta_routing(Model&);
-// The day's line of every emergency-discharge file: the mean flow through
-// the outlet and the loads it carried out of the basin.
-void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing

@@ -71,11 +71,12 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_GE(lines_of(pumps).size(), 72u * 48u * 45u);
     for (const auto& l : lines_of(r.out)) EXPECT_FALSE(l.starts_with("  T ") || l.starts_with("  F ")) << l;
 
-    // A cell and two reach point sources; the reach series, which begin
+    // A cell and two reach point sources; their series, which begin
     // before the start, are positioned at it.
     EXPECT_THAT(r.out, HasSubstr(" number of cell point sources =            1\n"
                                  " number of reach point sources =            2\n"));
     EXPECT_THAT(r.out, HasSubstr(" psfile at:         1999          12          25\n"
+                                 " psfile at:         1999          12          25\n"
                                  " psfile at:         1999          12          25\n"));
 
     // 12/25/1999 to 03/05/2000: 7 + 31 + 29 + 5 days, across a year end and a leap day.
@@ -335,6 +336,30 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     std::filesystem::remove(d.path() / "CellData_1.csv");
     std::filesystem::rename(d.path() / "cells.bak", d.path() / "CellData_1.csv");
 
+    // A point-source series that the run could use only until a line weeks
+    // into the run, or one without a record of the first day.
+    const bool beta = GetParam() == std::string(TAVO_BETA_EXE);
+    const std::string reach_series = beta ? "ps_effluent_beta.csv" : "ps_effluent.csv";
+    const std::string kept_reach = d.read(reach_series), kept_cell = d.read("ps_cell_3_2.csv");
+    edit(d, reach_series, [&](std::vector<std::string>& l) {
+        // The date and the flow alone.
+        std::string& day = l[line_starting(l, beta ? "2000,2,15," : "02/15/2000,")];
+        std::size_t end = 0;
+        for (int k = 0; k < (beta ? 4 : 2); ++k) end = day.find(',', end + 1);
+        day.resize(end);
+    });
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr(reach_series + " line 78: a record of "));
+    EXPECT_EQ(outputs_of(d), before);
+    d.write(reach_series, kept_reach);
+    edit(d, "ps_cell_3_2.csv", [](std::vector<std::string>& l) { l.erase(l.begin() + line_starting(l, "1999,12,25,")); });
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./ps_cell_3_2.csv line 26: date found 12/26/1999, date expected 12/25/1999"));
+    EXPECT_EQ(outputs_of(d), before);
+    d.write("ps_cell_3_2.csv", kept_cell);
+
     // A table that cannot be read.
     std::filesystem::permissions(d.path() / "CellData_2.csv", std::filesystem::perms::none);
     r = test::run_command(unprivileged() + command, d.path());
@@ -418,13 +443,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         advanced_series("temperature.csv", false),
     };
     const std::string command = std::string("'") + GetParam() + "' ./";
-    // The emergency-discharge files are created while the reservoir table is
-    // read, so a failed start does not keep them yet.
-    auto kept = [](const test::TempDir& d) {
-        auto files = outputs_of(d);
-        std::erase_if(files, [](const auto& f) { return f.first.ends_with("_EmergDisch.csv"); });
-        return files;
-    };
+    auto kept = [](const test::TempDir& d) { return outputs_of(d); };
     test::TempDir run;
     copy_example(run, GetParam());
     ASSERT_EQ(test::run_command(command, run.path()).status, 0);

@@ -162,9 +162,8 @@ TEST_F(ReservoirTables, EveryOutletType) {
     EXPECT_EQ(em.reach_no, 1);
     EXPECT_EQ(em.file_name, "Lake A_EmergDisch.csv");
     EXPECT_EQ(em.unit, 31);
-    EXPECT_TRUE(dir.exists("output/Lake A_EmergDisch.csv"));
-    EXPECT_EQ(dir.read("output/Lake A_EmergDisch.csv"), "");
-    EXPECT_FALSE(dir.exists("output/Lake B_EmergDisch.csv"));
+    // The reader writes nothing: the file is opened with the daily files.
+    EXPECT_FALSE(dir.exists("output/Lake A_EmergDisch.csv"));
 
     const res_outlet_type& ex = r.outlet(res_outlet::exchange);
     EXPECT_EQ(ex.par(2), 15.0f);
@@ -353,7 +352,7 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     for (int t = 1; t <= 6; ++t) EXPECT_TRUE(m.res_par(1).outlet(t).outlet_on) << t;
     EXPECT_EQ(m.res_par(1).outlet(res_outlet::transfer).target_res, 2);
     EXPECT_TRUE(m.res_par(2).outlet(res_outlet::weir_outflow).outlet_on);
-    EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
+    EXPECT_EQ(m.res_par(1).outlet(res_outlet::emergency_discharge).file_name, "StoragePond_EmergDisch.csv");
     EXPECT_EQ(m.nresgrid, 2);
     // The reach gauges are set once the rain map is read: column 3 of the
     // grid takes gauge 1, and the tributary without cells keeps gauge 1.

@@ -557,9 +557,10 @@ TEST(ReachRouting, LimiterBelowTheMinimumDepth) {
 
 // The day's point source of a reach joins the step's inflow rates: a source
 // brings its concentrations (to both layers of a two-layer run, its water
-// once), a withdrawal takes the reach's own. The earlier build applies them
-// in every run, holds their concentrations in mg/l and suspends withdrawals
-// from a reach below the minimum depth.
+// once), a withdrawal takes the reach's own; the water enters in every run,
+// with or without water quality. The earlier build holds their
+// concentrations in mg/l and suspends withdrawals from a reach below the
+// minimum depth.
 TEST(ReachRouting, PointSourcesJoinTheInflows) {
     struct Case {
         bool beta;
@@ -572,7 +573,8 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
         {false, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
         {false, Mode::Basic, 3.0, -2.0f, -2.0f, -20.0f, 0.0f},
         {false, Mode::Basic, 6.0, 0.0f, 0.0f, 0.0f, 0.0f},
-        {false, Mode::None, 6.0, 2.0f, 0.0f, 0.0f, 0.0f},
+        {false, Mode::None, 6.0, 2.0f, 2.0f, 0.0f, 0.0f},
+        {false, Mode::None, 6.0, -2.0f, -2.0f, 0.0f, 0.0f},
         {false, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 2.0f * 56.6f},
         {false, Mode::TwoLayer, 6.0, -2.0f, -2.0f, -20.0f, -8.0f},
         // ps_conc holds 56.6 as read: mg/l in the earlier build
