@@ -45,11 +45,6 @@ const res_outlet_type& emergency_outlet(const Model& m, int r) {
     return m.res_par(r).outlet(res_outlet::emergency_discharge);
 }
 
-// The reservoir table has named and claimed it.
-std::string emergency_file(const Model& m, int r) {
-    return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
-}
-
 // The file of every reservoir, each its own; a file another output writes
 // ends the run before any file is written. The reservoir table has checked
 // that every name keeps its files inside the output folder.
@@ -57,13 +52,22 @@ std::vector<std::string> file_names(Model& m) {
     std::vector<std::string> names;
     for (int r = 1; r <= m.nres; ++r) {
         const res_par_type& rp = m.res_par(r);
-        names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
+        names.push_back(res_output_file(m, r));
         claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
     }
     return names;
 }
 
 }  // namespace
+
+std::string res_output_file(const Model& m, int r) {
+    return project_file(m, "output/res_" + std::string(rtrim(m.res_par(r).name)) + ".csv");
+}
+
+std::string emergency_output_file(const Model& m, int r) {
+    // The reservoir table has named and claimed it.
+    return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
+}
 
 void init_res_output(Model& m) {
     const std::vector<std::string> names = file_names(m);
@@ -77,7 +81,7 @@ void init_res_output(Model& m) {
     const Names emergency = m.advanced_wq ? Names(kEmergencyAdvancedNames) : Names(kEmergencyBasicNames);
     for (int r = 1; r <= m.nres; ++r)
         if (emergency_outlet(m, r).outlet_on)
-            open_daily_output(m, emergency_outlet(m, r).unit, emergency_file(m, r), emergency);
+            open_daily_output(m, emergency_outlet(m, r).unit, emergency_output_file(m, r), emergency);
 }
 
 void res_output(Model& m) {
