@@ -896,6 +896,55 @@ TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
     EXPECT_EQ(r.out.find(" finished : 1/31/2000"), std::string::npos);
 }
 
+// The pond's weir lowered to 14 ft, a foot under its bed: the pond drains
+// in the first step and from then on passes on what reaches it. It never
+// releases more water or mass than it holds and receives: every value
+// written is a number, the pond stays empty, its loads out add up to its
+// loads in, and the reaches below it keep the concentrations of the water
+// they receive.
+TEST_P(ExampleRun, DrainingPondPassesOnWhatItReceives) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "connections.csv", [](std::vector<std::string>& l) {
+        l[line_starting(l, "1,5,'weir',")] = "1,5,'weir',1,4,0,0,0,0,0,14.0,3.0,10.0,0,0";
+    });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* file : {"output/res_StoragePond.csv", "output/res_SettlingBasin.csv", "output/rch_head.csv",
+                             "output/rch_outlet.csv", "output/hotstart.txt"})
+        for (const auto& l : lines_of(d.read(file))) {
+            if (l.find("Infinity") != std::string::npos || l.find("NaN") != std::string::npos) {
+                ADD_FAILURE() << file << ": " << l;
+                break;
+            }
+        }
+
+    // Depth, flows, the emergency outflow, then five loads in, five loads
+    // out and five mean concentrations.
+    const auto pond = lines_of(d.read("output/res_StoragePond.csv"));
+    ASSERT_EQ(pond.size(), 73u);
+    std::vector<double> in(5, 0.0), out(5, 0.0);
+    for (std::size_t k = 1; k < pond.size(); ++k) {
+        const std::vector<double> v = numbers_of(pond[k]);
+        ASSERT_EQ(v.size(), 20u) << pond[k];
+        EXPECT_GE(v[1], 0.0) << pond[k];
+        EXPECT_LT(v[1], 1.0e-6) << pond[k];
+        for (int c = 0; c < 5; ++c) {
+            in[c] += v[5 + c];
+            out[c] += v[10 + c];
+        }
+    }
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GT(in[c], 0.0) << c;
+        EXPECT_NEAR(out[c], in[c], 1e-4 * in[c]) << c;  // the pond started clean
+    }
+    // The basin's reaches carry a few mg/l of suspended solids.
+    for (const char* file : {"output/rch_head.csv", "output/rch_outlet.csv"}) {
+        const auto reach = lines_of(d.read(file));
+        for (std::size_t k = 1; k < reach.size(); ++k) EXPECT_LT(numbers_of(reach[k])[3], 50.0) << file << reach[k];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
 
 // The example's cell tables give the land balance every kind of cell to run
