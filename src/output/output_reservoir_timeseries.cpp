@@ -45,21 +45,10 @@ const res_outlet_type& emergency_outlet(const Model& m, int r) {
     return m.res_par(r).outlet(res_outlet::emergency_discharge);
 }
 
-// The file of every reservoir, each its own; a file another output writes
-// ends the run before any file is written. The reservoir table has checked
-// that every name keeps its files inside the output folder.
-std::vector<std::string> file_names(Model& m) {
-    std::vector<std::string> names;
-    for (int r = 1; r <= m.nres; ++r) {
-        const res_par_type& rp = m.res_par(r);
-        names.push_back(res_output_file(m, r));
-        claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
-    }
-    return names;
-}
-
 }  // namespace
 
+// The reservoir table has checked that every name keeps its files inside
+// the output folder.
 std::string res_output_file(const Model& m, int r) {
     return project_file(m, "output/res_" + std::string(rtrim(m.res_par(r).name)) + ".csv");
 }
@@ -70,13 +59,23 @@ std::string emergency_output_file(const Model& m, int r) {
 }
 
 void init_res_output(Model& m) {
-    const std::vector<std::string> names = file_names(m);
+    claim_res_output(m);
+    open_res_output(m);
+}
+
+void claim_res_output(Model& m) {
+    for (int r = 1; r <= m.nres; ++r)
+        claim_output_file(m, res_output_file(m, r),
+                          "reservoir " + std::to_string(m.res_par(r).res_id) + " of Reservoirs.csv");
+}
+
+void open_res_output(Model& m) {
     using Names = std::span<const std::string_view>;
     const Names header = m.advanced_wq ? Names(kAdvancedNames) : Names(kBasicNames);
     for (int r = 1; r <= m.nres; ++r) {
         res_par_type& rp = m.res_par(r);
         rp.unit = next_unit(m);
-        open_daily_output(m, rp.unit, names[static_cast<std::size_t>(r - 1)], header);
+        open_daily_output(m, rp.unit, res_output_file(m, r), header);
     }
     const Names emergency = m.advanced_wq ? Names(kEmergencyAdvancedNames) : Names(kEmergencyBasicNames);
     for (int r = 1; r <= m.nres; ++r)
