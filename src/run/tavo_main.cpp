@@ -91,10 +91,12 @@ void substep(Model& m, int h, int s) {
     res_sta_routing(m);
     reach_routing(m);
     step_kinetics(m);
+    check_network_state(m);
 }
 
 void end_of_day(Model& m) {
     check_land_storages(m);
+    report_reach_withdrawals(m);
     record_max_canal_depth(m);
     add_day_to_run_totals(m);
     assemble_recharge(m);
