@@ -231,6 +231,11 @@ void assign_file(Model& m, output_cell_type& o, int k, const std::string& label)
 }  // namespace
 
 void init_cell_output(Model& m) {
+    read_cell_output(m);
+    open_cell_output(m);
+}
+
+void read_cell_output(Model& m) {
     m.num_cell_output = 0;
     ListReader r = open_table(m, table::output_cells);
 
@@ -268,7 +273,9 @@ void init_cell_output(Model& m) {
             say(m, ListLine() << n << o.file_name(k));
         }
     });
+}
 
+void open_cell_output(Model& m) {
     for (int n = 1; n <= m.num_cell_output; ++n) {
         const output_cell_type& o = m.output_cells(n);
         ListLine flags;
