@@ -4,8 +4,8 @@
 // iteration is one 1,800-s step. Reported in steps per second and in link
 // sub-steps per second (one link through one routing sub-step), without
 // water quality, with the five basic constituents, and with structures on
-// most links (the pumps writing their console line every sub-step to a
-// file).
+// most links (the pumps writing their line of every sub-step to the pump
+// log once a step).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -163,6 +163,9 @@ void run(benchmark::State& state, bool quality, bool structures = false) {
     std::ofstream console(scratch_project() + "console.txt");
     Model m{tavo_behaviours(), console};
     build_network(m, quality, structures);
+    m.project_dir = scratch_project();
+    std::filesystem::create_directories(m.project_dir + "output");
+    open_pump_log(m);
     // Let the first surge down to the outfall pass.
     for (int s = 0; s < 96; ++s) {
         add_inflows(m);

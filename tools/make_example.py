@@ -570,27 +570,30 @@ def write_forcing():
 # Point sources. A treated effluent enters reach 2 and an intake draws on
 # reach 3; a small discharge enters the canal of the citrus cell (3, 2) on
 # five days a week. Concentrations in mg/l: a basic run reads the first five
-# (PN, PP, SN, SP, suspended solids), an advanced run all eight in its own
-# order (NH3-N, Nitr-N, IORG-P, Phyt-C, CBOD, DissOx, ON-N, OP-P).
+# (PN, PP, SN, SP, suspended solids), an advanced run all eight of a reach
+# series in its own order (NH3-N, Nitr-N, IORG-P, Phyt-C, CBOD, DissOx,
+# ON-N, OP-P). The cell series gives the five of a basic run, which an
+# advanced run maps onto its own constituents.
 REACH_SOURCES = [
     # reach, series, flow (cfs), concentrations
     (2, "ps_effluent", 1.5, (2.0, 0.5, 8.0, 1.0, 15.0, 6.0, 1.5, 0.3)),
     (3, "ps_intake", -0.2, (0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0)),
 ]
-CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0, 5.0, 0.8, 0.1))
-CELL_SERIES_FIRST = (1999, 12, 25)  # the run's start date
+CELL_SOURCE = (3, 2, "ps_cell_3_2.csv", 0.005, (1.0, 0.2, 4.0, 0.4, 10.0))
+CELL_SOURCE_WEEK_START = (1999, 12, 25)  # the first of its five days on
 
 
 def write_point_sources():
     """The point-source tables and their daily series.
 
-    Reach series begin before the start date so that positioning passes over
-    records, and are written in both layouts: dated lines (month/day/year,
-    flow, a spare value, concentrations) named by pointsource_reach.csv, and
-    the earlier build's list records (year, month, day, flow,
-    concentrations) named by pointsource_reach_beta.csv, which takes the
-    place of pointsource_reach.csv in a run of tavo-beta. The cell series is
-    not positioned: it begins on the start date.
+    Every series begins before the start date so that positioning passes
+    over records. Reach series are written in both layouts: dated lines
+    (month/day/year, flow, a spare value, concentrations) named by
+    pointsource_reach.csv, and the earlier build's list records (year,
+    month, day, flow, concentrations) named by pointsource_reach_beta.csv,
+    which takes the place of pointsource_reach.csv in a run of tavo-beta.
+    The cell series holds list records (year, month, day, flow, five
+    concentrations) in both builds.
     """
     tables = {"": [], "_beta": []}
     for reach, series, flow, concs in REACH_SOURCES:
@@ -610,9 +613,10 @@ def write_point_sources():
 
     i, j, name, flow, concs = CELL_SOURCE
     write("PointSource_Grid.csv", "I,J,SeriesFile\n%d,%d,'%s'\n" % (i, j, name))
-    lines = ["Year,Month,Day,Flow,C1,C2,C3,C4,C5,C6,C7,C8"]
-    for n, (y, m, d) in enumerate(days(CELL_SERIES_FIRST, SERIES_LAST)):
-        q = flow if n % 7 < 5 else 0.0
+    lines = ["Year,Month,Day,Flow,PN,PP,SN,SP,TSS"]
+    week_start = len(list(days(SERIES_FIRST, CELL_SOURCE_WEEK_START))) - 1
+    for n, (y, m, d) in enumerate(days(SERIES_FIRST, SERIES_LAST)):
+        q = flow if (n - week_start) % 7 < 5 else 0.0
         lines.append("%d,%d,%d,%.4f,%s" % (y, m, d, q, ",".join("%.3f" % x for x in concs)))
     write(name, "\n".join(lines) + "\n")
 

@@ -8,7 +8,7 @@ Behaviours beta_behaviours() {
     Behaviours b;
     b.program_name = "tavo-beta";
     b.reach_kinetics_before_canals = true;
-    b.solar_temp_step_back_evaporation = true;
+    b.solar_temp_one_record_late = true;
     b.fixed_reach_parameters = true;
     b.cell1_table_switch_ignored = true;
     b.cell1_no_ip_settling = true;
@@ -18,7 +18,6 @@ Behaviours beta_behaviours() {
     b.cell2_fixed_irrigation_221 = true;
     b.cell2_fixed_pet_by_land_use = true;
     b.reach_point_source_list_records = true;
-    b.reach_point_sources_every_mode = true;
     b.reach_withdrawals_suspended_below_min_depth = true;
     b.reach_point_source_conc_mg_per_l = true;
     b.reach_trial_depth_double = true;

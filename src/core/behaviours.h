@@ -12,9 +12,11 @@ struct Behaviours {
     // Advanced runs apply the single-layer reach kinetics first in every
     // sub-step, then the canal kinetics, then the two-layer kinetics.
     bool reach_kinetics_before_canals = false;
-    // Positioning the daily solar and temperature series steps back the
-    // evaporation series instead of their own file.
-    bool solar_temp_step_back_evaporation = false;
+    // The daily solar and temperature series are left just after their
+    // first record on or after the start date, so the first day reads the
+    // record after it. (The evaporation series, which sets the clock, stays
+    // at the start date in both builds.)
+    bool solar_temp_one_record_late = false;
 
     // ---- input tables ----
     // reaches.csv: bed leakance and twelve kinetic parameters of every reach
@@ -49,9 +51,6 @@ struct Behaviours {
     bool reach_point_source_list_records = false;
 
     // ---- water movement ----
-    // Reach point sources feed the reaches in every run, also without water
-    // quality (the current build applies them in water-quality runs only).
-    bool reach_point_sources_every_mode = false;
     // A reach point-source withdrawal is suspended, taking neither water nor
     // mass, while its reach is below the minimum reach depth.
     bool reach_withdrawals_suspended_below_min_depth = false;

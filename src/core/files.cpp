@@ -257,16 +257,19 @@ void close_run_outputs(Model& m) {
     if (!failures.empty()) throw OutputError(failures);
 }
 
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh) {
+    fresh = !(m.hotstart && file_exists(path));
+    return fresh ? create_output(path) : append_output(path);
+}
+
 namespace {
 
 // The daily file on `unit`: carried on when a resumed run finds it (null
 // returned), otherwise started anew and returned for its header.
 OutputFile* resume_or_create(Model& m, int unit, const std::string& path) {
-    if (m.hotstart && file_exists(path)) {
-        m.daily_files[unit] = append_output(path);
-        return nullptr;
-    }
-    return &(m.daily_files[unit] = create_output(path));
+    bool fresh = false;
+    OutputFile& f = (m.daily_files[unit] = open_series_output(m, path, fresh));
+    return fresh ? &f : nullptr;
 }
 
 }  // namespace
@@ -283,7 +286,36 @@ bool open_daily_output(Model& m, int unit, const std::string& path, std::string_
     return f != nullptr;
 }
 
-bool holds_path_separator(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
+std::string file_name_fault(std::string_view name) {
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return "a path separator ('/' or '\\'), which would put the file outside the output folder";
+    if (name.find("..") != std::string_view::npos) return "'..'";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return "a control character";
+        if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            return std::string("the character '") + c + "', which not every file system takes in a file name";
+    }
+    return {};
+}
+
+void claim_output_file(Model& m, const std::string& path, const std::string& owner) {
+    // The longest file name (one path component) that file systems take.
+    constexpr std::size_t kMaxFileName = 255;
+    const std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    const std::string file = p.filename().string();
+    if (file.size() > kMaxFileName)
+        throw InputError(owner + ": the output file name " + file + " has " + std::to_string(file.size()) +
+                         " characters, more than the " + std::to_string(kMaxFileName) +
+                         " a file system takes; shorten the name");
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec))
+        throw InputError(owner + ": a folder stands where the output file " + path + " is to be written");
+    // The same output may take its file again (a writer started twice).
+    if (const std::string* first = m.output_claims.claim(p.string(), owner); first && *first != owner)
+        throw InputError("two outputs of the run write the file " + path + ": " + *first + ", and " + owner +
+                         "; give each a name of its own");
+}
 
 const std::string* FileClaims::claim(const std::string& path, std::string owner) {
     const auto [at, fresh] = owner_.emplace(path, std::move(owner));

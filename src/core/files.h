@@ -89,6 +89,10 @@ OutputFile append_output(const std::string& path);
 // has been tried.
 void close_run_outputs(Model& m);
 
+// A file that a resumed run carries on when it finds it (`fresh` false),
+// otherwise started anew (`fresh` true).
+OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh);
+
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;
 // otherwise the file is started anew with the header line of `names`.
@@ -97,12 +101,14 @@ bool open_daily_output(Model& m, int unit, const std::string& path, std::span<co
 // The same for a file whose header line is `header` as it stands.
 bool open_daily_output(Model& m, int unit, const std::string& path, std::string_view header);
 
-// A label or name that becomes part of an output file name: true when it
-// holds a path separator, which would put the file outside the output folder.
-bool holds_path_separator(std::string_view name);
+// A name that becomes part of an output file name (run name, reservoir and
+// polygon names, cell and reach labels): what keeps it from being one, or ""
+// when nothing does. A path separator or ".." would put the file outside the
+// output folder; control characters and < > : " | ? * are not taken by
+// every file system. The text completes "must not hold ...".
+std::string file_name_fault(std::string_view name);
 
-// The output files that the records of a writer take at start-up, so that no
-// two records write one file.
+// The output files of a run, each taken by the one output that writes it.
 class FileClaims {
 public:
     // Takes `path` for `owner`; returns the owner that took it first, or
@@ -112,6 +118,12 @@ public:
 private:
     std::map<std::string, std::string> owner_;
 };
+
+// Takes the output file `path` for `owner` (what writes it, with the table
+// and line that ask for it) at start-up. A file that another output of the
+// run already takes, a file name longer than a file system takes, or a
+// folder in the file's place ends the run as an input error naming them.
+void claim_output_file(Model& m, const std::string& path, const std::string& owner);
 
 // Console lines.
 void say(Model& m, const ListLine& line);

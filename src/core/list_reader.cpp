@@ -165,6 +165,11 @@ bool ListReader::count_line_values(long& n) {
     return true;
 }
 
+long ListReader::count_text_values(std::string_view text) {
+    tokenize(std::string(text));
+    return static_cast<long>(count_values());
+}
+
 std::size_t ListReader::count_values() const {
     std::size_t n = 0;
     for (const Token& t : tokens_) {

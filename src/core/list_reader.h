@@ -134,6 +134,8 @@ public:
     // Reads the next line and counts the values it holds (empty fields
     // included, up to a slash); false at end of file.
     bool count_line_values(long& n);
+    // The values `text` holds, counted the same way.
+    long count_text_values(std::string_view text);
 
     // Back to the first line.
     void rewind();

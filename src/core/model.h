@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/behaviours.h"
@@ -132,6 +133,8 @@ struct Model {
     // ---- files ------------------------------------------------------------------
     std::string project_dir;
     int unit_counter = 10;
+    // The output files of the run and what writes each, taken at start-up.
+    FileClaims output_claims;
 
     // ---- the run's random generator --------------------------------------------
     UniformRandom random;
@@ -165,7 +168,11 @@ struct Model {
     Array1<culvert_type> culvert;
     Array1<gate_type> gate;
     Array1<int> cws;  // links that carry structures, increasing (1..ncws)
-    ListLine pump_line;  // the pumps' console line, rebuilt for every pump and sub-step
+    // The pumps' records of the routing sub-steps of the current step, in
+    // pump order within each sub-step, written to the pump log when the
+    // step ends; the record list and the text keep their storage.
+    std::vector<pump_record_type> pump_records;
+    std::string pump_log_text;
     routing_work_type routing;  // scratch of the reach routing
 
     // ---- reservoirs -----------------------------------------------------------------
@@ -198,6 +205,9 @@ struct Model {
     // A series ended before reaching the start date: the run simulates no
     // day and ends with a non-zero status.
     bool series_ended_before_start = false;
+    // Julian day number of the first day of the run: that of the first
+    // evaporation record on or after the start date.
+    int first_day_jd = 0;
 
     float evap = 0.0f;  // the day's evaporation, inches
     int jd = 0;         // Julian day number of the current day (0 before the first)

@@ -43,6 +43,15 @@ struct pump_type {
     bool pump_on_out = false;
 };
 
+// One pump in one routing sub-step: whether it pumps in, its flow along
+// its link and the stages of its from-reach and to-reach.
+struct pump_record_type {
+    bool pump_on_in = false;
+    float flow = 0.0f;
+    float h_f = 0.0f;
+    float h_t = 0.0f;
+};
+
 struct culvert_type {
     int from_reach = 0;
     int to_reach = 0;

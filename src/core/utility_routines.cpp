@@ -4,6 +4,7 @@
 
 #include "core/files.h"
 #include "core/format.h"
+#include "core/list_reader.h"
 #include "core/model.h"
 
 namespace tavo {
@@ -45,10 +46,19 @@ void jd_to_cal(int jd, int& year, int& month, int& day) {
 }
 
 bool is_calendar_date(int year, int month, int day) {
-    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31) return false;
     int y = 0, mo = 0, d = 0;
     jd_to_cal(cal_to_jd(year, month, day), y, mo, d);
     return y == year && mo == month && d == day;
+}
+
+void check_record_date(const ListReader& r, int year, int month, int day, const std::string& layout) {
+    if (is_calendar_date(year, month, day)) return;
+    const std::string date = "the date " + std::to_string(month) + "/" + std::to_string(day) + "/" +
+                             std::to_string(year) + " (" + layout + ")";
+    if (year < kFirstYear || year > kLastYear)
+        r.fail(date + " has a year outside " + std::to_string(kFirstYear) + " to " + std::to_string(kLastYear));
+    r.fail(date + " is not a calendar date");
 }
 
 std::string date_text_of(int year, int month, int day) {

@@ -8,15 +8,25 @@
 namespace tavo {
 
 struct Model;
+class ListReader;
 
 void write_banner(Model& m);
 
 // Julian day number of a calendar date (1 January 2000 is 2451545).
 int cal_to_jd(int year, int month, int day);
 void jd_to_cal(int jd, int& year, int& month, int& day);
-// True when (year, month, day) names a day of the calendar (31 April and
-// 29 February 2001 do not).
+// The years a date may name: every record a run can meet, and far inside
+// the range where the day-number arithmetic holds in 32-bit integers.
+inline constexpr int kFirstYear = 1;
+inline constexpr int kLastYear = 9999;
+// True when (year, month, day) names a day of the calendar of those years
+// (31 April and 29 February 2001 do not). The year is tested before any
+// arithmetic, so any integers may be passed.
 bool is_calendar_date(int year, int month, int day);
+// Ends the run, naming the file and line of the record that `r` read last,
+// when (year, month, day) is no date of the calendar; `layout` says how the
+// record gives its date (as "year, month, day").
+void check_record_date(const ListReader& r, int year, int month, int day, const std::string& layout);
 
 // "MM/DD/YYYY " for the date.
 std::string date_text_of(int year, int month, int day);

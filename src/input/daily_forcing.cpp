@@ -5,9 +5,11 @@
 // The series are read in step, so their dates are checked as they come: a
 // missing, repeated or swapped day would otherwise put one day's rain on
 // another day's evaporation without a word. Each record ends at its line
-// (the positioning sets that up), and the rain and evaporation values must
-// be depths that can fall or evaporate.
+// (the positioning sets that up), the rain and evaporation values must be
+// depths that can fall or evaporate, solar radiation cannot be negative and
+// air temperatures must be ones a watershed can have.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ namespace {
 // misplaced column or a wrong unit, not weather.
 constexpr float kMaxHourlyRain = 100.0f;  // inches in an hour
 constexpr float kMaxDailyEvap = 10.0f;    // inches in a day
+// Air temperatures beyond any measured over a watershed, degrees Celsius: a
+// value outside is a Fahrenheit series or a misplaced column.
+constexpr float kMinAirTemperature = -60.0f;
+constexpr float kMaxAirTemperature = 60.0f;
 
 std::string date_of_jd(int jd) {
     int y = 0, mo = 0, d = 0;
@@ -38,15 +44,8 @@ std::string date_of_jd(int jd) {
 
 // The Julian day of a record's date; a date that names no day ends the run.
 int record_jd(const ListReader& r, int y, int mo, int d) {
-    if (!is_calendar_date(y, mo, d))
-        r.fail("the date " + std::to_string(mo) + "/" + std::to_string(d) + "/" + std::to_string(y) +
-               " (year, month, day in the first three values) is not a calendar date");
+    check_record_date(r, y, mo, d, "year, month, day in the first three values");
     return cal_to_jd(y, mo, d);
-}
-
-void check_date(const ListReader& r, int found_jd, int expected_jd) {
-    if (found_jd != expected_jd)
-        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
 }
 
 // A depth of rain or evaporation that cannot be: negative, or beyond any
@@ -55,6 +54,17 @@ bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit);
 
 [[noreturn]] void fail_depth(const ListReader& r, const std::string& what, float v, float limit, const char* unit) {
     r.fail(what + " must lie within 0 to " + shortest(limit) + " " + unit + ", found " + shortest(v));
+}
+
+// One record of the daily solar radiation or air temperature series; its
+// date must be a calendar date (the series are positioned by it, but the
+// days are not compared with the evaporation's).
+float daily_value(ListReader& r, const char* what) {
+    int y = 0, mo = 0, d = 0;
+    float v = 0.0f;
+    r.read({Field(y), Field(mo), Field(d), Field(v).named(what)});
+    check_record_date(r, y, mo, d, "year, month, day in the first three values");
+    return v;
 }
 
 // Reads one record of a series; an error in it also names the last date
@@ -78,13 +88,20 @@ bool series_ended(Model& m, const std::string& name) {
 
 }  // namespace
 
+void check_record_day(const ListReader& r, int found_jd, int expected_jd) {
+    if (found_jd != expected_jd)
+        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
+}
+
 bool read_day_forcing(Model& m) {
     ListReader& ev = m.evap_series;
     if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
         return series_ended(m, ev.name());
-    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
+    // A date that is no day (a year of 20000, say) must not pass for one
+    // after the end date and end the run as if it were complete.
     const int jd = record_jd(ev, m.year, m.month, m.day);
-    if (m.jd != 0) check_date(ev, jd, m.jd + 1);
+    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
+    if (m.jd != 0) check_record_day(ev, jd, m.jd + 1);
     if (impossible_depth(m.evap, kMaxDailyEvap))
         fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
 
@@ -113,7 +130,7 @@ bool read_day_forcing(Model& m) {
             if (m.jd == 0) m.rain_date_offset = rain_jd - jd;
             day_jd = jd + m.rain_date_offset;
         }
-        check_date(rain, rain_jd, day_jd);
+        check_record_day(rain, rain_jd, day_jd);
         for (int g = 1; g <= m.num_rainfall_ids; ++g) {
             const float v = m.rain_hourly(g, h);
             if (impossible_depth(v, kMaxHourlyRain))
@@ -124,15 +141,23 @@ bool read_day_forcing(Model& m) {
     }
 
     if (m.advanced_wq) {
-        int unused[3] = {};
-        if (m.daily_solar)
-            m.solar_series.read({unused[0], unused[1], unused[2], m.solar_radiation});
-        else
+        if (m.daily_solar) {
+            m.solar_radiation = daily_value(m.solar_series, "solar radiation");
+            if (!(m.solar_radiation >= 0.0f && std::isfinite(m.solar_radiation)))
+                m.solar_series.fail("value 4 (solar radiation) must not be negative, found " +
+                                    shortest(m.solar_radiation));
+        } else {
             m.solar_radiation = m.solar_monthly(m.month);
-        if (m.daily_temperature)
-            m.temp_series.read({unused[0], unused[1], unused[2], m.air_temperature});
-        else
+        }
+        if (m.daily_temperature) {
+            m.air_temperature = daily_value(m.temp_series, "air temperature");
+            if (!(m.air_temperature >= kMinAirTemperature && m.air_temperature <= kMaxAirTemperature))
+                m.temp_series.fail("value 4 (air temperature) must lie within " + shortest(kMinAirTemperature) +
+                                   " to " + shortest(kMaxAirTemperature) + " degrees Celsius, found " +
+                                   shortest(m.air_temperature));
+        } else {
             m.air_temperature = m.temp_monthly(m.month);
+        }
     }
 
     m.jd = jd;

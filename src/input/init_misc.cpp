@@ -41,10 +41,11 @@ void scroll_daily_series(Model& m, ListReader& series, const std::string& name, 
     do {
         if (!series.read_or_eof({y, mo, d, v})) return;
     } while (!reaches_start(m, y, mo, d));
-    if (m.behaviours.solar_temp_step_back_evaporation)
-        m.evap_series.backspace(1);
-    else
-        series.backspace(1);
+    // Only the series itself is stepped back: the evaporation record gives
+    // the day's date, and moving it would start the clock before the start
+    // date, out of step with the rainfall, the point sources and the
+    // boundary levels, which are positioned at it.
+    if (!m.behaviours.solar_temp_one_record_late) series.backspace(1);
     say(m, ListLine() << first_day_text << y << mo << d);
     warn_if_not_start(m, name, y, mo, d);
 }
@@ -66,6 +67,10 @@ void scrollinput_evap(Model& m) {
         }
     } while (!reaches_start(m, y, mo, d));
     m.evap_series.backspace(1);
+    // The first day of the run, on which the other daily series start; a
+    // record that names no day ends the run when the day is read.
+    m.first_day_jd = is_calendar_date(y, mo, d) ? cal_to_jd(y, mo, d)
+                                                : cal_to_jd(m.start_year, m.start_month, m.start_day);
     say(m, ListLine() << " first day for evap file is: " << y << mo << d);
     warn_if_not_start(m, name, y, mo, d);
 }
@@ -113,27 +118,34 @@ void scrollinput_temperature(Model& m) {
 }
 
 void scrollpntsrcfiles(Model& m) {
-    // A run whose evaporation or rainfall ends before the start date
-    // simulates no day and reads no point source.
-    if (m.series_ended_before_start) return;
+    // A run whose evaporation or rainfall ends before the start date, or
+    // whose first day lies after the end date, simulates no day and reads
+    // no point source.
+    if (m.series_ended_before_start || m.first_day_jd > cal_to_jd(m.end_year, m.end_month, m.end_day)) return;
     std::string line;
-    for (int k = 1; k <= m.nreachps; ++k) {
-        const reachps_type& ps = m.reachps(k);
-        ListReader& s = m.input_series.at(ps.unit);
-        int y = 0, mo = 0, d = 0;
+    PointSourceRecord rec;
+    // The series on `unit` at its record of the first day: the records
+    // before it are passed over, and the first one after it is no record
+    // of that day.
+    auto position = [&](const std::string& file_name, int unit, auto read_record) {
+        ListReader& s = m.input_series.at(unit);
+        int jd = 0;
         do {
             if (!next_series_line(s, line)) {
                 say_empty(m);
                 say(m, "end of file reached for file:");
-                say_raw(m, "   " + ps.file_name);
+                say_raw(m, "   " + file_name);
                 throw StopRun(s.name() + ": the point-source series ends before the start date");
             }
-            reach_series_date(m, s, line, y, mo, d);
-        } while (!reaches_start(m, y, mo, d));
+            read_record(m, s, line, rec);
+            jd = cal_to_jd(rec.year, rec.month, rec.day);
+        } while (jd < m.first_day_jd);
+        check_record_day(s, jd, m.first_day_jd);
         s.backspace(1);
-        say(m, ListLine() << "psfile at: " << y << mo << d);
-        warn_if_not_start(m, s.name(), y, mo, d);
-    }
+        say(m, ListLine() << "psfile at: " << rec.year << rec.month << rec.day);
+    };
+    for (int k = 1; k <= m.nreachps; ++k) position(m.reachps(k).file_name, m.reachps(k).unit, read_reach_record);
+    for (int k = 1; k <= m.ncellps; ++k) position(m.cellps(k).file_name, m.cellps(k).unit, read_cell_record);
 }
 void init_waterelevations(Model& m) {
     m.grav = 32.2f;

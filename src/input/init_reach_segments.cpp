@@ -1,12 +1,17 @@
 // Structures on links, and the reach geometry that routing works with.
 //
-// A structure hangs on every link that joins its two reaches, in either
-// orientation: its direction (+1 along the link, -1 against it) turns its
-// own flow, which runs from its from-reach to its to-reach, into the link's
-// orientation. Routing then moves through each such link exactly the summed
-// flow of its structures.
+// A structure hangs on the first link, in link order, that joins its two
+// reaches, in either orientation: its direction (+1 along the link, -1
+// against it) turns its own flow, which runs from its from-reach to its
+// to-reach, into the link's orientation. Routing then moves through each
+// link with structures exactly the summed flow of its structures. A
+// structure hung on every link joining its reaches would move its flow once
+// per link: twice through two parallel links, and not at all through two
+// opposite ones, whose flows cancel. Further links between the same reaches
+// stay open channels, and a warning names them.
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -18,35 +23,65 @@ namespace tavo {
 
 namespace {
 
-// Calls on(l, dir) for every link l that structure s joins, in link order:
-// dir +1 where the link runs from the structure's from-reach to its
-// to-reach, then -1 where it runs the other way (a structure and a link
-// both from a reach to itself match twice).
-template <class S, class OnMatch>
-void each_link_of(const Model& m, const S& s, OnMatch on) {
-    for (int l = 1; l <= m.nreachcon; ++l) {
-        const reachcon_type& c = m.reachcon(l);
-        if (c.from_reach == s.from_reach && c.to_reach == s.to_reach) on(l, 1);
-        if (c.from_reach == s.to_reach && c.to_reach == s.from_reach) on(l, -1);
-    }
+// How link c joins the reaches of structure s: +1 when it runs from the
+// structure's from-reach to its to-reach (a link from a reach to itself
+// runs along a structure on that reach), -1 the other way, 0 not at all.
+template <class S>
+int orientation(const reachcon_type& c, const S& s) {
+    if (c.from_reach == s.from_reach && c.to_reach == s.to_reach) return 1;
+    if (c.from_reach == s.to_reach && c.to_reach == s.from_reach) return -1;
+    return 0;
 }
 
-// Hangs the structures of one kind on their links: the links' count and
-// list of the kind, in structure order, and each structure's direction
-// (the last link that matches decides; 0 when none does). A structure on
-// no link passes no water, which the console says.
+// "links 3, 5 and 8" (or "link 3").
+std::string links_text(const std::vector<int>& links) {
+    std::string t = links.size() == 1 ? "link " : "links ";
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        if (k > 0) t += k + 1 == links.size() ? " and " : ", ";
+        t += std::to_string(links[k]);
+    }
+    return t;
+}
+
+// Hangs the structures of one kind on their links: each on the first link
+// that joins its reaches, with its direction there (0 on no link); the
+// links' count and list of the kind, in structure order. The console warns
+// of a structure on no link, which passes no water, and of the further
+// links that join a structure's reaches, which carry none of its flow.
 template <class S>
 void hang_kind(Model& m, Array1<S>& structures, int n, const char* kind, const char* table,
                int reachcon_type::*count, Array1<int> reachcon_type::*list) {
+    std::vector<int> link_of(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int> others;
     for (int s = 1; s <= n; ++s) {
         S& st = structures(s);
         st.direction = 0;
-        each_link_of(m, st, [&](int l, int dir) {
-            reachcon_type& c = m.reachcon(l);
-            c.*count += 1;
-            c.has_structures = true;
-            st.direction = dir;
-        });
+        others.clear();
+        int& hung = link_of[static_cast<std::size_t>(s)];
+        for (int l = 1; l <= m.nreachcon; ++l) {
+            const int dir = orientation(m.reachcon(l), st);
+            if (dir == 0) continue;
+            if (hung == 0) {
+                hung = l;
+                st.direction = dir;
+            } else {
+                others.push_back(l);
+            }
+        }
+        const std::string name = std::string(kind) + " " + std::to_string(s) + " of " + table + ", from reach " +
+                                 std::to_string(st.from_reach) + " to reach " + std::to_string(st.to_reach);
+        if (hung == 0) {
+            say(m, "warning: " + name + ", lies on no link of reachcon.csv; it passes no water");
+            continue;
+        }
+        reachcon_type& c = m.reachcon(hung);
+        c.*count += 1;
+        c.has_structures = true;
+        if (!others.empty())
+            say(m, "warning: " + name + ", hangs on link " + std::to_string(hung) +
+                       " of reachcon.csv, the first that joins its reaches; " + links_text(others) +
+                       (others.size() == 1 ? ", which joins them too, carries" : ", which join them too, carry") +
+                       " none of its flow");
     }
     for (int l = 1; l <= m.nreachcon; ++l) {
         reachcon_type& c = m.reachcon(l);
@@ -54,16 +89,11 @@ void hang_kind(Model& m, Array1<S>& structures, int n, const char* kind, const c
         c.*count = 0;
     }
     for (int s = 1; s <= n; ++s) {
-        each_link_of(m, structures(s), [&](int l, int) {
-            reachcon_type& c = m.reachcon(l);
-            c.*count += 1;
-            (c.*list)(c.*count) = s;
-        });
-        const S& st = structures(s);
-        if (st.direction == 0)
-            say(m, "warning: " + std::string(kind) + " " + std::to_string(s) + " of " + table + ", from reach " +
-                       std::to_string(st.from_reach) + " to reach " + std::to_string(st.to_reach) +
-                       ", lies on no link of reachcon.csv; it passes no water");
+        const int l = link_of[static_cast<std::size_t>(s)];
+        if (l == 0) continue;
+        reachcon_type& c = m.reachcon(l);
+        c.*count += 1;
+        (c.*list)(c.*count) = s;
     }
 }
 

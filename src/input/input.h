@@ -64,18 +64,32 @@ inline constexpr int kTransportFileLength = 120;
 // A boundary whose kind is "F" (upper case only) takes its level from its
 // series, opened by the name as read; any other kind holds column 3.
 inline bool level_from_series(std::string_view kind) { return !kind.empty() && kind.front() == 'F'; }
-// The cell and reach point-source tables; opens every series and reads
-// its header.
+// The cell and reach point-source tables; opens every series, reads its
+// header and checks the layout of every line (the dates, the flow and the
+// concentrations the run takes), so that a series the run cannot use ends
+// it before any output is written.
 void read_point_source_file(Model& m);
 // Lines of the point-source series. The next line that holds more than
 // blanks; false at the end of the file.
 bool next_series_line(ListReader& s, std::string& line);
-// The date of a line of a reach point-source series: a dated line gives it
-// as month/day/year before its first comma and the text after that comma
-// is returned (the values); the earlier build's list records begin with
-// year, month and day, and the whole line is returned. A date that is no
-// calendar day ends the run naming the file and line.
-std::string_view reach_series_date(const Model& m, ListReader& s, std::string_view line, int& y, int& mo, int& d);
+// One record of a point-source series: its date, the day's flow (cfs;
+// negative withdraws) and the concentrations of the run's constituents in
+// mg/l, k = 1..nwq, in their order.
+struct PointSourceRecord {
+    int year = 0, month = 0, day = 0;
+    float flow = 0.0f;
+    Fixed1<float, 8> conc;
+};
+// A line of a reach series. Dated lines: month/day/year, a comma, the flow,
+// a spare value and the concentrations; the earlier build's list records:
+// year, month, day, the flow and the concentrations. A run without water
+// quality needs no value after the flow.
+void read_reach_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec);
+// A line of a cell series: year, month, day, the flow and five
+// concentrations (suspended solids and the nitrogen and phosphorus of a
+// basic run); an advanced run also takes eight, one per constituent, and
+// maps the five onto its own. None are needed without water quality.
+void read_cell_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec);
 void read_rainmap_file(Model& m);
 // Links and checks that need more than one table (the last step of the
 // input).
@@ -89,12 +103,16 @@ void scrollinput_evap(Model&);
 void scrollinput_rain(Model&);
 void scrollinput_solar(Model&);
 void scrollinput_temperature(Model&);
-// Every reach point-source series at its first record on or after the
-// start date; a series that ends first stops the run.
+// Every reach and cell point-source series at its record of the first day
+// of the run; a series that ends first stops the run, and one without a
+// record of that day ends it as an input error.
 void scrollpntsrcfiles(Model&);
 // The day's forcing records; false when the run ends instead (a series
 // ended, or the day is after the end date).
 bool read_day_forcing(Model&);
+// A daily record's date (a Julian day) against the day it must hold: a
+// different date ends the run naming the file, the line and both dates.
+void check_record_day(const ListReader& r, int found_jd, int expected_jd);
 void init_waterelevations(Model&);
 // Resolves where the runoff of canal cells and of cells without a feature
 // goes; writes the flow-route check files; stops the run when a path is

@@ -5,8 +5,10 @@
 // Cell series are named relative to the project directory, reach series
 // relative to the working folder. A cell source feeds the cell's canal; on a
 // cell without a simulated canal its water is only recorded in the cell.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -22,11 +24,19 @@ namespace tavo {
 
 namespace {
 
-// Opens a series, reads its header and keeps it open for the run under the
-// next unit of the counter.
-int open_series(Model& m, const std::string& path) {
+// Opens a series under the next unit of the counter and keeps it open for
+// the run; every line after the header is read as a record of its kind, so
+// that a line the days will need cannot fail halfway through the run. The
+// series is left after its header.
+template <class ReadRecord>
+int open_series(Model& m, const std::string& path, ReadRecord read_record) {
     const int unit = next_unit(m);
     ListReader s = ListReader::open(path);
+    s.skip();
+    std::string line;
+    PointSourceRecord rec;
+    while (next_series_line(s, line)) read_record(m, s, line, rec);
+    s.rewind();
     s.skip();
     m.input_series.insert_or_assign(unit, std::move(s));
     return unit;
@@ -34,10 +44,11 @@ int open_series(Model& m, const std::string& path) {
 
 // Reads a point-source table when there is one: `record` reads and checks
 // each source's record; then the series of every source is opened, by the
-// path that `path` makes of its name.
-template <class T, class Record, class Path>
+// path that `path` makes of its name, and its lines are read by
+// `read_record`.
+template <class T, class Record, class Path, class ReadRecord>
 void read_table(Model& m, const char* table, const char* label, int& n, Array1<T>& sources, Record record,
-                Path path) {
+                Path path, ReadRecord read_record) {
     ListReader r = ListReader::open_optional(project_file(m, table));
     if (!r.skip_or_eof()) return;
     n = count_records(m, r, label);
@@ -46,7 +57,7 @@ void read_table(Model& m, const char* table, const char* label, int& n, Array1<T
         record(r, sources(k));
         if (sources(k).file_name.empty()) r.fail("the series file name (last value) is empty");
     }
-    for (int k = 1; k <= n; ++k) sources(k).unit = open_series(m, path(sources(k).file_name));
+    for (int k = 1; k <= n; ++k) sources(k).unit = open_series(m, path(sources(k).file_name), read_record);
 }
 
 void read_cell_sources(Model& m) {
@@ -62,7 +73,7 @@ void read_cell_sources(Model& m) {
                        "but enters no water body");
     };
     read_table(m, "PointSource_Grid.csv", "number of cell point sources = ", m.ncellps, m.cellps, record,
-               [&m](const std::string& name) { return project_file(m, name); });
+               [&m](const std::string& name) { return project_file(m, name); }, read_cell_record);
 }
 
 void read_reach_sources(Model& m) {
@@ -71,7 +82,7 @@ void read_reach_sources(Model& m) {
         check_reach(m, r, "reach number (value 1)", ps.reach_no, false);
     };
     read_table(m, "pointsource_reach.csv", "number of reach point sources = ", m.nreachps, m.reachps, record,
-               [](const std::string& name) { return named_file(name); });
+               [](const std::string& name) { return named_file(name); }, read_reach_record);
 }
 
 }  // namespace
@@ -87,27 +98,96 @@ bool next_series_line(ListReader& s, std::string& line) {
     return false;
 }
 
-std::string_view reach_series_date(const Model& m, ListReader& s, std::string_view line, int& y, int& mo, int& d) {
+namespace {
+
+// Concentrations in mg/l cannot be negative.
+void check_concentrations(const ListReader& s, const Fixed1<float, 8>& c, int n) {
+    for (int k = 1; k <= n; ++k)
+        if (!(c(k) >= 0.0f))
+            s.fail("the concentration of constituent " + std::to_string(k) + " must not be negative, found " +
+                   shortest(c(k)));
+}
+
+// A dated line: the date month/day/year before the first comma; returns
+// the text after that comma.
+std::string_view dated_line(const ListReader& s, std::string_view line, PointSourceRecord& rec) {
+    const std::string_view text = trim(line);
+    const std::size_t comma = text.find(',');
+    const std::string_view date = trim(text.substr(0, comma));
+    const std::size_t p1 = date.find('/');
+    const std::size_t p2 = p1 == std::string_view::npos ? p1 : date.find('/', p1 + 1);
+    if (comma == std::string_view::npos || p2 == std::string_view::npos ||
+        !parse_int(trim(date.substr(0, p1)), rec.month) ||
+        !parse_int(trim(date.substr(p1 + 1, p2 - p1 - 1)), rec.day) || !parse_int(trim(date.substr(p2 + 1)), rec.year))
+        s.fail("a date written month/day/year and a comma were expected before the values, found '" +
+               std::string(date) + "'");
+    return text.substr(comma + 1);
+}
+
+// The five concentrations of a basic run (particulate nitrogen and
+// phosphorus, soluble nitrogen and phosphorus, suspended solids) in an
+// advanced run: soluble nitrogen is taken as ammonia and soluble phosphorus
+// as inorganic phosphorus, the particulate parts as organic nitrogen and
+// phosphorus; suspended solids are not simulated there, and nitrate,
+// phytoplankton, CBOD and dissolved oxygen come in at 0.
+constexpr int kAdvancedOfBasic[6] = {0, 7, 8, 1, 3, 0};  // by basic index 1..5
+
+}  // namespace
+
+void read_reach_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec) {
+    std::vector<Field> fields;
+    fields.reserve(13);
+    float spare = 0.0f;
     std::string_view values = line;
     if (m.behaviours.reach_point_source_list_records) {
-        s.read_text(line, {Field(y).named("year"), Field(mo).named("month"), Field(d).named("day")});
+        fields.insert(fields.end(), {Field(rec.year).named("year"), Field(rec.month).named("month"),
+                                     Field(rec.day).named("day")});
+        fields.push_back(Field(rec.flow).named("flow"));
     } else {
-        const std::string_view text = trim(line);
-        const std::size_t comma = text.find(',');
-        const std::string_view date = trim(text.substr(0, comma));
-        const std::size_t p1 = date.find('/');
-        const std::size_t p2 = p1 == std::string_view::npos ? p1 : date.find('/', p1 + 1);
-        if (comma == std::string_view::npos || p2 == std::string_view::npos ||
-            !parse_int(trim(date.substr(0, p1)), mo) || !parse_int(trim(date.substr(p1 + 1, p2 - p1 - 1)), d) ||
-            !parse_int(trim(date.substr(p2 + 1)), y))
-            s.fail("a date written month/day/year and a comma were expected before the values, found '" +
-                   std::string(date) + "'");
-        values = text.substr(comma + 1);
+        values = dated_line(s, line, rec);
+        fields.push_back(Field(rec.flow).named("flow"));
+        // Without water quality the line ends with its flow.
+        if (m.nwq > 0) fields.push_back(Field(spare).named("spare value"));
     }
-    if (!is_calendar_date(y, mo, d))
-        s.fail("the date " + std::to_string(mo) + "/" + std::to_string(d) + "/" + std::to_string(y) +
-               " (month/day/year) is not a calendar date");
-    return values;
+    for (int k = 1; k <= m.nwq; ++k) fields.push_back(Field(rec.conc(k)).named("concentration"));
+    s.read_text(values, fields);
+    check_record_date(s, rec.year, rec.month, rec.day, "month/day/year");
+    check_concentrations(s, rec.conc, m.nwq);
+}
+
+void read_cell_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec) {
+    constexpr long kDateAndFlow = 4;
+    constexpr int kBasicValues = 5;
+    // An advanced run takes eight values when the line holds them, else the
+    // five of a basic run.
+    int n = std::min(m.nwq, kBasicValues);
+    bool mapped = false;
+    if (m.advanced_wq) {
+        const long found = s.count_text_values(line) - kDateAndFlow;
+        if (found >= m.nwq)
+            n = m.nwq;
+        else if (found == kBasicValues)
+            mapped = true;
+        else
+            s.fail("after the date and the flow, five concentrations (those of a basic run) or eight (one per "
+                   "constituent) were expected, " +
+                   std::to_string(std::max(found, 0L)) + " found on the line");
+    }
+    Fixed1<float, 8> c;
+    std::vector<Field> fields{Field(rec.year).named("year"), Field(rec.month).named("month"),
+                              Field(rec.day).named("day"), Field(rec.flow).named("flow")};
+    fields.reserve(kDateAndFlow + 8);
+    for (int k = 1; k <= n; ++k) fields.push_back(Field(c(k)).named("concentration"));
+    s.read_text(line, fields);
+    check_record_date(s, rec.year, rec.month, rec.day, "year, month, day");
+    check_concentrations(s, c, n);
+    rec.conc.fill(0.0f);
+    if (mapped) {
+        for (int k = 1; k <= kBasicValues; ++k)
+            if (kAdvancedOfBasic[k] > 0) rec.conc(kAdvancedOfBasic[k]) = c(k);
+    } else {
+        for (int k = 1; k <= n; ++k) rec.conc(k) = c(k);
+    }
 }
 
 }  // namespace tavo

@@ -1,9 +1,8 @@
 // Reservoirs and storage areas: Reservoirs.csv, their outlets in
 // connections.csv and their cells in resgrid.csv. Every outlet that spills
-// out of the modelled system (emergency discharge) gets its own file under
-// output/, created empty here.
+// out of the modelled system (emergency discharge) is given the name of its
+// daily file under output/, which the reservoir output opens.
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +74,9 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
         res_par_type& rs = m.res_par(n);
         rs.res_id = id;
         rs.name = name;
+        if (const std::string fault = file_name_fault(rtrim(name)); !fault.empty())
+            r.fail("the name of reservoir " + std::to_string(id) + " ('" + std::string(rtrim(name)) +
+                   "'), which names its output files, must not hold " + fault);
         rs.bottom_elev = col[3];
         rs.bed_leakance = col[4];
         rs.area = kSqFtPerAcre * col[7];
@@ -152,14 +154,13 @@ void read_connections(Model& m) {
                 o.par(3) = col[13];
                 o.level.fill(col[11]);
                 if (type == res_outlet::emergency_discharge) {
-                    if (holds_path_separator(rs.name))
-                        r.fail("the name of reservoir " + std::to_string(id) + " ('" + rs.name +
-                               "') holds a path separator; its emergency-discharge file must lie in output/");
                     o.file_name = std::string(rtrim(rs.name)) + "_EmergDisch.csv";
                     if (o.file_name.size() > 120) o.file_name.resize(120);
+                    // The file is opened with the other daily files.
+                    claim_output_file(m, project_file(m, "output/" + std::string(rtrim(o.file_name))),
+                                      "the emergency discharge of reservoir " + std::to_string(id) + " (" +
+                                          r.name() + " line " + std::to_string(r.record_line()) + ")");
                     o.unit = next_unit(m);
-                    // Created empty; the day's lines follow from the first day on.
-                    m.daily_files[o.unit] = create_output(project_file(m, "output/" + std::string(rtrim(o.file_name))));
                 }
                 break;
             case res_outlet::exchange:

@@ -14,6 +14,7 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "input/input_tables.h"
 
@@ -154,7 +155,7 @@ void add_gate_column(std::vector<Field>& f, int c, Field target) {
 }
 
 // The first two records of an outfall gate's boundary file (a header, then
-// records of three integers and a level), on the next unit.
+// records of a date, year, month and day, and a level), on the next unit.
 void read_gate_boundary(Model& m, const ListReader& table, gate_type& g) {
     if (rtrim(g.file_name).empty())
         table.fail("the boundary file name (value " + std::to_string(kGateFileColumn) +
@@ -164,7 +165,9 @@ void read_gate_boundary(Model& m, const ListReader& table, gate_type& g) {
                                     "; " + ListReader::location(table.name(), table.record_line(), 0) + " names it");
     b.skip();
     b.read({Field(g.bc_ymd1(1)), Field(g.bc_ymd1(2)), Field(g.bc_ymd1(3)), Field(g.bc_value1).named("level")});
+    check_record_date(b, g.bc_ymd1(1), g.bc_ymd1(2), g.bc_ymd1(3), "year, month, day");
     b.read({Field(g.bc_ymd2(1)), Field(g.bc_ymd2(2)), Field(g.bc_ymd2(3)), Field(g.bc_value2).named("level")});
+    check_record_date(b, g.bc_ymd2(1), g.bc_ymd2(2), g.bc_ymd2(3), "year, month, day");
 }
 
 void read_gates(Model& m) {

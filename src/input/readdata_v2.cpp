@@ -30,7 +30,7 @@ void check_date(const ListReader& r, const char* item, const std::string& text, 
         for (std::size_t k = p2 + 1; ok && k < p2 + 5; ++k) ok = is_digit(text[k]);
         for (std::size_t k = p2 + 5; ok && k < text.size(); ++k) ok = text[k] == ' ';
     }
-    ok = ok && y >= 1 && is_calendar_date(y, mth, d);
+    ok = ok && is_calendar_date(y, mth, d);
     if (!ok)
         r.fail(std::string(item) + " must be a real calendar date written month/day/four-digit year, found '" +
                text + "'");
@@ -64,6 +64,9 @@ void read_parameter_record(Model& m) {
             text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
             text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
             text(m.temp_file, 0).named("temperature file")});
+    // The run name starts the names of the budget files in output/.
+    if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
+        r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);
     // The grid spacing is the length of every cell face of the aquifer.
     if (!(m.cell_size > 0.0f))
         r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));

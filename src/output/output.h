@@ -22,8 +22,12 @@ void cell_output(Model&);
 void init_rch_output(Model&);
 void rch_output(Model&);
 // output_reservoir_timeseries
+// Opens the file of every reservoir and the file of every emergency outlet.
 void init_res_output(Model&);
 void res_output(Model&);
+// The day's line of every emergency-discharge file: the mean flow through
+// the outlet and the loads it carried out of the basin.
+void emergency_discharge_output(Model&);
 // init_cell_water_budgets
 void init_cell_water_budgets(Model&);
 // Records the cell's land storages (inches over the cell, weighted by the
@@ -33,6 +37,10 @@ void take_storage_snapshot(const cell_par_type& cp, const cell_state_type& cs, c
 // Adds the day totals of every active cell to its run totals.
 void add_day_to_run_totals(Model&);
 // water_budget_output
+// Takes the names of the budget files that the end of the run writes (the
+// polygon budgets' too when there are polygons), so that a run name that
+// cannot name them ends the run at start-up.
+void claim_budget_files(Model&);
 void water_budget_output(Model&);
 // The run's budgets as weighted means over every output polygon; runs after
 // water_budget_output, whose end snapshots it reads.

@@ -248,13 +248,12 @@ void init_cell_output(Model& m) {
     r.skip();
     for (int n = 1; n <= m.num_cell_output; ++n) m.output_cells(n).file_on.fill(false);
 
-    FileClaims taken;
     for (int n = 1; n <= m.num_cell_output; ++n) {
         r.read(fields);
         say(m, ListLine() << i << j << label << echoed);
         // The label names files inside the output folder, never a path.
-        if (holds_path_separator(label))
-            r.fail("the label '" + label + "' must not hold a path separator");
+        if (const std::string fault = file_name_fault(label); !fault.empty())
+            r.fail("the label '" + label + "' must not hold " + fault);
         check_listed_cell(m, r, i, j);
         const cell_par_type& cp = m.cell_par(i, j);
         output_cell_type& o = m.output_cells(n);
@@ -268,9 +267,8 @@ void init_cell_output(Model& m) {
 
         for (int k = 1; k <= kinds; ++k) {
             if (!o.file_on(k)) continue;
-            if (const std::string* first = taken.claim(o.file_name(k), std::to_string(r.line_number())))
-                r.fail("the output file " + o.file_name(k) + " is already written for the output cell on line " +
-                       *first + " (give each cell a label of its own)");
+            claim_output_file(m, o.file_name(k), "the output cell on line " + std::to_string(r.record_line()) + " of " +
+                                                     r.name());
             say(m, ListLine() << n << o.file_name(k));
         }
     }

@@ -84,7 +84,6 @@ void init_rch_output(Model& m) {
 
     r.rewind();
     r.skip();
-    FileClaims taken;
     for (int n = 1; n <= m.num_rch_output; ++n) {
         r.read(fields);
         rch_output_type& o = m.rch_out(n);
@@ -94,7 +93,8 @@ void init_rch_output(Model& m) {
             r.fail("reach " + std::to_string(reach_no) + " is not a reach of reaches.csv (1 to " +
                    std::to_string(m.nreach) + ")");
         // The label names a file inside the output folder, never a path.
-        if (holds_path_separator(label)) r.fail("the label '" + label + "' must not hold a path separator");
+        if (const std::string fault = file_name_fault(label); !fault.empty())
+            r.fail("the label '" + label + "' must not hold " + fault);
 
         // The flow reported is that of the first link at the reach, which
         // may carry water into it as well as out.
@@ -104,9 +104,7 @@ void init_rch_output(Model& m) {
                               << "is joined by no link of reachcon.csv; its FLOW column holds 0");
 
         const std::string name = project_file(m, "output\\rch_" + std::string(rtrim(label)) + ".csv");
-        if (const std::string* first = taken.claim(name, std::to_string(r.line_number())))
-            r.fail("the output file " + name + " is already written for the output reach on line " + *first +
-                   " (give each reach a label of its own)");
+        claim_output_file(m, name, "the output reach on line " + std::to_string(r.record_line()) + " of " + r.name());
         // Every run writes the basic layout unless it is advanced; an
         // advanced record still takes the unit of the basic file.
         assign_file(m, o, basic, name);

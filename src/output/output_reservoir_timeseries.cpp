@@ -1,6 +1,8 @@
 // Daily series of every reservoir: the depth at the end of the day, the mean
 // inflow, outflow and emergency outflow, the constituent loads in and out
-// and the mean concentration over the five layers.
+// and the mean concentration over the five layers. A reservoir with an
+// emergency outlet also gets the day's flow and loads through that outlet,
+// which leave the basin, in a file of its own.
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,21 +33,32 @@ constexpr std::string_view kAdvancedNames[] = {
     "O_Phyt-C", "O_CBOD",   "O_DissOx", "O_ON-N",   "O_OP-P",            "C_NH3-N",  "C_Nitr-N", "C_IORG-P",
     "C_Phyt-C", "C_CBOD",   "C_DissOx", "C_ON-N",   "C_OP-P"};
 
-// The file of every reservoir, each inside the output folder and its own;
-// a name that breaks either ends the run before any file is written.
-std::vector<std::string> file_names(const Model& m) {
+// The emergency-discharge files: the day's mean flow, then the loads in
+// the order of the reservoir files.
+constexpr std::string_view kEmergencyBasicNames[] = {" day", "emergency_outflow", "TSS-out", "PN-out",
+                                                     "PP-out", "SN-out", "SP-out"};
+constexpr std::string_view kEmergencyAdvancedNames[] = {" day",     "emergency_outflow", "O_NH3-N", "O_Nitr-N",
+                                                        "O_IORG-P", "O_Phyt-C",          "O_CBOD",  "O_DissOx",
+                                                        "O_ON-N",   "O_OP-P"};
+
+const res_outlet_type& emergency_outlet(const Model& m, int r) {
+    return m.res_par(r).outlet(res_outlet::emergency_discharge);
+}
+
+// The reservoir table has named and claimed it.
+std::string emergency_file(const Model& m, int r) {
+    return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
+}
+
+// The file of every reservoir, each its own; a file another output writes
+// ends the run before any file is written. The reservoir table has checked
+// that every name keeps its files inside the output folder.
+std::vector<std::string> file_names(Model& m) {
     std::vector<std::string> names;
-    FileClaims taken;
     for (int r = 1; r <= m.nres; ++r) {
         const res_par_type& rp = m.res_par(r);
-        const std::string id = std::to_string(rp.res_id);
-        if (holds_path_separator(rp.name))
-            throw InputError("Reservoirs.csv: the name of reservoir " + id + " ('" + rp.name +
-                             "') holds a path separator; its output file must lie in output/");
         names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
-        if (const std::string* first = taken.claim(names.back(), id))
-            throw InputError("Reservoirs.csv: reservoirs " + *first + " and " + id + " both write the output file " +
-                             names.back() + " (give each reservoir a name of its own)");
+        claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
     }
     return names;
 }
@@ -61,6 +74,10 @@ void init_res_output(Model& m) {
         rp.unit = next_unit(m);
         open_daily_output(m, rp.unit, names[static_cast<std::size_t>(r - 1)], header);
     }
+    const Names emergency = m.advanced_wq ? Names(kEmergencyAdvancedNames) : Names(kEmergencyBasicNames);
+    for (int r = 1; r <= m.nres; ++r)
+        if (emergency_outlet(m, r).outlet_on)
+            open_daily_output(m, emergency_outlet(m, r).unit, emergency_file(m, r), emergency);
 }
 
 void res_output(Model& m) {
@@ -88,6 +105,20 @@ void res_output(Model& m) {
         for (int k : order) v.add(rd.load_out(k) / kMgPerKg);
         for (int k : order) v.add(mean(k));
         write_daily_line(m.daily_files.at(m.res_par(r).unit), m.date_text, v.span());
+    }
+}
+
+void emergency_discharge_output(Model& m) {
+    using Order = std::span<const int>;
+    const Order order = m.advanced_wq ? Order(kAdvancedColumnOrder) : Order(kBasicColumnOrder);
+    for (int r = 1; r <= m.nres; ++r) {
+        const res_outlet_type& o = emergency_outlet(m, r);
+        if (!o.outlet_on) continue;
+        const res_day_type& d = m.res_day(r);
+        DailyRow<9> v;
+        v.add(d.emergency_outflow / kSecondsPerDay);
+        for (int k : order) v.add(k <= m.nwq ? d.emergency_load(k) / kMgPerKg : 0.0f);
+        write_daily_line(m.daily_files.at(o.unit), m.date_text, v.span());
     }
 }
 

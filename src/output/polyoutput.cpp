@@ -104,7 +104,6 @@ void init_polygon_output(Model& m) {
     m.output_polygons.allocate(m.num_output_polygons);
     r.rewind();
     r.skip();
-    FileClaims taken;
     for (int p = 1; p <= m.num_output_polygons; ++p) {
         r.read(fields);
         output_polygon_type& poly = m.output_polygons(p);
@@ -113,12 +112,10 @@ void init_polygon_output(Model& m) {
         say(m, poly.name);
         // The name names files inside the project and output folders.
         if (poly.name.empty()) r.fail("the polygon name is empty");
-        if (holds_path_separator(poly.name))
-            r.fail("the polygon name '" + poly.name + "' must not hold a path separator");
+        if (const std::string fault = file_name_fault(poly.name); !fault.empty())
+            r.fail("the polygon name '" + poly.name + "' must not hold " + fault);
         poly.file_name = project_file(m, "output\\poly_" + poly.name + ".csv");
-        if (const std::string* first = taken.claim(poly.file_name, std::to_string(r.line_number())))
-            r.fail("the polygon file " + poly.file_name + " is already written for the polygon on line " + *first +
-                   " (give each polygon a name of its own)");
+        claim_output_file(m, poly.file_name, "the polygon on line " + std::to_string(r.record_line()) + " of " + r.name());
     }
 
     for (int p = 1; p <= m.num_output_polygons; ++p) read_cell_list(m, m.output_polygons(p), p);

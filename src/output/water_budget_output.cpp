@@ -170,9 +170,20 @@ void append_groundwater_values(std::string& line, const GroundwaterBudget& b) {
 
 void write_header(std::ostream& f, std::string_view header) { f << fit(header, kHeaderWidth) << '\n'; }
 
+// The budget files, named after the run.
+constexpr std::string_view kCellSurfaceSuffix = "_CWB1.csv";
+constexpr std::string_view kCellGroundwaterSuffix = "_CWB2.csv";
+constexpr std::string_view kLandUse1Suffix = "SummaryByLandUse1.csv";
+constexpr std::string_view kLandUse2Suffix = "SummaryByLandUse2.csv";
+constexpr std::string_view kPolygonSuffix = "_POLYGON_CWB.csv";
+
+std::string budget_file(const Model& m, std::string_view suffix) {
+    return project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix));
+}
+
 // Creates a budget file named after the run and writes its header line.
 OutputFile open_budget(const Model& m, std::string_view suffix, std::string_view header) {
-    OutputFile f = create_output(project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix)));
+    OutputFile f = create_output(budget_file(m, suffix));
     write_header(f, header);
     return f;
 }
@@ -206,7 +217,7 @@ void append_group_line(std::ostream& f, int code, std::initializer_list<double> 
 // takes the cells' end snapshots and sums the fluxes by land-use group in
 // the same order.
 void write_surface_budget(Model& m, float r, GroupSums& groups) {
-    OutputFile f = open_budget(m, "_CWB1.csv", kSurfaceHeader);
+    OutputFile f = open_budget(m, kCellSurfaceSuffix, kSurfaceHeader);
     std::set<int> warned;
     std::string line;
     for (int j = 1; j <= m.num_j; ++j) {
@@ -252,7 +263,7 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
 
 // The groundwater budget of every active cell, i outer and j inner.
 void write_groundwater_budget(Model& m, float r) {
-    OutputFile f = open_budget(m, "_CWB2.csv", kGroundwaterHeader);
+    OutputFile f = open_budget(m, kCellGroundwaterSuffix, kGroundwaterHeader);
     std::string line;
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
@@ -276,7 +287,7 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
         for (int k = 0; k < kArea; ++k) sums[static_cast<std::size_t>(k)] /= sums[kArea];
     }
 
-    OutputFile f = open_budget(m, "SummaryByLandUse1.csv", kLandUse1Header);
+    OutputFile f = open_budget(m, kLandUse1Suffix, kLandUse1Header);
     for (int g = 0; g < kGroups; ++g) {
         const auto& s = groups[static_cast<std::size_t>(g)];
         const double supplied = s[kRain] + s[kIrr];
@@ -293,7 +304,7 @@ void write_land_use_summaries(Model& m, GroupSums& groups) {
     }
     f.close();
 
-    f = open_budget(m, "SummaryByLandUse2.csv", kLandUse2Header);
+    f = open_budget(m, kLandUse2Suffix, kLandUse2Header);
     for (int g = 0; g < kGroups; ++g) {
         const auto& s = groups[static_cast<std::size_t>(g)];
         append_group_line(f, kGroupCodes[g],
@@ -347,10 +358,17 @@ void water_budget_output(Model& m) {
     write_land_use_summaries(m, groups);
 }
 
+void claim_budget_files(Model& m) {
+    const std::string owner = "the budget files named after the run name of modelparams.csv";
+    for (std::string_view suffix : {kCellSurfaceSuffix, kCellGroundwaterSuffix, kLandUse1Suffix, kLandUse2Suffix})
+        claim_output_file(m, budget_file(m, suffix), owner);
+    if (m.poly_on) claim_output_file(m, budget_file(m, kPolygonSuffix), owner);
+}
+
 void polygon_water_budget_output(Model& m) {
     if (!m.poly_on) return;
     const float r = 365.0f / m.ndays_real;
-    OutputFile f = open_budget(m, "_POLYGON_CWB.csv", kPolygonSurfaceHeader);
+    OutputFile f = open_budget(m, kPolygonSuffix, kPolygonSurfaceHeader);
     std::string line;
     float area = 0.0f;
     for (int p = 1; p <= m.num_output_polygons; ++p) {

@@ -29,6 +29,11 @@ constexpr int kMaxDays = 36500;
 void start_up(Model& m) {
     write_banner(m);
     read_data(m);
+    // The daily series are positioned, and the first record of each is
+    // checked, before any output is written.
+    scrollinput_evap(m);
+    scrollinput_rain(m);
+    scrollpntsrcfiles(m);
     m.buwo_runoff = false;
     init_reach_segments(m);
     init_timesteps(m);
@@ -38,21 +43,20 @@ void start_up(Model& m) {
     read_hotstart(m);
     check_aquifer_step(m);
     init_polygon_output(m);
+    claim_budget_files(m);
     init_cellset2(m);
     stamp_day_before_start(m);
     init_rch_output(m);
     init_cell_output(m);
     init_res_output(m);
     init_cell_water_budgets(m);
-    scrollinput_evap(m);
-    scrollinput_rain(m);
-    scrollpntsrcfiles(m);
     if (m.advanced_wq) {
         init_advanced(m);
         if (m.daily_solar) scrollinput_solar(m);
         if (m.daily_temperature) scrollinput_temperature(m);
     }
     open_irrigation_check_files(m);
+    open_pump_log(m);
 }
 
 void once_a_day(Model& m) {

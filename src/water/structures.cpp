@@ -55,8 +55,8 @@ void structure_weir(Model& m) {
 // pair of monthly levels: in (to-reach into from-reach) while the from-reach
 // stands below its level and the to-reach above its own (any outfall level
 // will do); out (from-reach into to-reach) while the to-reach stands below
-// its level and the from-reach above its own. Every pump writes a console
-// line each sub-step: pumping in, flow, from and to stages.
+// its level and the from-reach above its own. Every pump records each
+// sub-step (pumping in, flow, from and to stages) for the pump log.
 void structure_pump(Model& m) {
     const int month = m.month;
     for (int k = 1; k <= m.npumps; ++k) {
@@ -69,12 +69,32 @@ void structure_pump(Model& m) {
         if (p.pump_on_in) q = q - p.rate_in;
         if (p.pump_on_out) q = q + p.rate_out;
         p.flow = along_link(p.direction, q);
-        // The line's storage is kept from pump to pump; the console buffers.
-        ListLine& line = m.pump_line;
-        line.clear();
-        line << p.pump_on_in << p.flow << h_f << h_t;
-        say(m, line);
+        m.pump_records.push_back({p.pump_on_in, p.flow, h_f, h_t});
     }
+}
+
+void open_pump_log(Model& m) {
+    bool fresh = false;
+    m.pump_log = open_series_output(m, project_file(m, "output/pump_log.txt"), fresh);
+    // Room for a step of sub-steps of 10 s before the list has to grow.
+    m.pump_records.reserve(static_cast<std::size_t>(m.npumps) * 180);
+}
+
+void write_pump_log(Model& m) {
+    if (m.pump_records.empty()) return;
+    if (m.pump_log.is_open()) {
+        std::string& text = m.pump_log_text;
+        text.clear();
+        ListLine line;
+        for (const pump_record_type& r : m.pump_records) {
+            line.clear();
+            line << r.pump_on_in << r.flow << r.h_f << r.h_t;
+            text += line.str();
+            text += '\n';
+        }
+        m.pump_log << text;
+    }
+    m.pump_records.clear();
 }
 
 // A culvert barrel from invert to top runs as an orifice on the difference

@@ -7,19 +7,19 @@
 // day, the flow and the concentrations, kept in mg/l as read.
 //
 // Cell sources: year, month, day, the flow and five concentrations in mg/l
-// (eight in advanced runs), one for each constituent in its order. The
-// day's water enters the cell's canal at once and mixes with it; a
+// (an advanced run also takes eight, one for each constituent). The day's
+// water enters the cell's canal at once and mixes with it; a
 // withdrawal takes canal water at the canal's concentrations, never below
 // the canal's minimum depth. The water a source moves is recorded in the
 // cell's point-source volume and mass.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "water/water.h"
 
@@ -27,72 +27,37 @@ namespace tavo {
 
 namespace {
 
-// Values a cell record holds after its flow whatever the run.
-constexpr int kCellRecordValues = 5;
-
-// The next record line of a series that must hold the day's record.
-void day_line(const Model& m, ListReader& s, std::string& line) {
+// The day's record of a series: the next record line, which must be of the
+// day being simulated.
+template <class ReadRecord>
+void day_record(const Model& m, ListReader& s, std::string& line, PointSourceRecord& rec, ReadRecord read_record) {
     if (!next_series_line(s, line))
         s.fail("unexpected end of file; the record of " + std::string(rtrim(m.date_text)) + " was expected");
-}
-
-// Concentrations in mg/l cannot be negative.
-void check_concentrations(const ListReader& s, const Fixed1<float, 8>& c, int n) {
-    for (int k = 1; k <= n; ++k)
-        if (!(c(k) >= 0.0f))
-            s.fail("the concentration of constituent " + std::to_string(k) + " must not be negative, found " +
-                   shortest(c(k)));
+    read_record(m, s, line, rec);
+    check_record_day(s, cal_to_jd(rec.year, rec.month, rec.day), m.jd);
 }
 
 void read_reach_sources(Model& m) {
-    const bool list_records = m.behaviours.reach_point_source_list_records;
+    const bool mg_per_l = m.behaviours.reach_point_source_list_records;
     std::string line;
-    std::vector<Field> fields;
+    PointSourceRecord rec;
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
-        ListReader& s = m.input_series.at(ps.unit);
-        day_line(m, s, line);
-        int y = 0, mo = 0, d = 0;
-        const std::string_view values = reach_series_date(m, s, line, y, mo, d);
-        float flow = 0.0f, spare = 0.0f;
-        Fixed1<float, 8> c;
-        fields.clear();
-        if (list_records) {
-            for (int* x : {&y, &mo, &d}) fields.push_back(Field(*x));
-            fields.push_back(Field(flow).named("flow"));
-        } else {
-            fields.push_back(Field(flow).named("flow"));
-            fields.push_back(Field(spare));
-        }
-        for (int k = 1; k <= m.nwq; ++k) fields.push_back(Field(c(k)).named("concentration"));
-        s.read_text(values, fields);
-        check_concentrations(s, c, m.nwq);
-        ps.ps_flow = flow;
-        for (int k = 1; k <= m.nwq; ++k) ps.ps_conc(k) = list_records ? c(k) : kConcPerMgL * c(k);
+        day_record(m, m.input_series.at(ps.unit), line, rec, read_reach_record);
+        ps.ps_flow = rec.flow;
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_conc(k) = mg_per_l ? rec.conc(k) : kConcPerMgL * rec.conc(k);
     }
 }
 
 void add_cell_sources(Model& m) {
-    const int nvalues = std::max(kCellRecordValues, m.nwq);
     std::string line;
-    std::vector<Field> fields;
+    PointSourceRecord rec;
     for (int n = 1; n <= m.ncellps; ++n) {
         const cellps_type& ps = m.cellps(n);
-        ListReader& s = m.input_series.at(ps.unit);
-        day_line(m, s, line);
-        int y = 0, mo = 0, d = 0;
-        float flow = 0.0f;
-        Fixed1<float, 8> c;
-        fields.clear();
-        for (int* x : {&y, &mo, &d}) fields.push_back(Field(*x));
-        fields.push_back(Field(flow).named("flow"));
-        for (int k = 1; k <= nvalues; ++k) fields.push_back(Field(c(k)).named("concentration"));
-        s.read_text(line, fields);
-        check_concentrations(s, c, m.nwq);
-
+        day_record(m, m.input_series.at(ps.unit), line, rec, read_cell_record);
         Fixed1<float, 8> conc;  // mass per cubic foot
-        for (int k = 1; k <= m.nwq; ++k) conc(k) = kConcPerMgL * c(k);
-        float v = kSecondsPerDay * flow;
+        for (int k = 1; k <= m.nwq; ++k) conc(k) = kConcPerMgL * rec.conc(k);
+        float v = kSecondsPerDay * rec.flow;
         cell_state_type& cs = m.cell_state(ps.i, ps.j);
         if (ps.into_canal) {
             const cell_par_type& cp = m.cell_par(ps.i, ps.j);

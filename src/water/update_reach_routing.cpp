@@ -58,10 +58,10 @@ float point_source_conc(const Model& m, const reachps_type& ps, int k) {
     return ps.ps_conc(k);
 }
 
-// The day's point sources join the step's external inflows. A source brings
-// its own concentrations; a withdrawal takes the reach's.
+// The day's point sources join the step's external inflows, in every run:
+// the water enters whether or not constituents are simulated. A source
+// brings its own concentrations; a withdrawal takes the reach's.
 void add_point_sources(Model& m) {
-    if (!(m.basic_wq || m.advanced_wq) && !m.behaviours.reach_point_sources_every_mode) return;
     const bool lower = lower_layer(m);
     const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nreachps; ++n) {
@@ -542,6 +542,9 @@ float reach_substep(Model& m) {
 }
 
 void reach_step_end(Model& m) {
+    // Before the stability check, so that the records of a step that stops
+    // the run are in the log.
+    write_pump_log(m);
     // The net inflow rates as the limiter left them.
     for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).lateral_in = m.routing.lateral(r);
     check_stability(m);

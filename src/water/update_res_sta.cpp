@@ -8,13 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <span>
-#include <string>
-#include <string_view>
 
-#include "core/files.h"
-#include "core/format.h"
 #include "core/model.h"
 #include "core/units.h"
 #include "water/water.h"
@@ -315,43 +309,8 @@ void convert_nutrients(Model& m, int n) {
     }
 }
 
-// The emergency-discharge files: the day's mean flow, then the loads in
-// the order of the reservoir files (basic runs suspended solids first).
-constexpr std::string_view kEmergencyBasicNames[] = {" day", "emergency_outflow", "TSS-out", "PN-out",
-                                                     "PP-out", "SN-out", "SP-out"};
-constexpr std::string_view kEmergencyAdvancedNames[] = {" day",     "emergency_outflow", "O_NH3-N", "O_Nitr-N",
-                                                        "O_IORG-P", "O_Phyt-C",          "O_CBOD",  "O_DissOx",
-                                                        "O_ON-N",   "O_OP-P"};
-constexpr int kBasicLoadOrder[] = {5, 1, 2, 3, 4};
 
 }  // namespace
-
-void emergency_discharge_output(Model& m) {
-    for (int n = 1; n <= m.nres; ++n) {
-        const res_outlet_type& o = m.res_par(n).outlet(res_outlet::emergency_discharge);
-        if (!o.outlet_on) continue;
-        const auto file = m.daily_files.find(o.unit);
-        if (file == m.daily_files.end()) continue;
-        OutputFile& f = file->second;
-        if (f.tellp() == 0) {
-            if (m.advanced_wq)
-                write_daily_header(f, kEmergencyAdvancedNames);
-            else
-                write_daily_header(f, kEmergencyBasicNames);
-        }
-        const res_day_type& d = m.res_day(n);
-        std::array<float, 9> v{};
-        std::size_t count = 0;
-        v[count++] = d.emergency_outflow / kSecondsPerDay;
-        const auto load = [&](int k) { return k <= m.nwq ? d.emergency_load(k) / kMgPerKg : 0.0f; };
-        if (m.advanced_wq) {
-            for (int k = 1; k <= 8; ++k) v[count++] = load(k);
-        } else {
-            for (int k : kBasicLoadOrder) v[count++] = load(k);
-        }
-        write_daily_line(f, m.date_text, std::span<const float>(v.data(), count));
-    }
-}
 
 void res_sta_exchanges(Model& m) {
     // Each reservoir's outlets are limited by its own water before any of

@@ -94,9 +94,7 @@ bool read_level_record(ListReader& s, LevelRecord& r) {
     if (!s.read_or_eof({Field(r.year).named("year"), Field(r.month).named("month"), Field(r.day).named("day"),
                         Field(r.hour).named("hour"), Field(r.level).named("level")}))
         return false;
-    if (!is_calendar_date(r.year, r.month, r.day))
-        s.fail("the date " + std::to_string(r.year) + " " + std::to_string(r.month) + " " + std::to_string(r.day) +
-               " (year, month, day) is not a calendar date");
+    check_record_date(s, r.year, r.month, r.day, "year, month, day");
     if (!(r.hour >= 0.0f && r.hour <= static_cast<float>(kHoursPerDay)))
         s.fail("value 4 (hour) must be an hour of the day, 0 to 24, found " + shortest(r.hour));
     r.time = cal_to_jd(r.year, r.month, r.day) + r.hour / kHours;

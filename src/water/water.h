@@ -132,9 +132,6 @@ void cell_to_res(Model&);
 // update_res_sta
 void res_sta_exchanges(Model&);
 void res_sta_routing(Model&);
-// The day's line of every emergency-discharge file: the mean flow through
-// the outlet and the loads it carried out of the basin.
-void emergency_discharge_output(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);
 // update_reach_routing
@@ -154,6 +151,13 @@ void reach_step_end(Model&);
 // sub-step, from the reach stages at its start.
 void structure_weir(Model&);
 void structure_pump(Model&);
+// output/pump_log.txt: one line per pump and routing sub-step (pumping in,
+// flow, from and to stages), continued on a resumed run like the daily
+// files.
+void open_pump_log(Model&);
+// Writes the step's pump records to the pump log in one piece; without an
+// open log they are dropped.
+void write_pump_log(Model&);
 void structure_culvert(Model&);
 void structure_gate(Model&);
 // update_tide_bc: water-level boundaries.

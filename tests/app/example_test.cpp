@@ -19,6 +19,7 @@
 #include "core/model.h"
 #include "core/set_transport_options.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "input/input.h"
 #include "quality/quality.h"
 #include "run/tavo_main.h"
@@ -64,13 +65,18 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     ASSERT_EQ(cws.size(), 3u + 1u + 3u * 4u);
     EXPECT_EQ(cws[2], "            3           4           3           0");
     EXPECT_EQ(cws[15], "            4 P           1           1");
-    EXPECT_THAT(r.out, HasSubstr("\n  F            15.0 "));
+    // Its lines go to the pump log, none to the console.
+    const std::string pumps = d.read("output/pump_log.txt");
+    EXPECT_THAT("\n" + pumps, HasSubstr("\n  F            15.0 "));
+    EXPECT_GE(lines_of(pumps).size(), 72u * 48u * 45u);
+    for (const auto& l : lines_of(r.out)) EXPECT_FALSE(l.starts_with("  T ") || l.starts_with("  F ")) << l;
 
-    // A cell and two reach point sources; the reach series, which begin
+    // A cell and two reach point sources; their series, which begin
     // before the start, are positioned at it.
     EXPECT_THAT(r.out, HasSubstr(" number of cell point sources =            1\n"
                                  " number of reach point sources =            2\n"));
     EXPECT_THAT(r.out, HasSubstr(" psfile at:         1999          12          25\n"
+                                 " psfile at:         1999          12          25\n"
                                  " psfile at:         1999          12          25\n"));
 
     // 12/25/1999 to 03/05/2000: 7 + 31 + 29 + 5 days, across a year end and a leap day.
@@ -252,7 +258,8 @@ TEST_P(ExampleRun, AFileOnAFullDeviceIsAnOutputError) {
         "output/CHK_flowroute.txt",       "check_stage_and_conc.csv",   "output/CHK_irrigationflows.csv",
         "output/cell_upland.csv",         "output/rch_outlet.csv",      "output/res_StoragePond.csv",
         "output/StoragePond_EmergDisch.csv", "output/poly_pond.csv",    "output/basin_CWB1.csv",
-        "output/basinSummaryByLandUse2.csv", "output/basin_POLYGON_CWB.csv", "output/hotstart.txt"};
+        "output/basinSummaryByLandUse2.csv", "output/basin_POLYGON_CWB.csv", "output/hotstart.txt",
+        "output/pump_log.txt"};
     for (const char* file : files) {
         test::TempDir d;
         copy_example(d, GetParam());
@@ -329,6 +336,30 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     std::filesystem::remove(d.path() / "CellData_1.csv");
     std::filesystem::rename(d.path() / "cells.bak", d.path() / "CellData_1.csv");
 
+    // A point-source series that the run could use only until a line weeks
+    // into the run, or one without a record of the first day.
+    const bool beta = GetParam() == std::string(TAVO_BETA_EXE);
+    const std::string reach_series = beta ? "ps_effluent_beta.csv" : "ps_effluent.csv";
+    const std::string kept_reach = d.read(reach_series), kept_cell = d.read("ps_cell_3_2.csv");
+    edit(d, reach_series, [&](std::vector<std::string>& l) {
+        // The date and the flow alone.
+        std::string& day = l[line_starting(l, beta ? "2000,2,15," : "02/15/2000,")];
+        std::size_t end = 0;
+        for (int k = 0; k < (beta ? 4 : 2); ++k) end = day.find(',', end + 1);
+        day.resize(end);
+    });
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr(reach_series + " line 78: a record of "));
+    EXPECT_EQ(outputs_of(d), before);
+    d.write(reach_series, kept_reach);
+    edit(d, "ps_cell_3_2.csv", [](std::vector<std::string>& l) { l.erase(l.begin() + line_starting(l, "1999,12,25,")); });
+    r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("./ps_cell_3_2.csv line 26: date found 12/26/1999, date expected 12/25/1999"));
+    EXPECT_EQ(outputs_of(d), before);
+    d.write("ps_cell_3_2.csv", kept_cell);
+
     // A table that cannot be read.
     std::filesystem::permissions(d.path() / "CellData_2.csv", std::filesystem::perms::none);
     r = test::run_command(unprivileged() + command, d.path());
@@ -386,6 +417,98 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
     }
 }
 
+// Names that become part of output file names: one that would put a file
+// outside the output folder, or that no file system takes, ends the run at
+// start-up naming the table and line; so do two outputs that would write one
+// file, naming both.
+TEST_P(ExampleRun, OutputFileNamesAreCheckedAtStartUp) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::function<void(Lines&)>>> changes;
+        std::string message;
+    };
+    auto run_name = [](const std::string& name) {
+        return std::make_pair("modelparams.csv", std::function<void(Lines&)>([name](Lines& l) {
+                                  set_value(l[1], 1, "'" + name + "'");
+                              }));
+    };
+    const Case cases[] = {
+        {"a run name that climbs out of output/", {run_name("../../escaped")},
+         "modelparams.csv line 2: the run name '../../escaped', which names the budget files, must not hold a path "
+         "separator"},
+        {"a run name too long for a file name", {run_name(std::string(300, 'r'))},
+         "the output file name " + std::string(300, 'r') + "_CWB1.csv has 309 characters, more than the 255 a "
+         "file system takes"},
+        {"a run name with a character file systems refuse", {run_name("basin:2")},
+         "modelparams.csv line 2: the run name 'basin:2', which names the budget files, must not hold the "
+         "character ':'"},
+        {"a reservoir named after a cell file",
+         {{"Reservoirs.csv", [](Lines& l) { set_value(l[1], 2, "'cell_up'"); }},
+          {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'up_EmergDisch',6"); }}},
+         "two outputs of the run write the file ./output/cell_up_EmergDisch.csv: the emergency discharge of "
+         "reservoir 1 (./connections.csv line "},
+        {"a run name that a cell label repeats",
+         {run_name("cell_upland"), {"outputcontrol_grid.csv", [](Lines& l) { l.push_back("2,2,'upland_CWB1',6"); }}},
+         "two outputs of the run write the file ./output/cell_upland_CWB1.csv: the budget files named after the run "
+         "name of modelparams.csv, and the output cell on line 7 of ./outputcontrol_grid.csv"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        for (const auto& [file, change] : c.changes) edit(d, file, change);
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(d.path().parent_path() / "escaped_CWB1.csv")) << c.what;
+    }
+}
+
+// A date whose year lies outside 1 to 9999 ends the run as bad input,
+// naming the file and the line, in every series that gives dates: once such
+// years overflowed the day numbers, and a year far beyond the end date in
+// the evaporation series ended the run early as if complete.
+TEST_P(ExampleRun, DatesOutsideTheYearsOneTo9999EndTheRun) {
+    const bool beta = std::string(GetParam()) == TAVO_BETA_EXE;
+    struct Case {
+        const char* file;
+        const char* line_prefix;  // of the line whose year changes
+        const char* line;         // the line it becomes
+        const char* message;      // after "<file> line <n>: "
+    };
+    const Case cases[] = {
+        {"evap.csv", "1999,12,27,", "2000000000,12,27,0.068",
+         "the date 12/27/2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"evap.csv", "1999,12,28,", "10000,12,28,0.068",
+         "the date 12/28/10000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"rainfall.csv", "1999,12,27,5,", "-2000000000,12,27,5,0.0,0.0",
+         "the date 12/27/-2000000000 (year, month, day in the first three values) has a year outside 1 to 9999"},
+        {"river_level.csv", "2000,1,5,", "2147483647,1,5,0,0.117",
+         "the date 1/5/2147483647 (year, month, day) has a year outside 1 to 9999"},
+        {"gate_outfall.csv", "1999,12,2,", "0,12,2,0.53", "the date 12/2/0 (year, month, day) has a year outside 1 to 9999"},
+        {beta ? "ps_effluent_beta.csv" : "ps_effluent.csv", beta ? "1999,12,27," : "12/27/1999,",
+         beta ? "2000000000,12,27,1.3675,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"
+              : "12/27/2000000000,1.3675,0,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300",
+         "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
+        {"ps_cell_3_2.csv", "1999,12,27,", "2000000000,12,27,0.0050,1.000,0.200,4.000,0.400,10.000",
+         "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        std::size_t line = 0;
+        edit(d, c.file, [&](std::vector<std::string>& l) {
+            line = line_starting(l, c.line_prefix);
+            l[line] = c.line;
+        });
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, 2) << c.file << " " << c.line << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string(c.file) + " line " + std::to_string(line + 1) + ": " + c.message))
+            << c.line;
+    }
+}
+
 // The comma-separated numbers of a budget or daily line (the first field
 // of a daily line, the date, reads 0; a feature code reads 0).
 std::vector<double> numbers_of(const std::string& line) {
@@ -401,11 +524,13 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
-// The example's parameter record with another transport option.
-std::string example_params(const std::string& option) {
+// The example's parameter record with another transport option, and daily
+// solar and temperature files when named.
+std::string example_params(const std::string& option, const std::string& solar = "-999",
+                           const std::string& temp = "-999") {
     return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
            "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','evap.csv','-999','-999'\n";
+           option + "','12/25/1999','03/05/2000','evap.csv','" + solar + "','" + temp + "'\n";
 }
 
 // The example under d run by `program` as an advanced run of `option`: it
@@ -474,6 +599,36 @@ TEST_P(ExampleRun, AdvancedMultipleLayersRunWritesOnlyNumbers) {
         EXPECT_EQ(lower, 0.0);
     else
         EXPECT_GT(lower, 0.0);
+}
+
+// The example as a two-layer run with daily solar radiation (and air
+// temperature) series that begin before the start date: in both builds
+// the first day simulated is the start date, whose river level the
+// boundary holds, and the run goes to its end date.
+TEST_P(ExampleRun, DailySolarAndTemperatureSeriesKeepTheStartDate) {
+    std::string solar = "Year,Month,Day,Solar\n", temp = "Year,Month,Day,AirTemp\n";
+    for (int jd = cal_to_jd(1999, 12, 1); jd <= cal_to_jd(2000, 3, 31); ++jd) {
+        int y = 0, mo = 0, day = 0;
+        jd_to_cal(jd, y, mo, day);
+        const std::string date = std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day);
+        solar += date + ",350.0\n";
+        temp += date + ",21.5\n";
+    }
+    for (const char* temp_file : {"-999", "temp.csv"}) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        d.write("solar.csv", solar);
+        d.write("temp.csv", temp);
+        d.write("modelparams.csv", example_params("Advanced: Multiple Layers", "solar.csv", temp_file));
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        ASSERT_EQ(r.status, 0) << temp_file << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr("  first day for evap file is:         1999          12          25\n"));
+        EXPECT_THAT(r.out, HasSubstr("  first day for solar file is:         1999          12          25\n"));
+        const auto irr = lines_of(d.read("output/CHK_irrigationflows.csv"));
+        ASSERT_EQ(irr.size(), 73u) << temp_file;
+        EXPECT_EQ(irr[1].substr(0, 11), "12/25/1999 ") << temp_file;
+        EXPECT_EQ(irr[72].substr(0, 11), "03/05/2000 ") << temp_file;
+    }
 }
 
 // The budgets at the end of the example's run: the land-surface budget of
@@ -688,13 +843,13 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            name != "hotstart.txt")
+            name != "hotstart.txt" && name != "pump_log.txt")
             continue;
         compared.insert(name);
         EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
     }
     for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
-                             "res_StoragePond.csv", "hotstart.txt"})
+                             "res_StoragePond.csv", "hotstart.txt", "pump_log.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
+#include <string>
 
+#include "core/errors.h"
+#include "core/list_reader.h"
 #include "core/model.h"
 #include "core/random.h"
 #include "test_support.h"
@@ -41,6 +45,37 @@ TEST(Dates, RoundTripOverEveryDayOfYearsOneTo9999) {
                 ASSERT_TRUE(y == year && m == month && d == day) << year << "-" << month << "-" << day;
             }
         }
+    }
+}
+
+// Years outside 1 to 9999 are refused before any day-number arithmetic,
+// which would overflow for the largest integers; within them the calendar
+// decides.
+TEST(Dates, CalendarDatesOfTheYearsOneTo9999) {
+    const struct {
+        int y, mo, d;
+        bool date;
+    } cases[] = {
+        {1, 1, 1, true},           {9999, 12, 31, true},         {2000, 2, 29, true},
+        {2001, 2, 29, false},      {2000, 4, 31, false},         {2000, 13, 1, false},
+        {2000, 0, 1, false},       {2000, 1, 0, false},          {0, 12, 31, false},
+        {-4713, 1, 1, false},      {10000, 1, 1, false},         {2000000000, 1, 1, false},
+        {INT_MAX, 12, 31, false},  {INT_MIN, 1, 1, false},       {2000, INT_MAX, INT_MIN, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_calendar_date(c.y, c.mo, c.d), c.date) << c.y << "-" << c.mo << "-" << c.d;
+        ListReader r = ListReader::from_text("s.csv", "y,m,d\n1,1,1\n");
+        r.skip();
+        r.skip();
+        const std::string error =
+            test::error_of<InputError>([&] { check_record_date(r, c.y, c.mo, c.d, "year, month, day"); });
+        const std::string date = std::to_string(c.mo) + "/" + std::to_string(c.d) + "/" + std::to_string(c.y);
+        if (c.date)
+            EXPECT_EQ(error, "no error");
+        else if (c.y >= 1 && c.y <= 9999)
+            EXPECT_EQ(error, "s.csv line 2: the date " + date + " (year, month, day) is not a calendar date");
+        else
+            EXPECT_EQ(error, "s.csv line 2: the date " + date + " (year, month, day) has a year outside 1 to 9999");
     }
 }
 

@@ -93,9 +93,9 @@ TEST_F(Segments, LinkFromTheOutfallNeedsAStructure) {
 
 // Links 1 (3 to 7), 2 (1 to 2), 3 (2 to 1), 4 (2 to the outfall) and 5
 // (4 to 5). A weir from 7 to 3 hangs against link 1 and a gate from 3 to 7
-// along it; a culvert from 1 to 2 matches links 2 and 3, and the later one
-// sets its direction; six pumps share link 4; a weir between 5 and 6 finds
-// no link. Link 5 carries nothing.
+// along it; a culvert from 1 to 2 joins links 2 and 3 and hangs on the
+// first, along it; six pumps share link 4; a weir between 5 and 6 finds
+// no link. Links 3 and 5 carry nothing.
 struct Hung : Segments {
     void SetUp() override {
         read("3,7\n1,2\n2,1\n2,0\n4,5\n", 7);
@@ -110,7 +110,7 @@ struct Hung : Segments {
 TEST_F(Hung, StructuresHangOnTheLinksThatJoinTheirReaches) {
     EXPECT_EQ(m.weir(1).direction, -1);
     EXPECT_EQ(m.gate(1).direction, 1);
-    EXPECT_EQ(m.culvert(1).direction, -1);
+    EXPECT_EQ(m.culvert(1).direction, 1);
     EXPECT_EQ(m.weir(2).direction, 0);
     for (int p = 1; p <= 6; ++p) EXPECT_EQ(m.pump(p).direction, 1) << p;
 
@@ -119,30 +119,31 @@ TEST_F(Hung, StructuresHangOnTheLinksThatJoinTheirReaches) {
     EXPECT_EQ(list_of(l1.weir_list), std::vector<int>{1});
     EXPECT_EQ(list_of(l1.gate_list), std::vector<int>{1});
     EXPECT_EQ(l1.culvert_count + l1.pump_count, 0);
-    for (int l : {2, 3}) {
-        EXPECT_EQ(m.reachcon(l).culvert_count, 1) << l;
-        EXPECT_EQ(list_of(m.reachcon(l).culvert_list), std::vector<int>{1}) << l;
-    }
+    EXPECT_EQ(m.reachcon(2).culvert_count, 1);
+    EXPECT_EQ(list_of(m.reachcon(2).culvert_list), std::vector<int>{1});
     EXPECT_EQ(m.reachcon(4).pump_count, 6);  // no limit of five
     EXPECT_EQ(list_of(m.reachcon(4).pump_list), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(m.reachcon(3).has_structures);
     EXPECT_FALSE(m.reachcon(5).has_structures);
 
-    EXPECT_EQ(m.ncws, 4);
-    EXPECT_EQ(list_of(m.cws), (std::vector<int>{1, 2, 3, 4}));
-    // A link with structures, then one line per link, and the weir on no
-    // link is named.
+    EXPECT_EQ(m.ncws, 3);
+    EXPECT_EQ(list_of(m.cws), (std::vector<int>{1, 2, 4}));
+    // The weir on no link and the culvert's second link are named, then one
+    // line per link with structures.
     EXPECT_EQ(out.str(),
               " warning: weir 2 of structures_Weirs.csv, from reach 5 to reach 6, lies on no link of reachcon.csv; "
               "it passes no water\n"
-              "            1 T\n            2 T\n            3 T\n            4 T\n");
+              " warning: culvert 1 of structures_Culverts.csv, from reach 1 to reach 2, hangs on link 2 of "
+              "reachcon.csv, the first that joins its reaches; link 3, which joins them too, carries none of its "
+              "flow\n"
+              "            1 T\n            2 T\n            4 T\n");
 }
 
 TEST_F(Hung, CheckFileListsEveryKindOnEveryLinkWithStructures) {
     EXPECT_EQ(dir.read("output/CHK_cws.txt"),
               "            1           1           3           7\n"
               "            2           2           1           2\n"
-              "            3           3           2           1\n"
-              "            4           4           2           0\n"
+              "            3           4           2           0\n"
               " ------------------------\n"
               "            1 W           1           1\n"
               "            1 G           1           1\n"
@@ -152,10 +153,6 @@ TEST_F(Hung, CheckFileListsEveryKindOnEveryLinkWithStructures) {
               "            2 G           0\n"
               "            2 C           1           1\n"
               "            2 P           0\n"
-              "            3 W           0\n"
-              "            3 G           0\n"
-              "            3 C           1           1\n"
-              "            3 P           0\n"
               "            4 W           0\n"
               "            4 G           0\n"
               "            4 C           0\n"
@@ -167,7 +164,53 @@ TEST_F(Hung, HangingAgainGivesTheSameLinks) {
     init_reach_segments(m);
     EXPECT_EQ(m.reachcon(4).pump_count, 6);
     EXPECT_EQ(m.reachcon(1).weir_count, 1);
-    EXPECT_EQ(m.ncws, 4);
+    EXPECT_EQ(m.ncws, 3);
+}
+
+// Reaches joined by more than one link: every structure between them hangs
+// on the first of those links, in its orientation there, whether the
+// others run the same way, the other way, or both; each structure's
+// warning names the others. A structure and a link from a reach to itself
+// hang once, along the link.
+TEST_F(Segments, AStructureHangsOnOneLinkOnly) {
+    struct Case {
+        const char* links;
+        std::pair<int, int> pump;
+        int link, direction;
+        const char* others;  // nullptr: no warning
+    } cases[] = {
+        {"1,2\n2,1\n", {1, 2}, 1, 1, "link 2, which joins them too, carries"},
+        {"1,2\n2,1\n", {2, 1}, 1, -1, "link 2, which joins them too, carries"},
+        {"2,1\n1,2\n", {1, 2}, 1, -1, "link 2, which joins them too, carries"},
+        {"1,2\n1,2\n", {1, 2}, 1, 1, "link 2, which joins them too, carries"},
+        {"2,0\n1,2\n2,1\n1,2\n", {2, 1}, 2, -1, "links 3 and 4, which join them too, carry"},
+        {"2,0\n1,2\n2,1\n1,2\n2,1\n", {1, 2}, 2, 1, "links 3, 4 and 5, which join them too, carry"},
+        {"1,2\n2,2\n", {2, 2}, 2, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        read(c.links);
+        structures(m.pump, m.npumps, {c.pump, c.pump});
+        init_reach_segments(m);
+        const std::string what = std::string(c.links) + " pump " + std::to_string(c.pump.first) + " to " +
+                                 std::to_string(c.pump.second);
+        for (int p = 1; p <= 2; ++p) EXPECT_EQ(m.pump(p).direction, c.direction) << what;
+        for (int l = 1; l <= m.nreachcon; ++l) {
+            const bool hung = l == c.link;
+            EXPECT_EQ(m.reachcon(l).has_structures, hung) << what << " link " << l;
+            EXPECT_EQ(list_of(m.reachcon(l).pump_list), hung ? (std::vector<int>{1, 2}) : std::vector<int>{})
+                << what << " link " << l;
+        }
+        EXPECT_EQ(list_of(m.cws), std::vector<int>{c.link}) << what;
+        std::string warnings;
+        if (c.others)
+            for (int p = 1; p <= 2; ++p)
+                warnings += " warning: pump " + std::to_string(p) + " of structures_Pumps.csv, from reach " +
+                            std::to_string(c.pump.first) + " to reach " + std::to_string(c.pump.second) +
+                            ", hangs on link " + std::to_string(c.link) +
+                            " of reachcon.csv, the first that joins its reaches; " + c.others +
+                            " none of its flow\n";
+        EXPECT_EQ(out.str(), warnings + "            " + std::to_string(c.link) + " T\n") << what;
+    }
 }
 
 TEST_F(Segments, WithoutStructuresTheCheckFileHoldsOnlyItsRule) {

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/set_transport_options.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
 #include "test_support.h"
@@ -121,10 +122,54 @@ TEST_F(PointSourceTables, BadRecordsAndSeriesEndTheRunNamingFileAndLine) {
     }
 }
 
-// ---- positioning of the reach series ----------------------------------------------------
+// Every line of every series is read at start-up: a line the run would
+// reach only after weeks of simulated days ends it before anything is
+// written, naming the line. In a basic run a cell line holds the date, the
+// flow and five concentrations, a reach line a spare value before them.
+TEST_F(PointSourceTables, EveryLineOfEverySeriesIsCheckedAtStartUp) {
+    m.transport_option = "Basic";
+    set_transport_options(m);
+    std::string cells = "Y,M,D,Q,C1,C2,C3,C4,C5\n", reach = "Date,Q,S,C1,C2,C3,C4,C5\n";
+    for (int d = 1; d <= 31; ++d) {
+        cells += "2010,1," + std::to_string(d) + ",0.5,1,2,3,4,5\n";
+        reach += "01/" + std::to_string(d) + "/2010,2.0,0,1,2,3,4,5\n";
+    }
+    struct {
+        bool reach;
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {false, "2010,2,1,0.5,1,2,3,4", "c.csv line 33: a record of 9 values was expected, 8 found on the line"},
+        {false, "2010,2,30,0.5,1,2,3,4,5", "c.csv line 33: the date 2/30/2010 (year, month, day) is not a calendar date"},
+        {false, "2010,2,1,0.5,1,2,x,4,5", "c.csv line 33: value 7 (concentration) must be a number, found 'x'"},
+        {true, "02/01/2010,2.0,1,2,3,4,5", "r.csv line 33: a record of 7 values was expected, 6 found on the line"},
+        {true, "2010,2,1,2.0,0,1,2,3,4,5", "r.csv line 33: a date written month/day/year and a comma were expected"},
+        {true, "02/01/2010,2.0,0,1,2,-3,4,5", "r.csv line 33: the concentration of constituent 3 must not be "
+                                              "negative, found -3.0"},
+    };
+    for (const auto& c : cases) {
+        dir.write("c.csv", cells + (c.reach ? "" : std::string(c.line) + "\n"));
+        dir.write("r.csv", reach + (c.reach ? std::string(c.line) + "\n" : ""));
+        dir.write("PointSource_Grid.csv", "I,J,File\n1,1,c.csv\n");
+        dir.write("pointsource_reach.csv", "Reach,File\n1,'" + dir.dir() + "r.csv'\n");
+        EXPECT_THAT(error(), HasSubstr(c.message)) << c.line;
+    }
+    // Whole series are read and left after their headers.
+    dir.write("c.csv", cells);
+    dir.write("r.csv", reach);
+    read_point_source_file(m);
+    std::string line;
+    ASSERT_TRUE(next_series_line(m.input_series.at(m.cellps(1).unit), line));
+    EXPECT_EQ(line, "2010,1,1,0.5,1,2,3,4,5");
+    ASSERT_TRUE(next_series_line(m.input_series.at(m.reachps(1).unit), line));
+    EXPECT_EQ(line, "01/1/2010,2.0,0,1,2,3,4,5");
+}
 
-// A model with its start date and one reach point source per series text
-// (header included), in the given build.
+// ---- positioning of the series ----------------------------------------------------------
+
+// A model with its start date, the first day of its run (the start date
+// unless given) and one point source per series text (header included), in
+// the given build, without water quality.
 struct Positioning : ::testing::Test {
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
@@ -133,31 +178,48 @@ struct Positioning : ::testing::Test {
         m.start_year = y;
         m.start_month = mo;
         m.start_day = d;
+        m.end_year = y + 1;
+        m.end_month = 1;
+        m.end_day = 1;
+        m.first_day_jd = cal_to_jd(y, mo, d);
+    }
+    static ListReader series(const std::string& name, const std::string& contents) {
+        ListReader s = ListReader::from_text(name, contents);
+        s.skip();
+        return s;
     }
     void add_series(const std::string& name, const std::string& contents) {
-        ++m.nreachps;
         Array1<reachps_type> old = m.reachps;
-        m.reachps.allocate(m.nreachps);
+        m.reachps.allocate(++m.nreachps);
         for (int k = 1; k < m.nreachps; ++k) m.reachps(k) = old(k);
         reachps_type& ps = m.reachps(m.nreachps);
         ps.reach_no = 1;
         ps.file_name = name;
         ps.unit = 20 + m.nreachps;
-        ListReader s = ListReader::from_text(name, contents);
-        s.skip();
-        m.input_series.insert_or_assign(ps.unit, std::move(s));
+        m.input_series.insert_or_assign(ps.unit, series(name, contents));
     }
-    // The line the next daily read of series k starts from.
-    std::string next_line(int k) {
+    void add_cell_series(const std::string& name, const std::string& contents) {
+        Array1<cellps_type> old = m.cellps;
+        m.cellps.allocate(++m.ncellps);
+        for (int k = 1; k < m.ncellps; ++k) m.cellps(k) = old(k);
+        cellps_type& ps = m.cellps(m.ncellps);
+        ps.file_name = name;
+        ps.unit = 40 + m.ncellps;
+        m.input_series.insert_or_assign(ps.unit, series(name, contents));
+    }
+    // The line the next daily read of a series starts from.
+    std::string next_line(int unit) {
         std::string line;
-        if (!next_series_line(m.input_series.at(m.reachps(k).unit), line)) return "(end)";
+        if (!next_series_line(m.input_series.at(unit), line)) return "(end)";
         return line;
     }
     std::string stop_error() { return test::error_of<StopRun>([&] { scrollpntsrcfiles(m); }); }
     std::string input_error() { return test::error_of<InputError>([&] { scrollpntsrcfiles(m); }); }
 };
 
-// Daily dated lines from (y, mo, d) for n days: "MM/DD/YYYY, flow, 0".
+// Daily lines from (y, mo, d) for n days, value k on day k: dated lines
+// "MM/DD/YYYY, flow, 0", or list records "year, month, day, flow" (the
+// earlier build's reach series and every cell series).
 std::string dated_days(int y, int mo, int d, int n, bool list_records = false) {
     std::string s = "Date,Flow,Spare\n";
     int jd = cal_to_jd(y, mo, d);
@@ -174,30 +236,54 @@ std::string dated_days(int y, int mo, int d, int n, bool list_records = false) {
 
 std::string psfile_at(int y, int mo, int d) { return (ListLine() << "psfile at: " << y << mo << d).str() + "\n"; }
 
-TEST_F(Positioning, EachSeriesAtTheStartDateInBothBuilds) {
+// Reach series, then cell series, each at its record of the first day:
+// cell series are positioned by their dates like reach series, so a run
+// that starts later than a series does reads the days it simulates.
+TEST_F(Positioning, EachSeriesAtTheFirstDayInBothBuilds) {
     for (bool beta : {false, true}) {
         start(2010, 2, 15, beta);
         // From 1/1/2009, and one with blanks before its dates.
         add_series("a.csv", dated_days(2009, 1, 1, 500, beta));
         add_series("b.csv", beta ? "h\n 2010,2,14,1\n\n 2010,2,15,2\n" : "h\n 2/14/2010,1,0\n\n  2/15/2010 ,2,0\n");
+        add_cell_series("c.csv", dated_days(2009, 12, 25, 100, true));
         scrollpntsrcfiles(m);
-        EXPECT_EQ(out.str(), psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15)) << beta;
-        EXPECT_EQ(next_line(1), beta ? "2010,2,15,410" : "02/15/2010,410,0");
-        EXPECT_EQ(next_line(2), beta ? " 2010,2,15,2" : "  2/15/2010 ,2,0");
+        EXPECT_EQ(out.str(), psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15)) << beta;
+        EXPECT_EQ(next_line(21), beta ? "2010,2,15,410" : "02/15/2010,410,0");
+        EXPECT_EQ(next_line(22), beta ? " 2010,2,15,2" : "  2/15/2010 ,2,0");
+        EXPECT_EQ(next_line(41), "2010,2,15,52");
         out.str("");
     }
+    // The first day is that of the evaporation series, when it has no
+    // record of the start date.
+    start(2010, 2, 15);
+    m.first_day_jd = cal_to_jd(2010, 2, 17);
+    add_cell_series("c.csv", dated_days(2009, 12, 25, 100, true));
+    scrollpntsrcfiles(m);
+    EXPECT_EQ(out.str(), psfile_at(2010, 2, 17));
+    EXPECT_EQ(next_line(41), "2010,2,17,54");
 }
 
-// Whole dates are compared: from a start of 12/20/2009, a series that
-// begins on 1/5/2010 is used from its first record, with a warning.
-TEST_F(Positioning, SeriesBeginningAfterTheStartDateIsUsedFromItsFirstRecord) {
-    start(2009, 12, 20);
-    add_series("late.csv", dated_days(2010, 1, 5, 30));
-    scrollpntsrcfiles(m);
-    EXPECT_EQ(out.str(), psfile_at(2010, 1, 5) +
-                             " warning: late.csv has no record for the start date 12/20/2009; its first record "
-                             "used is of 01/05/2010\n");
-    EXPECT_EQ(next_line(1), "01/05/2010,0,0");
+// A series without a record of the first day would feed the run the days
+// of other dates: whole dates are compared, and a series that begins after
+// the first day, or skips it, ends the run as an input error.
+TEST_F(Positioning, SeriesWithoutARecordOfTheFirstDayEndTheRun) {
+    struct {
+        bool cell;
+        std::string contents;
+        const char* message;
+    } cases[] = {
+        {false, dated_days(2010, 1, 5, 30), "late.csv line 2: date found 01/05/2010, date expected 12/20/2009"},
+        {true, dated_days(2010, 1, 5, 30, true), "late.csv line 2: date found 01/05/2010, date expected 12/20/2009"},
+        {true, "h\n2009,12,19,1\n2009,12,21,1\n", "late.csv line 3: date found 12/21/2009, date expected 12/20/2009"},
+    };
+    for (const auto& c : cases) {
+        start(2009, 12, 20);
+        if (c.cell)
+            add_cell_series("late.csv", c.contents);
+        else
+            add_series("late.csv", c.contents);
+        EXPECT_EQ(input_error(), c.message);
+    }
 }
 
 TEST_F(Positioning, SeriesEndingBeforeTheStartDateStopsTheRun) {
@@ -209,13 +295,24 @@ TEST_F(Positioning, SeriesEndingBeforeTheStartDateStopsTheRun) {
         EXPECT_EQ(out.str(), psfile_at(2010, 3, 1) + "\n end of file reached for file:\n   short.csv\n") << beta;
         out.str("");
     }
-    // A run that simulates no day, its evaporation or rainfall having ended
-    // before the start, leaves the point-source series alone.
     start(2010, 3, 1);
-    add_series("short.csv", dated_days(2010, 2, 1, 28));
-    m.series_ended_before_start = true;
-    scrollpntsrcfiles(m);
-    EXPECT_EQ(out.str(), "");
+    add_cell_series("short.csv", dated_days(2010, 2, 1, 28, true));
+    EXPECT_EQ(stop_error(), "short.csv: the point-source series ends before the start date");
+    out.str("");
+    // A run that simulates no day, its evaporation or rainfall having ended
+    // before the start or its first day lying after the end date, leaves
+    // the point-source series alone.
+    for (bool after_end : {false, true}) {
+        start(2010, 3, 1);
+        add_series("short.csv", dated_days(2010, 2, 1, 28));
+        add_cell_series("short.csv", dated_days(2010, 2, 1, 28, true));
+        if (after_end)
+            m.first_day_jd = cal_to_jd(2011, 1, 2);
+        else
+            m.series_ended_before_start = true;
+        scrollpntsrcfiles(m);
+        EXPECT_EQ(out.str(), "") << after_end;
+    }
 }
 
 TEST_F(Positioning, DatesThatCannotBeReadEndTheRunNamingFileAndLine) {

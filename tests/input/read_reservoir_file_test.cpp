@@ -162,9 +162,8 @@ TEST_F(ReservoirTables, EveryOutletType) {
     EXPECT_EQ(em.reach_no, 1);
     EXPECT_EQ(em.file_name, "Lake A_EmergDisch.csv");
     EXPECT_EQ(em.unit, 31);
-    EXPECT_TRUE(dir.exists("output/Lake A_EmergDisch.csv"));
-    EXPECT_EQ(dir.read("output/Lake A_EmergDisch.csv"), "");
-    EXPECT_FALSE(dir.exists("output/Lake B_EmergDisch.csv"));
+    // The reader writes nothing: the file is opened with the daily files.
+    EXPECT_FALSE(dir.exists("output/Lake A_EmergDisch.csv"));
 
     const res_outlet_type& ex = r.outlet(res_outlet::exchange);
     EXPECT_EQ(ex.par(2), 15.0f);
@@ -265,19 +264,18 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
          "resgrid.csv line 3: reservoir id (value 1) 8 is not the id of a reservoir"},
         {res_line(3), "", "3,0,1,1\n", "resgrid.csv line 2: cell (0, 1) is outside the grid of 3 by 3 cells"},
         {res_line(3), "", "3,1,4,1\n", "resgrid.csv line 2: cell (1, 4) is outside"},
-        {res_line(3, "up/Lake"), outlet_line(3, 3, 1), "",
-         "connections.csv line 2: the name of reservoir 3 ('up/Lake') holds a path separator"},
-        {res_line(3, "..\\Lake"), outlet_line(3, 3, 1), "", "holds a path separator"},
+        // A reservoir's name names its files in output/.
+        {res_line(3, "up/Lake"), "", "",
+         "Reservoirs.csv line 2: the name of reservoir 3 ('up/Lake'), which names its output files, must not hold a "
+         "path separator"},
+        {res_line(3, "..\\Lake"), "", "", "must not hold a path separator"},
+        {res_line(3, "Lake..1"), "", "", "('Lake..1'), which names its output files, must not hold '..'"},
+        {res_line(3, "Lake:1"), "", "", "must not hold the character ':', which not every file system takes"},
     };
     for (const auto& c : cases) {
             tables(c.reservoirs, c.connections, c.cells);
         EXPECT_THAT(error(), HasSubstr(c.message));
     }
-    // A separator in the name of a reservoir without an emergency outlet is
-    // no error.
-    tables(res_line(3, "up/Lake"), outlet_line(5, 3, 1), "");
-    read_reservoir_file(m);
-    EXPECT_EQ(m.res_par(1).name, "up/Lake");
 }
 
 // Values that make no physical sense: a reservoir without plan area, and
@@ -354,7 +352,7 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     for (int t = 1; t <= 6; ++t) EXPECT_TRUE(m.res_par(1).outlet(t).outlet_on) << t;
     EXPECT_EQ(m.res_par(1).outlet(res_outlet::transfer).target_res, 2);
     EXPECT_TRUE(m.res_par(2).outlet(res_outlet::weir_outflow).outlet_on);
-    EXPECT_TRUE(dir.exists("output/StoragePond_EmergDisch.csv"));
+    EXPECT_EQ(m.res_par(1).outlet(res_outlet::emergency_discharge).file_name, "StoragePond_EmergDisch.csv");
     EXPECT_EQ(m.nresgrid, 2);
     // The reach gauges are set once the rain map is read: column 3 of the
     // grid takes gauge 1, and the tributary without cells keeps gauge 1.

@@ -107,7 +107,7 @@ TEST_F(TransportTable, BadInputEndsTheRunNamingFileAndLine) {
         {record(1, "F", "1", "late.csv"),
          d + "late.csv line 2: the level series begins at 01/01/2000 hour 2.0, after the first step of the run takes "
              "its level at 01/01/2000 hour 1.0; it must begin no later"},
-        {record(1, "F", "1", "date.csv"), d + "date.csv line 3: the date 2000 2 30 (year, month, day) is not a calendar date"},
+        {record(1, "F", "1", "date.csv"), d + "date.csv line 3: the date 2/30/2000 (year, month, day) is not a calendar date"},
         {record(1, "F", "1", "hour.csv"), d + "hour.csv line 3: value 4 (hour) must be an hour of the day, 0 to 24, found 25.0"},
         {record(1, "F", "1", "order.csv"),
          d + "order.csv line 3: the record of 01/01/2000 hour 3.0 is earlier than the record before it (01/01/2000 "

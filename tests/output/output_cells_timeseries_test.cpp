@@ -445,17 +445,22 @@ TEST_F(CellOutput, LongLabelKeepsItsWholeName) {
 // line, before any file is written.
 TEST_F(CellOutput, BadRecordsEndTheRun) {
     const struct {
-        const char* records;
-        const char* message;
+        std::string records;
+        std::string message;
     } cases[] = {
         {"1,1,a,0\n4,1,b,0\n", "outputcontrol_grid.csv line 3: cell (4, 1) is outside the grid"},
         {"1,1,a,0\n1,0,b,0\n", "outputcontrol_grid.csv line 3: cell (1, 0) is outside the grid"},
         {"2,2,a,0\n", "outputcontrol_grid.csv line 2: cell (2, 2) is not listed in TavoGrid.csv"},
-        {"1,1,a,0\n2,1,a,0\n", "outputcontrol_grid.csv line 3: the output file "},
+        {"1,1,a,0\n2,1,a,0\n",
+         "output/cell_a.csv: the output cell on line 2 of %outputcontrol_grid.csv, and the output cell on line 3 of "
+         "%outputcontrol_grid.csv; give each a name of its own"},
         // "a_gw"'s cell file is "a"'s groundwater file.
-        {"1,1,a,0\n2,1,'a_gw',0\n", "cell_a_gw.csv is already written for the output cell on line 2"},
+        {"1,1,a,0\n2,1,'a_gw',0\n", "two outputs of the run write the file %output/cell_a_gw.csv: the output cell on "
+                                   "line 2"},
         {"1,1,'../a',0\n", "outputcontrol_grid.csv line 2: the label '../a' must not hold a path separator"},
         {"1,1,'b\\c',0\n", "line 2: the label 'b\\c' must not hold a path separator"},
+        {"1,1,'a..b',0\n", "line 2: the label 'a..b' must not hold '..'"},
+        {"1,1,'a|b',0\n", "line 2: the label 'a|b' must not hold the character '|'"},
         {"1,1,a,zero\n", "outputcontrol_grid.csv line 2: value 4 must be an integer"},
     };
     for (const auto& c : cases) {
@@ -463,7 +468,10 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         small_grid(bad.m);
         bad.m.cell_listed(2, 2) = 0;
         bad.dir.write("outputcontrol_grid.csv", std::string("i,j,label,n\n") + c.records);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(c.message)) << c.records;
+        std::string expected = c.message;
+        for (auto at = expected.find('%'); at != std::string::npos; at = expected.find('%'))
+            expected.replace(at, 1, bad.dir.dir());
+        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(expected)) << c.records;
         EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }

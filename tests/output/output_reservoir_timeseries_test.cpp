@@ -147,6 +147,67 @@ TEST_F(ReservoirOutput, NamesUnitsColdAndHotStarts) {
     expect_resumed("res_basin.csv", "res_Big Pond.csv", kHeaderBasic);
 }
 
+// Gives reservoir r an emergency outlet, whose file the reservoir reader
+// names, on the next unit.
+void emergency_outlet(Model& m, int r) {
+    res_outlet_type& o = m.res_par(r).outlet(res_outlet::emergency_discharge);
+    o.outlet_on = true;
+    o.file_name = m.res_par(r).name + "_EmergDisch.csv";
+    o.unit = ++m.unit_counter;
+}
+
+// A reservoir with an emergency outlet gets a file of the day's mean flow
+// through it and the loads it carried out of the basin, in the column
+// order of the reservoir files. It is opened with the other daily files:
+// started with its header, and carried on by a resumed run.
+TEST_F(ReservoirOutput, EmergencyDischargeFiles) {
+    for (bool advanced : {false, true}) {
+        test::OutputProject p;
+        p.m.advanced_wq = advanced;
+        p.m.basic_wq = !advanced;
+        p.m.nwq = advanced ? 8 : 5;
+        reservoirs(p.m, {"pond", "lake"});
+        emergency_outlet(p.m, 2);
+        res_day_type& d = p.m.res_day(2);
+        d.emergency_outflow = 2.0f * 86400.0f;
+        for (int k = 1; k <= p.m.nwq; ++k) d.emergency_load(k) = 1.0e6f * k;
+        init_res_output(p.m);
+        EXPECT_EQ(test::files_in(p.dir.path() / "output"),
+                  (std::vector<std::string>{"lake_EmergDisch.csv", "res_lake.csv", "res_pond.csv"}));
+        for (int day = 1; day <= 2; ++day) {
+            idatef(p.m, 2001, 6, day);
+            emergency_discharge_output(p.m);
+        }
+        p.m.daily_files.clear();
+        p.m.hotstart = true;
+        init_res_output(p.m);
+        idatef(p.m, 2001, 6, 3);
+        emergency_discharge_output(p.m);
+        p.m.daily_files.clear();
+
+        const auto lines = lines_of(p.dir.read("output/lake_EmergDisch.csv"));
+        ASSERT_EQ(lines.size(), 4u);
+        const std::string loads = advanced ? "  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"
+                                             "  0.5000000E+01,  0.6000000E+01,  0.7000000E+01,  0.8000000E+01,"
+                                           : "  0.5000000E+01,  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,"
+                                             "  0.4000000E+01,";
+        EXPECT_EQ(lines[0], advanced ? " day       ,emergency_o,O_NH3-N    ,O_Nitr-N   ,O_IORG-P   ,O_Phyt-C   ,"
+                                       "O_CBOD     ,O_DissOx   ,O_ON-N     ,O_OP-P     ,"
+                                     : " day       ,emergency_o,TSS-out    ,PN-out     ,PP-out     ,SN-out     ,"
+                                       "SP-out     ,");
+        EXPECT_EQ(lines[1], "06/01/2001 ,  0.2000000E+01," + loads);
+        EXPECT_EQ(lines[2].substr(0, 12), "06/02/2001 ,");
+        EXPECT_EQ(lines[3].substr(0, 12), "06/03/2001 ,");
+    }
+
+    // Without water quality the loads are 0; without days the file holds
+    // its header.
+    reservoirs(m, {"pond"});
+    emergency_outlet(m, 1);
+    init_res_output(m);
+    EXPECT_EQ(file("pond_EmergDisch.csv").size(), 1u);
+}
+
 TEST_F(ReservoirOutput, NoReservoirs) {
     init_res_output(m);
     res_output(m);
@@ -154,18 +215,17 @@ TEST_F(ReservoirOutput, NoReservoirs) {
     EXPECT_EQ(m.unit_counter, 10);
 }
 
-// Names whose files would leave the output folder or be shared end the run
-// before any reservoir file is written.
+// Names whose files would be shared end the run before any reservoir file is
+// written (the reservoir table refuses names that are no file names).
 TEST_F(ReservoirOutput, BadNamesEndTheRun) {
     const struct {
         std::vector<std::string> names;
         const char* message;
     } cases[] = {
         {{"a", "b", "a"},
-         "Reservoirs.csv: reservoirs 10 and 30 both write the output file "},
-        {{"a", "a  "}, "output/res_a.csv (give each reservoir a name of its own)"},
-        {{"a", "../b"}, "Reservoirs.csv: the name of reservoir 20 ('../b') holds a path separator"},
-        {{"c\\d"}, "the name of reservoir 10 ('c\\d') holds a path separator"},
+         "output/res_a.csv: reservoir 10 of Reservoirs.csv, and reservoir 30 of Reservoirs.csv; give each a name "
+         "of its own"},
+        {{"a", "a  "}, "output/res_a.csv: reservoir 10 of Reservoirs.csv, and reservoir 20"},
     };
     for (const auto& c : cases) {
         test::OutputProject bad;

@@ -160,8 +160,8 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
         {"negative weight", "'a',1\n", "1,1,-0.5\n", "outputpolygon_a.csv line 2: the weight of cell (1, 1)"},
         {"weight not a number", "'a',1\n", "1,1,half\n", "outputpolygon_a.csv line 2"},
         {"the same name twice", "'a',1\n'b',2\n'a   ',3\n", "1,1,1.0\n",
-         "OutputPolygons.csv line 4: the polygon file %output/poly_a.csv is already written for the polygon on "
-         "line 2"},
+         "two outputs of the run write the file %output/poly_a.csv: the polygon on line 2 of %OutputPolygons.csv, "
+         "and the polygon on line 4 of %OutputPolygons.csv"},
         {"a path in the name", "'../a',1\n", "1,1,1.0\n",
          "OutputPolygons.csv line 2: the polygon name '../a' must not hold a path separator"},
         {"an empty name", "'',1\n", "1,1,1.0\n", "OutputPolygons.csv line 2: the polygon name is empty"},
@@ -176,7 +176,8 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
         cells("b", "1,1,1.0\n");
         const std::string error = test::error_of<InputError>([&] { init_polygon_output(fresh); });
         std::string expected = c.message;
-        if (const auto at = expected.find('%'); at != std::string::npos) expected.replace(at, 1, dir.dir());
+        for (auto at = expected.find('%'); at != std::string::npos; at = expected.find('%'))
+            expected.replace(at, 1, dir.dir());
         EXPECT_THAT(error, HasSubstr(expected)) << c.what;
         EXPECT_TRUE(output_files().empty()) << c.what;
     }

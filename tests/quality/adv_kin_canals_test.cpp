@@ -154,6 +154,23 @@ TEST(CanalKinetics, WhichCanalsReact) {
     }
 }
 
+// A canal without water keeps its concentrations in both builds, also in
+// the earlier build, whose kinetics take their depth from a reach: here
+// reach 1, 4 ft deep, the reach of the dry canal's row. The wet canal of
+// the same row reacts.
+TEST(CanalKinetics, ADryCanalKeepsItsConcentrationsEvenBesideAWetReach) {
+    for (bool beta : {false, true})
+        for (double dry : {0.0, 1.0e-7, -0.25}) {
+            CanalModel t(beta);
+            t.m.cell_state(1, 1).SW_depth = dry;
+            ASSERT_EQ(t.m.reach_state(1).depth, 4.0);
+            advancedwq_canals(t.m);
+            EXPECT_TRUE(t.unchanged(1, 1)) << beta << " " << dry;
+            EXPECT_EQ(t.m.cell_state(1, 1).SW_depth, dry) << beta << " " << dry;
+            EXPECT_FALSE(t.unchanged(2, 1)) << beta << " " << dry;
+        }
+}
+
 // A thin column of water: every value stays a number in both builds (the
 // earlier build's light term meets its limit as the column thins).
 TEST(CanalKinetics, ThinWaterGivesNumbers) {

@@ -279,55 +279,106 @@ TEST_F(DriverFixture, SeriesBeginningAfterTheStartIsPositionedAtItsFirstRecord) 
     EXPECT_EQ(progress_lines(), 3);
 }
 
+// An advanced run from 1/10/2000 to 1/`end_day`/2000 with daily solar and
+// temperature series, from `d`: evaporation and rain of 30 days from
+// 1/1/2000 and the given solar and temperature files, all four positioned.
+void positioned_with_climate(Model& b, const test::TempDir& d, int end_day, const std::string& solar,
+                             const std::string& temp) {
+    series_model(b, d.dir());
+    set_period(b, 2000, 1, 10, 2000, 1, end_day);
+    b.solar_file = d.dir() + "solar.csv";
+    b.temp_file = d.dir() + "temp.csv";
+    b.advanced_wq = b.daily_solar = b.daily_temperature = true;
+    d.write("evap.csv", evap_days(2000, 1, 1, 30));
+    d.write("rainfall.csv", rain_days(2000, 1, 1, 30));
+    d.write("solar.csv", solar);
+    d.write("temp.csv", temp);
+    scrollinput_evap(b);
+    scrollinput_rain(b);
+    scrollinput_solar(b);
+    scrollinput_temperature(b);
+}
+
 // Advanced runs with daily solar and temperature files: the earlier build
-// steps back the evaporation series instead of the solar and temperature
-// series, so its first day reads older evaporation records (and dates) and
-// the record after the start of the solar and temperature files.
+// leaves the solar and temperature series after their start record, so its
+// first day reads their record of the day after; in both builds the day,
+// its evaporation and its rain are those of the start date.
 TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
     for (bool beta : {false, true}) {
         std::ostringstream o;
         Model b(beta ? beta_behaviours() : tavo_behaviours(), o);
-        series_model(b, dir.dir());
-        set_period(b, 2000, 1, 10, 2000, 1, 20);
-        b.solar_file = dir.dir() + "solar.csv";
-        b.temp_file = dir.dir() + "temp.csv";
-        b.advanced_wq = true;
-        b.daily_solar = true;
-        b.daily_temperature = true;
-        dir.write("evap.csv", evap_days(2000, 1, 1, 30));
-        dir.write("rainfall.csv", rain_days(2000, 1, 1, 30));
         std::string solar = "y,m,d,v\n", temp = "y,m,d,v\n";
         for (int d = 1; d <= 30; ++d) {
             solar += "2000,1," + std::to_string(d) + "," + std::to_string(100 + d) + "\n";
             temp += "2000,1," + std::to_string(d) + "," + std::to_string(d) + ".5\n";
         }
-        dir.write("solar.csv", solar);
-        dir.write("temp.csv", temp);
-        scrollinput_evap(b);
-        scrollinput_rain(b);
-        scrollinput_solar(b);
-        scrollinput_temperature(b);
+        positioned_with_climate(b, dir, 20, solar, temp);
         ASSERT_TRUE(read_day_forcing(b));
-        if (beta) {
-            EXPECT_EQ(b.day, 8);  // two records earlier
-            EXPECT_EQ(b.solar_radiation, 111.0f);
-            EXPECT_EQ(b.air_temperature, 11.5f);
-        } else {
-            EXPECT_EQ(b.day, 10);
-            EXPECT_EQ(b.solar_radiation, 110.0f);
-            EXPECT_EQ(b.air_temperature, 10.5f);
-        }
-        EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 9.01f);  // rainfall starts at the start date in both
-        // The next day keeps the offset between the two series that the
-        // first day had (two days in the earlier build).
+        EXPECT_EQ(b.day, 10);
+        EXPECT_EQ(b.date_text, "01/10/2000 ");
+        EXPECT_EQ(b.solar_radiation, beta ? 111.0f : 110.0f);
+        EXPECT_EQ(b.air_temperature, beta ? 11.5f : 10.5f);
+        EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 9.01f);
         ASSERT_TRUE(read_day_forcing(b));
-        EXPECT_EQ(b.day, beta ? 9 : 11);
+        EXPECT_EQ(b.day, 11);
+        EXPECT_EQ(b.solar_radiation, beta ? 112.0f : 111.0f);
         EXPECT_FLOAT_EQ(b.rain_hourly(1, 1), 10.01f);
         EXPECT_THAT(o.str(), HasSubstr(" opening solardata: " + dir.dir() + "solar.csv\n opened solardata "));
         EXPECT_THAT(o.str(), HasSubstr("  first day for solar file is:         2000           1          10\n"));
         EXPECT_THAT(o.str(), HasSubstr(" opened temperaturedata "));
         EXPECT_THAT(o.str(), HasSubstr("  first day for temperature file is:         2000           1          10\n"));
     }
+}
+
+// Daily solar radiation and air temperature values that cannot be (negative
+// radiation, temperatures in Fahrenheit or far beyond any measured) and
+// dates that are no day end the run naming the file and line, in both
+// builds; the limits themselves are accepted.
+TEST(ForcingFaults, SolarAndTemperatureValuesAreRangeChecked) {
+    const struct {
+        const char* what;
+        const char* solar;  // the record of 1/12/2000
+        const char* temp;
+        const char* message;  // nullptr: no fault
+    } cases[] = {
+        {"radiation of -5", "2000,1,12,-5", "2000,1,12,20",
+         "solar.csv line 13: value 4 (solar radiation) must not be negative, found -5.0"},
+        {"a temperature in Fahrenheit", "2000,1,12,300", "2000,1,12,75",
+         "temp.csv line 13: value 4 (air temperature) must lie within -60.0 to 60.0 degrees Celsius, found 75.0"},
+        {"a temperature of -61", "2000,1,12,300", "2000,1,12,-61",
+         "temp.csv line 13: value 4 (air temperature) must lie within -60.0 to 60.0 degrees Celsius, found -61.0"},
+        {"a temperature beyond any float", "2000,1,12,300", "2000,1,12,1e39",
+         "temp.csv line 13: value 4 (air temperature) must be a number"},
+        {"a radiation of nan", "2000,1,12,nan", "2000,1,12,20", "solar.csv line 13: value 4 (solar radiation) must be a number"},
+        {"a year of 2,000,000,000", "2000000000,1,12,300", "2000,1,12,20",
+         "solar.csv line 13: the date 1/12/2000000000 (year, month, day in the first three values) has a year outside "
+         "1 to 9999"},
+        {"31 February", "2000,1,12,300", "2000,2,31,20",
+         "temp.csv line 13: the date 2/31/2000 (year, month, day in the first three values) is not a calendar date"},
+        {"the limits", "2000,1,12,0", "2000,1,12,-60", nullptr},
+        {"the upper limit", "2000,1,12,1000", "2000,1,12,60", nullptr},
+    };
+    for (bool beta : {false, true})
+        for (const auto& c : cases) {
+            std::string solar = "y,m,d,v\n", temp = "y,m,d,v\n";
+            for (int day = 1; day <= 30; ++day) {
+                const std::string date = "2000,1," + std::to_string(day) + ",";
+                solar += day == 12 ? std::string(c.solar) : date + "300";
+                temp += day == 12 ? std::string(c.temp) : date + "20";
+                solar += "\n";
+                temp += "\n";
+            }
+            test::TempDir d;
+            std::ostringstream o;
+            Model m(beta ? beta_behaviours() : tavo_behaviours(), o);
+            positioned_with_climate(m, d, 14, solar, temp);
+            m.ndays_real = 1.0f;
+            const std::string error = test::error_of<InputError>([&] { day_loop(m); });
+            if (c.message)
+                EXPECT_THAT(error, HasSubstr(d.dir() + c.message)) << c.what << " " << beta;
+            else
+                EXPECT_EQ(error, "no error") << c.what << " " << beta;
+        }
 }
 
 TEST_F(DriverFixture, MissingSeriesFilesAreNamed) {

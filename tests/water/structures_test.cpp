@@ -128,9 +128,16 @@ TEST_F(Structures, PumpSwitchesOnEachThreshold) {
         EXPECT_EQ(p.pump_on_out, c.out) << c.what;
         EXPECT_EQ(p.flow, c.flow) << c.what;
     }
-    // One console line per pump and sub-step: pumping in, flow, from and to
-    // stages (0 ft for the outfall).
-    const auto lines = test::lines_of(out.str());
+    // One line per pump and sub-step in the pump log, none on the console:
+    // pumping in, flow, from and to stages (0 ft for the outfall), written
+    // in one piece when the step ends.
+    EXPECT_EQ(out.str(), "");
+    test::TempDir d;
+    m.pump_log = create_output((d.path() / "pump_log.txt").string());
+    write_pump_log(m);
+    EXPECT_TRUE(m.pump_records.empty());
+    m.pump_log.close();
+    const auto lines = test::lines_of(d.read("pump_log.txt"));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "  T             5.0             5.0             5.0");
     EXPECT_EQ(lines[7], "  T            -2.0             3.0             0.0");

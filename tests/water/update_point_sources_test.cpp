@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/set_transport_options.h"
+#include "core/utility_routines.h"
 #include "water/water.h"
 #include "test_support.h"
 
@@ -30,7 +31,7 @@ struct PointSources : ::testing::Test {
         m.transport_option = mode == Mode::none ? "none" : mode == Mode::basic ? "Basic" : "Advanced: Single Layer";
         set_transport_options(m);
         m.can_min_depth = 0.25f;
-        m.date_text = "01/15/2010 ";
+        day(2010, 1, 15);
         test::hand_grid(m, 2, 1);
         test::CellRef canal = test::list_cell(m, 1, 1);
         canal.cp.feature = 'C';
@@ -38,6 +39,16 @@ struct PointSources : ::testing::Test {
         canal.cp.can_len = 1000.0f;
         canal.cs.SW_depth = 1.0;
         test::list_cell(m, 2, 1);
+    }
+    // The day being simulated.
+    void day(int y, int mo, int d) {
+        m.jd = cal_to_jd(y, mo, d);
+        m.date_text = date_text_of(y, mo, d);
+    }
+    void next_day() {
+        int y = 0, mo = 0, d = 0;
+        jd_to_cal(m.jd + 1, y, mo, d);
+        day(y, mo, d);
     }
     int open(const std::string& name, const std::string& text) {
         const int unit = 30 + static_cast<int>(m.input_series.size());
@@ -95,9 +106,11 @@ TEST_F(PointSources, OneRecordADayInEveryModeAndBuild) {
             }
             // A negative flow is a withdrawal (routing takes it at the
             // reach's own concentrations).
+            next_day();
             rpsadd(m);
             EXPECT_EQ(ps.ps_flow, -2.5f);
-            EXPECT_THAT(error(), HasSubstr("r.csv line 3: unexpected end of file; the record of 01/15/2010 "
+            next_day();
+            EXPECT_THAT(error(), HasSubstr("r.csv line 3: unexpected end of file; the record of 01/17/2010 "
                                            "was expected"));
         }
     }
@@ -126,6 +139,9 @@ TEST_F(PointSources, IncompleteOrImpossibleRecordsEndTheRun) {
         {false, "2010,1,15,0.5,1,2,3,4", "c.csv line 2: a record of 9 values was expected, 8 found on the line"},
         {false, "2010,1,15,0.5,1,2,3,4,-5", "c.csv line 2: the concentration of constituent 5 must not be "
                                             "negative, found -5.0"},
+        // Each day's record is that day's.
+        {true, "01/16/2010,5.0,0,1,2,3,4,5", "r.csv line 2: date found 01/16/2010, date expected 01/15/2010"},
+        {false, "2010,1,14,0.5,1,2,3,4,5", "c.csv line 2: date found 01/14/2010, date expected 01/15/2010"},
     };
     for (const auto& c : cases) {
         model(Mode::basic);
@@ -134,6 +150,50 @@ TEST_F(PointSources, IncompleteOrImpossibleRecordsEndTheRun) {
         else
             cell_source(2, 1, std::string(c.line) + "\n");
         EXPECT_THAT(error(), HasSubstr(c.message)) << c.line;
+    }
+}
+
+// Water enters through point sources in every run: without water quality
+// a line needs only its date and its flow, in both builds and both kinds of
+// series, and what follows the flow is not read.
+TEST_F(PointSources, WithoutWaterQualityALineIsItsDateAndFlow) {
+    for (bool beta : {false, true}) {
+        model(Mode::none, beta);
+        reach_source(1, beta ? "2010,1,15,3.5\n2010,1,16,-1.5,x\n" : "01/15/2010,3.5\n01/16/2010, -1.5 ,x,y\n");
+        cell_source(1, 1, "2010,1,15,0.5\n2010,1,16,0.25,x\n");
+        rpsadd(m);
+        EXPECT_EQ(m.reachps(1).ps_flow, 3.5f) << beta;
+        EXPECT_EQ(test::cell_at(m, 1, 1).cs.ps_vol, 43200.0f) << beta;
+        next_day();
+        rpsadd(m);
+        EXPECT_EQ(m.reachps(1).ps_flow, -1.5f) << beta;
+        EXPECT_EQ(test::cell_at(m, 1, 1).cs.ps_vol, 64800.0f) << beta;
+    }
+}
+
+// An advanced run takes a cell record of eight concentrations, one per
+// constituent, or the five of a basic run: soluble nitrogen as ammonia,
+// soluble phosphorus as inorganic phosphorus and the particulate parts as
+// organic nitrogen and phosphorus; it simulates no suspended solids.
+TEST_F(PointSources, AdvancedCellRecordOfFiveOrEightConcentrations) {
+    for (bool beta : {false, true}) {
+        model(Mode::advanced, beta);
+        cell_source(2, 1,
+                    "2010,1,15,1.0,1,2,3,4,5\n"
+                    "2010,1,16,1.0,1,2,3,4,5,6,7,8\n"
+                    "2010,1,17,1.0,1,2,3,4,5,6\n");
+        const test::CellRef c = test::cell_at(m, 2, 1);
+        // 1 cfs for a day carries 28.3 x 86,400 = 2,445,120 times the mg/l.
+        rpsadd(m);
+        const float five[8] = {3, 0, 4, 0, 0, 0, 1, 2};
+        for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(c.cs.ps_mass(k), 2445120.0f * five[k - 1]) << k;
+        next_day();
+        rpsadd(m);
+        for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(c.cs.ps_mass(k), 2445120.0f * (five[k - 1] + k)) << k;
+        next_day();
+        EXPECT_THAT(error(), HasSubstr("c.csv line 4: after the date and the flow, five concentrations (those of a "
+                                       "basic run) or eight (one per constituent) were expected, 6 found on the "
+                                       "line"));
     }
 }
 
@@ -148,6 +208,7 @@ TEST_F(PointSources, CellSourceOnLandIsRecordedDayByDay) {
     test::CellRef c = test::cell_at(m, 2, 1);
     EXPECT_EQ(c.cs.ps_vol, 43200.0f);
     for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(c.cs.ps_mass(k), 1222560.0f * k) << k;
+    next_day();
     rpsadd(m);
     EXPECT_EQ(c.cs.ps_vol, 86400.0f);
     EXPECT_FLOAT_EQ(c.cs.ps_mass(3), 2.0f * 3667680.0f);
@@ -176,6 +237,7 @@ TEST_F(PointSources, CellSourceFeedsAndDrawsOnItsCanal) {
 
     // 864 cu ft out: 0.0864 ft, concentrations unchanged.
     const float before = c.cs.canal_conc(1);
+    next_day();
     rpsadd(m);
     EXPECT_NEAR(c.cs.SW_depth, 5.2336, 1e-6);
     EXPECT_EQ(c.cs.canal_conc(1), before);
@@ -183,6 +245,7 @@ TEST_F(PointSources, CellSourceFeedsAndDrawsOnItsCanal) {
     EXPECT_FLOAT_EQ(c.cs.ps_mass(1), 56.6f * 43200.0f - before * 864.0f);
 
     // 86,400 cu ft asked for, 49,836 above the minimum depth.
+    next_day();
     rpsadd(m);
     EXPECT_NEAR(c.cs.SW_depth, 0.25, 1e-6);
     EXPECT_EQ(c.cs.canal_conc(1), before);

@@ -255,6 +255,26 @@ TEST(ReachRouting, StructuresReplaceTheLinkFlow) {
     EXPECT_EQ(m.reachcon(1).flow_sum, 3600.0);
 }
 
+// Reaches joined by a second link, the same way or the other way: a pump of
+// 3 cfs from reach 1 to reach 2 moves its 3 cfs once, through the first
+// link, while the second, an open channel on level water, carries nothing
+// in the first sub-step.
+TEST(ReachRouting, AStructureMovesItsFlowOnceBetweenReachesJoinedTwice) {
+    for (int second_from : {2, 1}) {
+        Model m;
+        make_network(m, 2, {{1, 2}, {second_from, 3 - second_from}});
+        hang_pump(m, 1, 1, 3.0f);
+        complete(m);
+        reach_step_begin(m);
+        reach_substep(m);
+        const float dt = m.routing.elapsed;
+        EXPECT_EQ(m.link_flow(1).flow, 3.0f) << second_from;
+        EXPECT_EQ(m.link_flow(2).flow, 0.0f) << second_from;
+        EXPECT_NEAR(m.reach_state(1).depth, 6.0 - dt * 3.0 / 10000.0, 1e-6) << second_from;
+        EXPECT_NEAR(m.reach_state(2).depth, 6.0 + dt * 3.0 / 10000.0, 1e-6) << second_from;
+    }
+}
+
 // A first sub-step of 20 s (a fast flow, stopped by the structure) and 40 s
 // after it: 45 sub-steps reach 1,780 s and the 46th ends at 1,820 s. The
 // mean flow and every day integral take the 1,820 s.
@@ -537,9 +557,10 @@ TEST(ReachRouting, LimiterBelowTheMinimumDepth) {
 
 // The day's point source of a reach joins the step's inflow rates: a source
 // brings its concentrations (to both layers of a two-layer run, its water
-// once), a withdrawal takes the reach's own. The earlier build applies them
-// in every run, holds their concentrations in mg/l and suspends withdrawals
-// from a reach below the minimum depth.
+// once), a withdrawal takes the reach's own; the water enters in every run,
+// with or without water quality. The earlier build holds their
+// concentrations in mg/l and suspends withdrawals from a reach below the
+// minimum depth.
 TEST(ReachRouting, PointSourcesJoinTheInflows) {
     struct Case {
         bool beta;
@@ -552,7 +573,8 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
         {false, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
         {false, Mode::Basic, 3.0, -2.0f, -2.0f, -20.0f, 0.0f},
         {false, Mode::Basic, 6.0, 0.0f, 0.0f, 0.0f, 0.0f},
-        {false, Mode::None, 6.0, 2.0f, 0.0f, 0.0f, 0.0f},
+        {false, Mode::None, 6.0, 2.0f, 2.0f, 0.0f, 0.0f},
+        {false, Mode::None, 6.0, -2.0f, -2.0f, 0.0f, 0.0f},
         {false, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 2.0f * 56.6f},
         {false, Mode::TwoLayer, 6.0, -2.0f, -2.0f, -20.0f, -8.0f},
         // ps_conc holds 56.6 as read: mg/l in the earlier build

@@ -516,42 +516,5 @@ TEST(ReservoirDay, MassBalance) {
     }
 }
 
-TEST(EmergencyDischargeFile, OneLineADayOfFlowAndLoads) {
-    test::TempDir dir;
-    for (bool advanced : {false, true}) {
-        Model m;
-        m.advanced_wq = advanced;
-        m.basic_wq = !advanced;
-        m.nwq = advanced ? 8 : 5;
-        m.nres = 2;
-        allocate_reservoirs(m, 2);
-        res_outlet_type& o = m.res_par(2).outlet(res_outlet::emergency_discharge);
-        o.outlet_on = true;
-        o.unit = 11;
-        const std::string path = dir.path().string() + "/emergency.csv";
-        m.daily_files[11] = create_output(path);
-        res_day_type& d = m.res_day(2);
-        d.emergency_outflow = 2.0f * 86400.0f;
-        for (int k = 1; k <= m.nwq; ++k) d.emergency_load(k) = 1.0e6f * k;
-        for (const char* date : {"06/01/2001 ", "06/02/2001 "}) {
-            m.date_text = date;
-            emergency_discharge_output(m);
-        }
-        m.daily_files.clear();
-        const auto lines = test::lines_of(dir.read("emergency.csv"));
-        ASSERT_EQ(lines.size(), 3u);
-        const std::string loads = advanced ? "  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,  0.4000000E+01,"
-                                             "  0.5000000E+01,  0.6000000E+01,  0.7000000E+01,  0.8000000E+01,"
-                                           : "  0.5000000E+01,  0.1000000E+01,  0.2000000E+01,  0.3000000E+01,"
-                                             "  0.4000000E+01,";
-        EXPECT_EQ(lines[0], advanced ? " day       ,emergency_o,O_NH3-N    ,O_Nitr-N   ,O_IORG-P   ,O_Phyt-C   ,"
-                                       "O_CBOD     ,O_DissOx   ,O_ON-N     ,O_OP-P     ,"
-                                     : " day       ,emergency_o,TSS-out    ,PN-out     ,PP-out     ,SN-out     ,"
-                                       "SP-out     ,");
-        EXPECT_EQ(lines[1], "06/01/2001 ,  0.2000000E+01," + loads);
-        EXPECT_EQ(lines[2].substr(0, 12), "06/02/2001 ,");
-    }
-}
-
 }  // namespace
 }  // namespace tavo
