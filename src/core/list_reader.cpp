@@ -157,6 +157,36 @@ bool ListReader::read_line(std::string& line) {
     return next_line(line);
 }
 
+bool ListReader::is_blank_line(std::string_view line) {
+    return line.find_first_not_of(" \t,") == std::string_view::npos;
+}
+
+bool ListReader::next_record_line() {
+    record_line_ = line_no_ + 1;
+    if (!next_line(line_)) return false;
+    if (!is_blank_line(line_)) return true;
+    // Blank lines may end the file; one that a record follows is reported
+    // where it stands, not where the records run out of step.
+    const long blank = line_no_;
+    std::string ahead;
+    while (next_line(ahead))
+        if (!is_blank_line(ahead))
+            throw InputError(location(name_, blank, 0) + ": the line is blank, and a record follows on line " +
+                             std::to_string(line_no_) + " (blank lines may only end the file)");
+    return false;
+}
+
+bool ListReader::read_record_line(std::string& line) {
+    if (!next_record_line()) return false;
+    line = line_;
+    return true;
+}
+
+bool ListReader::skip_record_or_eof() {
+    if (!records_end_at_line_) return skip_or_eof();
+    return next_record_line();
+}
+
 bool ListReader::count_line_values(long& n) {
     record_line_ = line_no_ + 1;
     if (!next_line(line_)) return false;
@@ -183,8 +213,7 @@ void ListReader::expect_end(const std::string& what) {
     while (true) {
         record_line_ = line_no_ + 1;
         if (!next_line(line_)) return;
-        tokenize(line_);
-        if (!tokens_.empty()) fail(what);
+        if (!is_blank_line(line_)) fail(what);
     }
 }
 
@@ -335,12 +364,8 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) 
     }
     std::size_t k = 0;
     while (k < n) {
-        if (!next_line(line_)) return at_eof(k);
+        if (records_end_at_line_ ? !next_record_line() : !next_line(line_)) return at_eof(k);
         tokenize(line_);
-        if (records_end_at_line_ && tokens_.empty()) {
-            record_line_ = line_no_ + 1;  // a line without values holds no record
-            continue;
-        }
         for (const Token& t : tokens_) {
             if (k >= n) {
                 if (strict_)

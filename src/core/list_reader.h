@@ -10,10 +10,12 @@
 // A line with fewer values than asked for is continued on the next line;
 // values left over on the last line used are skipped. A read of no targets
 // skips one line (headers). CRLF line ends and a UTF-8 byte-order mark are
-// accepted. Series whose records must not run into each other (the daily
-// forcing) switch continuation off: a record then ends at its line, and a
-// line with too few values is an error (lines without any value are
-// skipped). Files that the program writes for itself to read back (the
+// accepted. Tables and series whose records must not run into each other
+// switch continuation off: a record then ends at its line, and a line with
+// too few values is an error. Such files may end in blank lines (empty, or
+// nothing but blanks and commas, as spreadsheets write them), which hold no
+// record; a blank line with a record after it is an error naming the blank
+// line. Files that the program writes for itself to read back (the
 // hot-start file) are read strictly: a record ends at its line, every target
 // must get a value (an empty field or a slash is an error) and a value after
 // the last target is an error.
@@ -107,8 +109,9 @@ public:
         strict_ = on;
         records_end_at_line_ = on;
     }
+    bool records_end_at_line() const { return records_end_at_line_; }
     // After the last record: any further value ends the run with `what`,
-    // naming the line that holds it. Lines without values are passed over.
+    // naming the line that holds it. Blank lines are passed over.
     void expect_end(const std::string& what);
 
     // One record: fills the targets in order. End of file ends the run.
@@ -122,9 +125,17 @@ public:
     // Skips one line; end of file ends the run (or returns false).
     void skip() { read({}); }
     bool skip_or_eof() { return read_or_eof({}); }
+    // Skips one record: with continuation off, one line holding a record
+    // (false when only blank lines remain); otherwise one line.
+    bool skip_record_or_eof();
 
     // The next whole line as text, without its line end; false at end of file.
     bool read_line(std::string& line);
+    // The next line that holds a record, as text: blank lines are treated
+    // as by the reads with continuation off (see the top).
+    bool read_record_line(std::string& line);
+    // A line holding no value: empty, or nothing but blanks and commas.
+    static bool is_blank_line(std::string_view line);
     // One record from `text`, the whole or a part of the line just read
     // (read_line), for series whose every record must be complete: the
     // record ends with the text and every target must get a value. A
@@ -157,6 +168,9 @@ private:
     };
 
     bool next_line(std::string& line);
+    // The next line that is not blank into line_; false when only blank
+    // lines remain. A blank line before a record ends the run.
+    bool next_record_line();
     void tokenize(const std::string& line);
     // Values of the tokenized line up to a slash, empty fields included.
     std::size_t count_values() const;

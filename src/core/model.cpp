@@ -61,15 +61,13 @@ void reset_step_inflows(Model& m) {
         }
     }
     for (int n = 1; n <= m.nres; ++n) {
+        // The seepage of the drain routine is not an inflow of the step.
         res_step_type& rs = m.res_step(n);
-        rs.side_q = 0.0f;
-        rs.qin = 0.0f;
-        rs.qout = 0.0f;
-        rs.side_mass_rate.fill(0.0f);
-        for (int k = 1; k <= m.nwq; ++k) {
-            rs.mass_out_rate(k) = 0.0f;
-            rs.mass_in_rate(k) = 0.0f;
-        }
+        const float seep_in = rs.seep_in;
+        const Fixed1<float, 8> seep_mass = rs.seep_mass;
+        rs = res_step_type{};
+        rs.seep_in = seep_in;
+        rs.seep_mass = seep_mass;
     }
 }
 

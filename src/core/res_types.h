@@ -68,9 +68,32 @@ struct res_step_type {
     Fixed1<float, 8> seep_mass;
     Fixed1<float, 8> mass_out_rate;  // leaves layer 5
     Fixed2<float, 5, 8> side_mass_rate;
-    // Share of the outlets' outflows that the reservoir can supply in the
-    // step (1 unless they would draw it below empty).
+
+    // The parts of qin and qout by where the water enters or leaves the
+    // column (cfs). The aquifer exchange enters and leaves every layer in
+    // equal shares, with side_mass_rate. Canal releases, diversions and
+    // water from a higher reach enter at the top (top_mass_in), and
+    // transfers from other reservoirs above them (transfer_mass_in). The
+    // outlets and back-pumping draw the bottom (mass_out_rate).
+    float gw_in = 0.0f;
+    float gw_out = 0.0f;
+    float top_in = 0.0f;
+    Fixed1<float, 8> top_mass_in;
+    float transfer_in = 0.0f;
+    Fixed1<float, 8> transfer_mass_in;
+    float bottom_out = 0.0f;
+    // Back-pumping into irrigated canals: what the canals ask for and what
+    // they got (cfs).
+    float pump_demand = 0.0f;
+    float pumped = 0.0f;
+    // Direct rain and open-water evaporation of the step, ft.
+    float rain = 0.0f;
+    float evap = 0.0f;
+    // Share of the outflows asked of the reservoir that it can supply in
+    // the step (1 unless they would draw it below empty), and the
+    // concentrations at which the outflow leaves.
     float outflow_scale = 1.0f;
+    Fixed1<float, 8> out_conc;
 };
 
 struct res_day_type {
@@ -80,6 +103,18 @@ struct res_day_type {
     Fixed1<float, 8> load_in;
     Fixed1<float, 8> load_out;
     Fixed1<float, 8> emergency_load;
+    // Direct rain and open-water evaporation of the day, cu ft.
+    float rain_vol = 0.0f;
+    float evap_vol = 0.0f;
+    // Water and mass the outlets sent to the outfall (reach 0) less what
+    // they drew from it: they leave the basin.
+    float outfall_flow = 0.0f;
+    Fixed1<float, 8> outfall_load;
+    // Mass gained from the aquifer less mass lost to it.
+    Fixed1<float, 8> gw_load;
+    // Mass removed by settling and decay (basic runs) or by the nutrient
+    // conversions (advanced runs; negative where a conversion adds).
+    Fixed1<float, 8> kinetic_loss;
 };
 
 // One reservoir-cell line.

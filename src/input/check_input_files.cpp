@@ -14,42 +14,16 @@ namespace tavo {
 
 namespace {
 
-constexpr ProjectTable kProjectTables[] = {
-    {"TavoGrid.csv", true},
-    {"area_adjustments.csv", false},
-    {"flowlines.csv", true},
-    {"CellData_1.csv", true},
-    {"CellData_2.csv", true},
-    {"reaches.csv", true},
-    {"reachcon.csv", true},
-    {"reachgrid.csv", true},
-    {"structures_Weirs.csv", false},
-    {"structures_Pumps.csv", false},
-    {"structures_Culverts.csv", false},
-    {"structures_Gates.csv", false},
-    {"Reservoirs.csv", false},
-    {"connections.csv", false},
-    {"resgrid.csv", false},
-    {"transport.csv", true},
-    {"PointSource_Grid.csv", false},
-    {"pointsource_reach.csv", false},
-    {"RFmap_index.csv", true},
-    {"Chem_Parms.csv", true},
-    {"outputcontrol_grid.csv", false},
-    {"outputcontrol_reachseg.csv", false},
-    {"OutputPolygons.csv", false},
-};
-
 // The targets of a table's records: only the naming columns matter here, so
 // every value is taken as text (a value of the wrong type is for the
 // table's reader to report). One set of targets serves every record, as in
 // the readers, so an empty field repeats the previous record's value.
-template <int N>
 struct TextRecord {
-    std::array<std::string, N + 1> col;  // col[c] is column c
-    std::vector<Field> fields(int name_column, int name_length) {
+    std::vector<std::string> col;  // col[c] is column c
+    std::vector<Field> fields(const TableLayout& t, int name_column, int name_length) {
+        col.assign(static_cast<std::size_t>(t.values) + 1, std::string());
         std::vector<Field> f;
-        for (int c = 1; c <= N; ++c) f.push_back(text(col[c], c == name_column ? name_length : 0));
+        for (int c = 1; c <= t.values; ++c) f.push_back(text(col[c], c == name_column ? name_length : 0));
         return f;
     }
 };
@@ -57,27 +31,24 @@ struct TextRecord {
 // Reads every record of a table that may be absent or empty and collects
 // the files that `name_of` builds from a record ("" when the record names
 // none).
-template <int N, class NameOf>
-std::vector<NamedInput> named_in(const Model& m, const char* table, int name_column, int name_length,
+template <class NameOf>
+std::vector<NamedInput> named_in(const Model& m, const TableLayout& t, int name_column, int name_length,
                                  NameOf name_of) {
     std::vector<NamedInput> found;
-    ListReader r = ListReader::open_optional(project_file(m, table));
-    if (!r.skip_or_eof()) return found;
-    TextRecord<N> rec;
-    const std::vector<Field> fields = rec.fields(name_column, name_length);
-    while (r.read_or_eof(fields)) {
+    ListReader r = open_table(m, t);
+    TextRecord rec;
+    const std::vector<Field> fields = rec.fields(t, name_column, name_length);
+    read_counted_table(r, t, fields, [](int) {}, [&](int) {
         std::string path = name_of(rec.col);
         if (!path.empty()) found.push_back({std::move(path), r.name(), r.record_line()});
-    }
+    });
     return found;
 }
 
 }  // namespace
 
-std::span<const ProjectTable> project_tables() { return kProjectTables; }
-
 std::vector<NamedInput> gate_boundary_files(const Model& m) {
-    return named_in<kGateValues>(m, kGateTable, kGateFileColumn, kGateFileLength, [](const auto& col) {
+    return named_in(m, table::gates, kGateFileColumn, kGateFileLength, [](const auto& col) {
         int to_reach = -1;
         if (!parse_int(col[kGateToReachColumn], to_reach) || to_reach != 0) return std::string();
         return named_file(col[kGateFileColumn]);
@@ -85,7 +56,7 @@ std::vector<NamedInput> gate_boundary_files(const Model& m) {
 }
 
 std::vector<NamedInput> level_series_files(const Model& m) {
-    return named_in<kTransportValues>(m, "transport.csv", kTransportFileColumn, kTransportFileLength,
+    return named_in(m, table::boundaries, kTransportFileColumn, kTransportFileLength,
                                       [](const auto& col) {
                                           return level_from_series(col[kTransportKindColumn])
                                                      ? named_file(col[kTransportFileColumn])
@@ -94,12 +65,12 @@ std::vector<NamedInput> level_series_files(const Model& m) {
 }
 
 std::vector<NamedInput> cell_point_source_files(const Model& m) {
-    return named_in<3>(m, "PointSource_Grid.csv", 3, 120,
+    return named_in(m, table::cell_sources, 3, 120,
                        [&](const auto& col) { return project_file(m, rtrim(col[3])); });
 }
 
 std::vector<NamedInput> reach_point_source_files(const Model& m) {
-    return named_in<2>(m, "pointsource_reach.csv", 2, 120, [](const auto& col) { return named_file(col[2]); });
+    return named_in(m, table::reach_sources, 2, 120, [](const auto& col) { return named_file(col[2]); });
 }
 
 std::string polygon_cell_list_file(const Model& m, std::string_view polygon_name) {
@@ -107,7 +78,7 @@ std::string polygon_cell_list_file(const Model& m, std::string_view polygon_name
 }
 
 std::vector<NamedInput> polygon_cell_lists(const Model& m) {
-    return named_in<2>(m, "OutputPolygons.csv", 1, 60,
+    return named_in(m, table::polygons, 1, 60,
                        [&](const auto& col) { return polygon_cell_list_file(m, col[1]); });
 }
 
@@ -122,7 +93,7 @@ bool hotstart_present(const Model& m) {
 
 void check_input_files(const Model& m) {
     const std::string dir_note = project_dir_note(m);
-    for (const ProjectTable& t : kProjectTables) {
+    for (const TableLayout& t : project_tables()) {
         const std::string path = project_file(m, t.name);
         if (t.required)
             ListReader::open(path, dir_note);

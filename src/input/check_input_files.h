@@ -10,7 +10,6 @@
 // and build each name the way the run opens it.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +17,6 @@
 namespace tavo {
 
 struct Model;
-
-// A fixed table of the project (its name follows the project directory).
-// A required table ends the run when it is missing; an optional one then
-// reads as empty.
-struct ProjectTable {
-    const char* name;
-    bool required;
-};
-std::span<const ProjectTable> project_tables();
 
 // A file named in a table: its name as the run opens it, and the table and
 // the line that name it.

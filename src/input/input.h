@@ -55,9 +55,8 @@ void read_reservoir_file(Model& m);
 // The water-level boundaries of transport.csv: opens the level series,
 // positions each at the start of the run and sets every first level.
 void read_transport_file(Model& m);
-// The columns of a transport.csv record: 27 values, of which the first
-// letter of column 2 tells the kind and column 4 names the level series.
-inline constexpr int kTransportValues = 27;
+// The columns of a transport.csv record: the first letter of column 2
+// tells the kind and column 4 names the level series.
 inline constexpr int kTransportKindColumn = 2;
 inline constexpr int kTransportFileColumn = 4;
 inline constexpr int kTransportFileLength = 120;

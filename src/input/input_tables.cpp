@@ -1,5 +1,8 @@
 #include "input/input_tables.h"
 
+#include <stdexcept>
+
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/list_reader.h"
@@ -7,13 +10,66 @@
 
 namespace tavo {
 
-int count_records(Model& m, ListReader& r, const char* label) {
+ListReader open_table_file(const std::string& path, const TableLayout& t, std::string_view missing_note) {
+    ListReader r = t.required ? ListReader::open(path, missing_note) : ListReader::open_optional(path);
+    r.set_records_end_at_line(true);
+    return r;
+}
+
+ListReader open_table(const Model& m, const TableLayout& t, std::string_view missing_note) {
+    return open_table_file(project_file(m, t.name), t, missing_note);
+}
+
+bool read_header(ListReader& r, const TableLayout& t) {
+    if (!t.required) return r.skip_or_eof();
+    r.skip();
+    return true;
+}
+
+bool next_record(ListReader& r, const std::vector<Field>& fields, const RecordKey* key) {
+    if (!key) return r.read_or_eof(fields);
+    while (r.read_or_eof({Field(*key->value)})) {
+        if (!key->is_record(*key->value)) continue;
+        r.backspace();
+        r.read(fields);
+        return true;
+    }
+    return false;
+}
+
+void say_count(Model& m, const char* label, int n) { say(m, ListLine() << label << n); }
+
+int count_records(ListReader& r, const RecordKey* key) {
     int n = 0;
-    while (r.skip_or_eof()) ++n;
-    say(m, ListLine() << label << n);
+    if (key) {
+        while (r.read_or_eof({Field(*key->value)}))
+            if (key->is_record(*key->value)) ++n;
+    } else {
+        while (r.skip_record_or_eof()) ++n;
+    }
     r.rewind();
     r.skip();
     return n;
+}
+
+void check_targets(const TableLayout& t, const std::vector<Field>& fields) {
+    if (static_cast<int>(fields.size()) != t.values)
+        throw std::logic_error(std::string(t.name) + " is read with " + std::to_string(fields.size()) +
+                               " targets; its layout has " + std::to_string(t.values) + " values");
+}
+
+void table_ended(const ListReader& r, int read, int expected, std::string_view why) {
+    throw InputError(ListReader::location(r.name(), r.line_number(), 0) + ": the table ends after " +
+                     std::to_string(read) + (read == 1 ? " record; " : " records; ") + std::to_string(expected) +
+                     " were expected (" + std::string(why) + ")");
+}
+
+void expect_table_end(ListReader& r, int expected, std::string_view why, const RecordKey* key) {
+    const std::string more = "the table holds more than the " + std::to_string(expected) + " records expected (" +
+                             std::string(why) + ")";
+    if (!key) return r.expect_end(more);
+    while (r.read_or_eof({Field(*key->value)}))
+        if (key->is_record(*key->value)) r.fail(more);
 }
 
 void check_reach(const Model& m, const ListReader& r, const char* what, int reach, bool outfall_allowed) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -42,27 +43,29 @@ int open_series(Model& m, const std::string& path, ReadRecord read_record) {
     return unit;
 }
 
-// Reads a point-source table when there is one: `record` reads and checks
-// each source's record; then the series of every source is opened, by the
-// path that `path` makes of its name, and its lines are read by
-// `read_record`.
+// Reads a point-source table when there is one: `record` checks and keeps
+// each source's record, read into `fields`; then the series of every source
+// is opened, by the path that `path` makes of its name, and its lines are
+// read by `read_record`.
 template <class T, class Record, class Path, class ReadRecord>
-void read_table(Model& m, const char* table, const char* label, int& n, Array1<T>& sources, Record record,
-                Path path, ReadRecord read_record) {
-    ListReader r = ListReader::open_optional(project_file(m, table));
-    if (!r.skip_or_eof()) return;
-    n = count_records(m, r, label);
-    sources.allocate(n);
-    for (int k = 1; k <= n; ++k) {
+void read_table(Model& m, const TableLayout& t, const char* label, int& n, Array1<T>& sources,
+                const std::vector<Field>& fields, Record record, Path path, ReadRecord read_record) {
+    ListReader r = open_table(m, t);
+    read_counted_table(m, r, t, label, fields, allocate_records(n, sources), [&](int k) {
         record(r, sources(k));
         if (sources(k).file_name.empty()) r.fail("the series file name (last value) is empty");
-    }
+    });
     for (int k = 1; k <= n; ++k) sources(k).unit = open_series(m, path(sources(k).file_name), read_record);
 }
 
 void read_cell_sources(Model& m) {
-    auto record = [&m](ListReader& r, cellps_type& ps) {
-        r.read({Field(ps.i).named("i"), Field(ps.j).named("j"), text(ps.file_name, 0).named("series file")});
+    cellps_type row;
+    const std::vector<Field> fields = {Field(row.i).named("i"), Field(row.j).named("j"),
+                                       text(row.file_name, 0).named("series file")};
+    // Each record starts from empty targets: an empty field names no cell
+    // and no series rather than repeating the record before.
+    auto record = [&m, &row](ListReader& r, cellps_type& ps) {
+        ps = std::exchange(row, cellps_type{});
         check_listed_cell(m, r, ps.i, ps.j);
         const cell_par_type& cp = m.cell_par(ps.i, ps.j);
         ps.into_canal = takes_runoff(cp) && cp.can_wid * cp.can_len > 0.0f;
@@ -72,16 +75,19 @@ void read_cell_sources(Model& m) {
                        " holds no simulated canal; the water of its point source is recorded in the cell "
                        "but enters no water body");
     };
-    read_table(m, "PointSource_Grid.csv", "number of cell point sources = ", m.ncellps, m.cellps, record,
+    read_table(m, table::cell_sources, "number of cell point sources = ", m.ncellps, m.cellps, fields, record,
                [&m](const std::string& name) { return project_file(m, name); }, read_cell_record);
 }
 
 void read_reach_sources(Model& m) {
-    auto record = [&m](ListReader& r, reachps_type& ps) {
-        r.read({Field(ps.reach_no).named("reach number"), text(ps.file_name, 0).named("series file")});
+    reachps_type row;
+    const std::vector<Field> fields = {Field(row.reach_no).named("reach number"),
+                                       text(row.file_name, 0).named("series file")};
+    auto record = [&m, &row](ListReader& r, reachps_type& ps) {
+        ps = std::exchange(row, reachps_type{});
         check_reach(m, r, "reach number (value 1)", ps.reach_no, false);
     };
-    read_table(m, "pointsource_reach.csv", "number of reach point sources = ", m.nreachps, m.reachps, record,
+    read_table(m, table::reach_sources, "number of reach point sources = ", m.nreachps, m.reachps, fields, record,
                [](const std::string& name) { return named_file(name); }, read_reach_record);
 }
 
@@ -92,11 +98,7 @@ void read_point_source_file(Model& m) {
     read_reach_sources(m);
 }
 
-bool next_series_line(ListReader& s, std::string& line) {
-    while (s.read_line(line))
-        if (!trim(line).empty()) return true;
-    return false;
-}
+bool next_series_line(ListReader& s, std::string& line) { return s.read_record_line(line); }
 
 namespace {
 

@@ -54,11 +54,8 @@ void check_reach_geometry(const ListReader& r, int rno, const reach_par_type& rc
 }
 
 void read_reaches(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "reaches.csv"));
+    ListReader r = open_table(m, table::reaches);
     m.nreach = 0;
-    r.skip();
-    m.nreach = count_records(m, r, "number of reaches = ");
-    allocate_reaches(m, m.nreach);
 
     // One set of targets for every line, so an empty field repeats the value
     // of the line before. col[c] is column c.
@@ -66,18 +63,21 @@ void read_reaches(Model& m) {
     std::string c9, c10;
     float col[64] = {};
     std::vector<Field> fields;
-    fields.reserve(63);
+    fields.reserve(table::reaches.values);
     fields.push_back(Field(c1));
     fields.push_back(Field(rno).named("reach number"));
     for (int c = 3; c <= 7; ++c) fields.push_back(Field(col[c]));
     fields.push_back(Field(c8));
     fields.push_back(text(c9, 1));
     fields.push_back(text(c10, 1));
-    for (int c = 11; c <= 63; ++c) fields.push_back(Field(col[c]));
+    for (int c = 11; c <= table::reaches.values; ++c) fields.push_back(Field(col[c]));
 
     const bool fixed = m.behaviours.fixed_reach_parameters;
-    for (int n = 1; n <= m.nreach; ++n) {
-        r.read(fields);
+    auto allocate = [&](int n) {
+        m.nreach = n;
+        allocate_reaches(m, n);
+    };
+    read_counted_table(m, r, table::reaches, "number of reaches = ", fields, allocate, [&](int) {
         check_reach(m, r, "reach number (value 2)", rno, false);
         reach_par_type& rc = m.reach_par(rno);
         reach_wq_type& rq = m.reach_wq(rno);
@@ -117,49 +117,42 @@ void read_reaches(Model& m) {
             const WqParFault f = wq_par_fault(p, 0);
             if (f.member) r.fail("reach " + std::to_string(rno) + ": " + f.text);
         }
-    }
+    });
 }
 
 void read_links(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "reachcon.csv"));
+    ListReader r = open_table(m, table::links);
     m.nreachcon = 0;
-    r.skip();
-    m.nreachcon = count_records(m, r, "number of reach-reach connections = ");
-    allocate_links(m, m.nreachcon);
-    for (int n = 1; n <= m.nreachcon; ++n) {
+    // Each record starts from empty targets, as in the reach-cell and
+    // point-source tables.
+    reachcon_type row;
+    const std::vector<Field> fields = {Field(row.from_reach).named("from reach"), Field(row.to_reach).named("to reach")};
+    auto allocate = [&](int n) {
+        m.nreachcon = n;
+        allocate_links(m, n);
+    };
+    read_counted_table(m, r, table::links, "number of reach-reach connections = ", fields, allocate, [&](int n) {
+        check_reach(m, r, "from reach (value 1)", row.from_reach, true);
+        check_reach(m, r, "to reach (value 2)", row.to_reach, true);
         reachcon_type& l = m.reachcon(n);
-        r.read({Field(l.from_reach).named("from reach"), Field(l.to_reach).named("to reach")});
+        l.from_reach = std::exchange(row.from_reach, 0);
+        l.to_reach = std::exchange(row.to_reach, 0);
         l.table_line = static_cast<int>(r.line_number());
-        check_reach(m, r, "from reach (value 1)", l.from_reach, true);
-        check_reach(m, r, "to reach (value 2)", l.to_reach, true);
-    }
+    });
 }
 
 void read_reach_cells(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "reachgrid.csv"));
+    ListReader r = open_table(m, table::reach_cells);
     m.nreachgrid = 0;
-    r.skip();
-    m.nreachgrid = count_records(m, r, "number of rech-cell connections = ");
-    m.reachgrid.allocate(m.nreachgrid);
-    int complete = 0;
-    for (int k = 1; k <= m.nreachgrid; ++k) {
-        reachgrid_type& g = m.reachgrid(k);
-        if (!r.read_or_eof({Field(g.reach_no).named("reach number"), Field(g.i).named("cell i"),
-                            Field(g.j).named("cell j"), Field(g.weight).named("weight")}))
-            break;
-        check_reach(m, r, "reach number (value 1)", g.reach_no, false);
-        check_cell(m, r, g.i, g.j);
-        complete = k;
-    }
-    // The file may end early (lines with too few values, blank lines at the
-    // end): the lines never read name no reach and no cell, so they are
-    // dropped rather than left to point at reach 0 and cell (0, 0).
-    if (complete < m.nreachgrid) {
-        Array1<reachgrid_type> kept(complete);
-        for (int k = 1; k <= complete; ++k) kept(k) = m.reachgrid(k);
-        m.reachgrid = std::move(kept);
-        m.nreachgrid = complete;
-    }
+    reachgrid_type row;
+    const std::vector<Field> fields = {Field(row.reach_no).named("reach number"), Field(row.i).named("cell i"),
+                                       Field(row.j).named("cell j"), Field(row.weight).named("weight")};
+    read_counted_table(m, r, table::reach_cells, "number of rech-cell connections = ", fields,
+                       allocate_records(m.nreachgrid, m.reachgrid), [&](int k) {
+        check_reach(m, r, "reach number (value 1)", row.reach_no, false);
+        check_cell(m, r, row.i, row.j);
+        m.reachgrid(k) = std::exchange(row, reachgrid_type{});
+    });
 }
 
 void write_check_files(Model& m) {

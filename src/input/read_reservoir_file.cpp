@@ -4,6 +4,7 @@
 // daily file under output/, which the reservoir output opens.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files.h"
@@ -25,51 +26,35 @@ constexpr float kMmPerInch = 25.4f;
 // Reservoir columns are the reaches.csv columns of the parameter block less 11.
 constexpr int kResColumnShift = 11;
 
+bool is_reservoir_id(int id) { return id > 0; }
+
 // Reads the reservoir lines. Lines whose id is 0 or below are no reservoirs
-// and are passed over wherever they stand. `empty` tells that the file was
-// empty or missing (not even a header).
-void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
-    empty = !r.skip_or_eof();
-    if (empty) return;
-
-    // Counting pass on the first value of every record.
-    int id = 0;
-    int skipped = 0;
-    while (r.read_or_eof({Field(id)})) {
-        if (id > 0)
-            ++m.nres;
-        else
-            ++skipped;
-    }
-    say(m, ListLine() << "number of reservoirs = " << m.nres);
-    if (m.nres == 0) return;
-
-    allocate_reservoirs(m, m.nres);
-    r.rewind();
-    r.skip();
+// and are passed over wherever they stand, whatever else they hold.
+// `empty` tells that the file was empty or missing (not even a header).
+void read_reservoir_lines(Model& m, bool& empty) {
+    ListReader r = open_table(m, table::reservoirs);
 
     // One set of targets for every line; col[c] is column c.
+    int id = 0;
     std::string name, c8;
     float col[55] = {};
     std::vector<Field> fields;
-    fields.reserve(54);
+    fields.reserve(table::reservoirs.values);
     fields.push_back(Field(id).named("reservoir id"));
     fields.push_back(text(name, 120));
     for (int c = 3; c <= 7; ++c) fields.push_back(Field(col[c]));
     fields.push_back(text(c8, 0));
-    for (int c = 9; c <= 54; ++c) fields.push_back(Field(col[c]));
+    for (int c = 9; c <= table::reservoirs.values; ++c) fields.push_back(Field(col[c]));
 
-    int n = 0;
-    while (n < m.nres) {
-        // Peek at the first value as the counting pass read it.
-        r.read({Field(id).named("reservoir id")});
-        if (id <= 0) continue;
-        r.backspace();
-        r.read(fields);
+    const RecordKey key{&id, is_reservoir_id};
+    auto allocate = [&](int n) {
+        m.nres = n;
+        if (n > 0) allocate_reservoirs(m, n);
+    };
+    empty = !read_counted_table(m, r, table::reservoirs, "number of reservoirs = ", fields, allocate, [&](int n) {
         if (m.resmap.count(id) != 0)
             r.fail("reservoir id " + std::to_string(id) + " is given twice (first as reservoir " +
                    std::to_string(m.resmap[id]) + ")");
-        ++n;
         m.resmap[id] = n;
         res_par_type& rs = m.res_par(n);
         rs.res_id = id;
@@ -95,7 +80,7 @@ void read_reservoir_lines(Model& m, ListReader& r, bool& empty) {
         for (const WqParColumn& mc : kWqParColumns) rs.wq_par(mc.member) = col[mc.column - kResColumnShift];
         rs.wq_par.lower_layer_frac() = 0.5f;
         for (int t = 1; t <= 6; ++t) rs.outlet(t).outlet_on = false;
-    }
+    }, &key);
 }
 
 // An outlet parameter that makes no physical sense ends the run: outlet
@@ -108,8 +93,7 @@ void check_outlet_value(const ListReader& r, int column, const char* what, float
 }
 
 void read_connections(Model& m) {
-    ListReader r = ListReader::open_optional(project_file(m, "connections.csv"));
-    if (!r.skip_or_eof()) return;
+    ListReader r = open_table(m, table::outlets);
 
     int c1 = 0, type = 0, id = 0, reach = 0, target = 0;
     std::string c3;
@@ -117,10 +101,10 @@ void read_connections(Model& m) {
     std::vector<Field> fields = {Field(c1),          Field(type).named("outlet type"),
                                  text(c3, 0),        Field(id).named("reservoir id"),
                                  Field(reach).named("reach number"), Field(target).named("target reservoir id")};
-    for (int c = 7; c <= 15; ++c) fields.push_back(Field(col[c]));
+    for (int c = 7; c <= table::outlets.values; ++c) fields.push_back(Field(col[c]));
 
-    while (r.read_or_eof(fields)) {
-        if (type < 1 || type > 6) continue;
+    read_counted_table(r, table::outlets, fields, [](int) {}, [&](int) {
+        if (type < 1 || type > 6) return;
         const int n = reservoir_index(m, r, "reservoir id (value 4)", id);
         res_par_type& rs = m.res_par(n);
         res_outlet_type& o = rs.outlet(type);
@@ -179,22 +163,21 @@ void read_connections(Model& m) {
                 o.target_res = reservoir_index(m, r, "target reservoir id (value 6)", target);
                 break;
         }
-    }
+    });
 }
 
 void read_reservoir_cells(Model& m) {
-    ListReader r = ListReader::open_optional(project_file(m, "resgrid.csv"));
+    ListReader r = open_table(m, table::reservoir_cells);
     m.nresgrid = 0;
-    if (!r.skip_or_eof()) return;
-    m.nresgrid = count_records(m, r, "number of res-cell conncentions= ");
-    m.resgrid.allocate(m.nresgrid);
-    for (int k = 1; k <= m.nresgrid; ++k) {
-        resgrid_type& g = m.resgrid(k);
-        r.read({Field(g.res_id).named("reservoir id"), Field(g.i).named("cell i"), Field(g.j).named("cell j"),
-                Field(g.weight).named("weight")});
-        reservoir_index(m, r, "reservoir id (value 1)", g.res_id);
-        check_cell(m, r, g.i, g.j);
-    }
+    resgrid_type row;
+    const std::vector<Field> fields = {Field(row.res_id).named("reservoir id"), Field(row.i).named("cell i"),
+                                       Field(row.j).named("cell j"), Field(row.weight).named("weight")};
+    read_counted_table(m, r, table::reservoir_cells, "number of res-cell conncentions= ", fields,
+                       allocate_records(m.nresgrid, m.resgrid), [&](int k) {
+                           reservoir_index(m, r, "reservoir id (value 1)", row.res_id);
+                           check_cell(m, r, row.i, row.j);
+                           m.resgrid(k) = std::exchange(row, resgrid_type{});
+                       });
 }
 
 }  // namespace
@@ -203,10 +186,7 @@ void read_reservoir_file(Model& m) {
     m.nres = 0;
     m.resmap.clear();
     bool empty = false;
-    {
-        ListReader r = ListReader::open_optional(project_file(m, "Reservoirs.csv"));
-        read_reservoir_lines(m, r, empty);
-    }
+    read_reservoir_lines(m, empty);
     // A header-only table means no reservoirs and nothing more to read; an
     // empty or missing one still lets the reservoir cells be read.
     if (!empty && m.nres == 0) return;

@@ -49,38 +49,14 @@ void check_not_negative(const ListReader& r, int column, const char* what, float
 
 // Reads one structure table when there is one: counts its records into
 // `count` (printing `label` with the count), then reads each record into
-// `fields` and lets `store` check it and keep it as structure k. A table
-// that `may_end_early` stops quietly at the end of the file and keeps the
-// records read; any other ends the run there.
+// `fields` and lets `store` check it and keep it as structure k.
 template <class T, class Store>
-void read_table(Model& m, const char* table, const char* label, int& count, Array1<T>& structures,
-                const std::vector<Field>& fields, bool may_end_early, Store store) {
+void read_table(Model& m, const TableLayout& t, const char* label, int& count, Array1<T>& structures,
+                const std::vector<Field>& fields, Store store) {
     count = 0;
-    ListReader r = ListReader::open_optional(project_file(m, table));
-    if (!r.skip_or_eof()) return;
-    const int n = count_records(m, r, label);
-    structures.allocate(n);
-    int complete = 0;
-    for (int k = 1; k <= n; ++k) {
-        if (may_end_early) {
-            if (!r.read_or_eof(fields)) break;
-        } else {
-            r.read(fields);
-        }
-        store(r, structures(k));
-        complete = k;
-    }
-    // Records the file ended before (blank lines at its end, or a record cut
-    // short) name no reaches; they are dropped rather than kept as
-    // structures on the outfall.
-    if (complete < n) {
-        say(m, "warning: " + r.name() + " ends after " + std::to_string(complete) + " complete records of the " +
-                   std::to_string(n) + " lines counted; only those are read");
-        Array1<T> kept(complete);
-        for (int k = 1; k <= complete; ++k) kept(k) = structures(k);
-        structures = std::move(kept);
-    }
-    count = complete;
+    ListReader r = open_table(m, t);
+    read_counted_table(m, r, t, label, fields, allocate_records(count, structures),
+                       [&](int k) { store(r, structures(k)); });
 }
 
 void read_weirs(Model& m) {
@@ -90,7 +66,7 @@ void read_weirs(Model& m) {
                             Field(row.to_reach).named("to reach"), Field(row.weir_coef).named("weir coefficient")};
     add_month_table(f, row.crest_elev);
     f.push_back(Field(row.crest_length).named("crest length"));
-    read_table(m, "structures_Weirs.csv", "number of weirs = ", m.nweirs, m.weir, f, false,
+    read_table(m, table::weirs, "number of weirs = ", m.nweirs, m.weir, f,
                [&](const ListReader& r, weir_type& w) {
                    check_ends(m, r, row.from_reach, row.to_reach);
                    check_not_negative(r, 4, "weir coefficient", row.weir_coef);
@@ -112,7 +88,7 @@ void read_pumps(Model& m) {
     add_month_table(f, row.out_to_max);
     add_month_table(f, row.out_from_min);
     f.push_back(text(row.pump_text, kTextLength));
-    read_table(m, "structures_Pumps.csv", "number of pumps = ", m.npumps, m.pump, f, true,
+    read_table(m, table::pumps, "number of pumps = ", m.npumps, m.pump, f,
                [&](const ListReader& r, pump_type& p) {
                    check_ends(m, r, row.from_reach, row.to_reach);
                    check_not_negative(r, 4, "pumping-in rate", row.rate_in);
@@ -136,7 +112,7 @@ void read_culverts(Model& m) {
                             Field(row.culvert_height).named("culvert height"),
                             Field(row.culvert_coef).named("culvert coefficient"),
                             Field(row.culvert_col9)};
-    read_table(m, "structures_Culverts.csv", "number of culverts = ", m.nculverts, m.culvert, f, true,
+    read_table(m, table::culverts, "number of culverts = ", m.nculverts, m.culvert, f,
                [&](const ListReader& r, culvert_type& c) {
                    check_ends(m, r, row.from_reach, row.to_reach);
                    check_not_negative(r, 7, "culvert height", row.culvert_height);
@@ -163,6 +139,7 @@ void read_gate_boundary(Model& m, const ListReader& table, gate_type& g) {
     g.unit = next_unit(m);
     ListReader b = ListReader::open(named_file(g.file_name),
                                     "; " + ListReader::location(table.name(), table.record_line(), 0) + " names it");
+    b.set_records_end_at_line(true);
     b.skip();
     b.read({Field(g.bc_ymd1(1)), Field(g.bc_ymd1(2)), Field(g.bc_ymd1(3)), Field(g.bc_value1).named("level")});
     check_record_date(b, g.bc_ymd1(1), g.bc_ymd1(2), g.bc_ymd1(3), "year, month, day");
@@ -185,7 +162,7 @@ void read_gates(Model& m) {
     add_month_table(f, row.open_tail_below);
     add_month_table(f, row.close_below);
     add_gate_column(f, kGateFileColumn, text(row.file_name, kGateFileLength));
-    read_table(m, kGateTable, "number of gates = ", m.ngates, m.gate, f, false, [&](const ListReader& r, gate_type& g) {
+    read_table(m, table::gates, "number of gates = ", m.ngates, m.gate, f, [&](const ListReader& r, gate_type& g) {
         check_ends(m, r, row.from_reach, row.to_reach);
         check_not_negative(r, 4, "gate width", row.gate_width);
         check_not_negative(r, 6, "opening speed", open_speed);

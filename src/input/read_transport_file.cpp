@@ -58,10 +58,7 @@ void open_level_series(Model& m, trans_type& t, const ListReader& table, double 
 }  // namespace
 
 void read_transport_file(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "transport.csv"), project_dir_note(m));
-    r.skip();
-    m.ntrans = count_records(m, r, "number of tansport files = ");
-    m.trans.allocate(m.ntrans);
+    ListReader r = open_table(m, table::boundaries, project_dir_note(m));
     // The first step of the run, at the start date's first hour.
     const double start = boundary_time(cal_to_jd(m.start_year, m.start_month, m.start_day), 0.0f);
 
@@ -72,7 +69,7 @@ void read_transport_file(Model& m) {
     float level = 0.0f;
     Fixed1<float, 21> values;
     std::vector<Field> fields;
-    fields.reserve(kTransportValues);
+    fields.reserve(table::boundaries.values);
     fields.push_back(Field(seg).named("reach"));
     fields.push_back(text(kind, 1).named("kind"));
     fields.push_back(Field(level).named("fixed level"));
@@ -81,8 +78,8 @@ void read_transport_file(Model& m) {
     for (int k = 1; k <= 21; ++k) fields.push_back(Field(values(k)));
     fields.push_back(text(file2, 120));
 
-    for (int n = 1; n <= m.ntrans; ++n) {
-        r.read(fields);
+    read_counted_table(m, r, table::boundaries, "number of tansport files = ", fields,
+                       allocate_records(m.ntrans, m.trans), [&](int n) {
         check_reach(m, r, "value 1 (reach)", seg, false);
         trans_type& t = m.trans(n);
         t.seg = seg;
@@ -93,10 +90,10 @@ void read_transport_file(Model& m) {
         t.bc_values = values;
         t.file2 = file2;
         t.level_from_file = level_from_series(kind);
-        if (!t.level_from_file) continue;
+        if (!t.level_from_file) return;
         if (file.empty()) r.fail("value 4 (level series) is empty: a boundary of kind F takes its level from the series it names");
         open_level_series(m, t, r, start);
-    }
+    });
 
     set_boundary_levels(m, start);
     for (int n = 1; n <= m.ntrans; ++n)

@@ -189,8 +189,7 @@ float head_above(double gwhgt, double stage) {
 // body's minimum depth, less what the step has already taken out of it.
 float limit_loss(float q, double depth, float min_depth, float plan_area, float already_out) {
     if (!(q < 0.0f)) return q;
-    const float above = static_cast<float>(std::max(depth - static_cast<double>(min_depth), 0.0)) * plan_area;
-    return std::max(q, -std::max(above - already_out, 0.0f));
+    return std::max(q, -water_above(depth, min_depth, plan_area, already_out));
 }
 
 // Books an exchange q (ft3, positive from the aquifer) in the cell's day
@@ -319,6 +318,7 @@ void grndwaterdis_ressta(Model& m) {
             const float rate = q / m.dt_seconds;
             if (q > 0.0f) {
                 st.qin += rate;
+                st.gw_in += rate;
                 // The groundwater's mass enters the five layers in equal
                 // shares (a negative loss).
                 if (wq)
@@ -326,6 +326,7 @@ void grndwaterdis_ressta(Model& m) {
                         for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * s.gw_conc(k);
             } else {
                 st.qout += -rate;
+                st.gw_out += -rate;
                 if (wq && q < 0.0f)
                     for (int l = 1; l <= 5; ++l)
                         for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * rs.conc(l, k);

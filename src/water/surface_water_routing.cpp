@@ -46,9 +46,7 @@ void surface_water_routing(Model& m) {
             const float v = runoff_volume(p, s);
             if (v == 0.0f) continue;  // nothing moves, nothing mixes
             if (p.to_res > 0) {
-                res_step_type& rs = m.res_step(m.resmap.at(p.to_res));
-                rs.qin += v / dt;
-                for (int k = 1; k <= nwq; ++k) rs.mass_in_rate(k) += s.runoff_conc(k) * v / dt;
+                add_res_inflow(m.res_step(m.resmap.at(p.to_res)), v / dt, s.runoff_conc, nwq);
             } else if (p.to_reach != 0) {
                 reach_step_type& rs = m.reach_step(p.to_reach);
                 rs.lateral_in += v;

@@ -75,8 +75,14 @@ void cell_to_reach(Model& m) {
             float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
             if (pumps_back(m, p, s)) {
                 const reach_par_type& rp = m.reach_par(r);
-                const bool stage_ok = rp.bottom_elev + m.reach_state(r).depth >= rp.pump_min_stage;
-                q = stage_ok ? -p.can_qmax : 0.0f;
+                const reach_state_type& rc = m.reach_state(r);
+                const bool stage_ok = rp.bottom_elev + rc.depth >= rp.pump_min_stage;
+                // The pump takes no more than the reach holds above its
+                // minimum depth, less what the step has already taken out
+                // of it (other canals, the aquifer).
+                const float room = water_above(rc.depth, m.reach_min_depth, rp.width * rp.length,
+                                               m.reach_step(r).lateral_out);
+                q = stage_ok ? -std::min(p.can_qmax, room / dt) : 0.0f;
                 m.irr_pcan -= q * dt;
             }
             if (q == 0.0f) continue;
@@ -109,41 +115,86 @@ void cell_to_reach(Model& m) {
     }
 }
 
-void cell_to_res(Model& m) {
-    const float dt = m.dt_seconds;
-    const int nwq = m.nwq;
+namespace {
+
+// One canal cell with an outlet to a reservoir, as a pass over them finds
+// it: the reservoir's index, the canal's plan area and the rate its outlet
+// may release (0 while it is closed).
+struct ResCanal {
+    int i, j;
+    const cell_par_type& p;
+    cell_state_type& s;
+    int n;
+    float a;
+    float q;
+};
+
+// Visits every canal cell with an outlet to a reservoir, in storage order,
+// after its outlet rule. The rule depends on the canal's depth only, so a
+// second pass that changes no depth before a cell finds its outlet as the
+// first did.
+template <class F>
+void for_each_res_canal(Model& m, F&& f) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!drains_to_res(p)) continue;
             cell_state_type& s = m.cell_state(i, j);
-            const int n = m.resmap.at(p.to_res);
             const float a = p.can_wid * p.can_len;
-            float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
-            if (pumps_back(m, p, s)) q = m.res_state(n).depth >= m.res_min_depth ? -p.can_qmax : 0.0f;
-            if (q == 0.0f) continue;
-
-            cell_day_type& d = m.cell_day(i, j);
-            res_step_type& rs = m.res_step(n);
-            if (q > 0.0f) {
-                const float v = q * dt;
-                s.SW_depth -= v / a;
-                d.Disch_pump += v / a;
-                rs.qin += q;
-                for (int k = 1; k <= nwq; ++k) rs.mass_in_rate(k) += s.canal_conc(k) * q;
-            } else {
-                // Back-pumping draws the reservoir's bottom layer, as every
-                // reservoir outlet does.
-                const float rate = -q;
-                const res_state_type& rc = m.res_state(n);
-                const auto bottom = [&rc](int k) { return rc.conc(5, k); };
-                d.Reach_inputs -= add_to_canal(s, a, rate * dt, bottom, nwq);
-                rs.qout += rate;
-                for (int k = 1; k <= nwq; ++k) rs.mass_out_rate(k) += rate * rc.conc(5, k);
-                m.irr_res += rate * dt;
-            }
+            const float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
+            f(ResCanal{i, j, p, s, m.resmap.at(p.to_res), a, q});
         }
     }
+}
+
+// An irrigated canal pumps from its reservoir only while the reservoir
+// stands at its minimum depth or above.
+bool pumps_from_res(const Model& m, const ResCanal& c) {
+    return pumps_back(m, c.p, c.s) && m.res_state(c.n).depth >= m.res_min_depth;
+}
+
+}  // namespace
+
+void cell_to_res(Model& m) {
+    const float dt = m.dt_seconds;
+    const int nwq = m.nwq;
+    // The reservoir's side first: the releases that enter it and what the
+    // irrigated canals that have run low ask of it.
+    bool demand = false;
+    for_each_res_canal(m, [&](const ResCanal& c) {
+        res_step_type& rs = m.res_step(c.n);
+        if (pumps_back(m, c.p, c.s)) {
+            if (pumps_from_res(m, c) && c.p.can_qmax > 0.0f) {
+                rs.pump_demand += c.p.can_qmax;
+                demand = true;
+            }
+        } else if (c.q > 0.0f) {
+            add_res_inflow(rs, c.q, c.s.canal_conc, nwq);
+        }
+    });
+    // Several canals may pump from one reservoir, which also feeds its
+    // outlets: together they take no more than it holds, each canal the
+    // same share of what it asks, at the concentration of the water drawn.
+    if (demand) plan_res_outflows(m);
+
+    // Then the canals' side.
+    for_each_res_canal(m, [&](const ResCanal& c) {
+        cell_day_type& d = m.cell_day(c.i, c.j);
+        if (pumps_back(m, c.p, c.s)) {
+            if (!pumps_from_res(m, c)) return;
+            res_step_type& rs = m.res_step(c.n);
+            const float rate = c.p.can_qmax * rs.outflow_scale;
+            if (!(rate > 0.0f)) return;
+            d.Reach_inputs -= add_to_canal(c.s, c.a, rate * dt, rs.out_conc, nwq);
+            rs.pumped += rate;
+            m.irr_res += rate * dt;
+        } else if (c.q > 0.0f) {
+            // Release: the canal concentrations do not change.
+            const float v = c.q * dt;
+            c.s.SW_depth -= v / c.a;
+            d.Disch_pump += v / c.a;
+        }
+    });
 }
 
 void record_max_canal_depth(Model& m) {

@@ -3,8 +3,22 @@
 // then moves the water surface, passes the water down the five layers and
 // lets the reservoir's own settling, decay or nutrient conversions act.
 //
-// Water enters at the top layer (1) and every outlet draws the bottom layer
-// (5), at its concentration of the start of the step.
+// The water column is a stack of five layers of equal thickness. Over a
+// step the aquifer exchange enters or leaves every layer in equal shares;
+// the inflow (canal releases, diversions, water from a higher reach, then
+// transfers from other reservoirs, then the rain) enters at the top; the
+// outlets and back-pumping draw the bottom; evaporation takes water and
+// leaves its mass. The stack then settles into five new layers of equal
+// thickness. While no layer passes on more water than it holds this is the
+// explicit layer-by-layer balance; beyond, it is its exact continuation:
+// the outflow takes the bottom layer, then the one above, and so on, and
+// carries the mass those layers hold, never more.
+//
+// The outflow of a step is limited to the water the reservoir holds and
+// receives in the step (other than from transfers, so that no order of the
+// reservoirs matters), and its concentration is known before any of it is
+// booked: the transfers and the rain lie above everything the outflow can
+// reach.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,17 +32,7 @@ namespace tavo {
 namespace {
 
 constexpr int kLayers = 5;
-constexpr float kLayersF = 5.0f;
-
-// A step that moves more water through a layer than this many times what
-// the layer holds at the end of the step is not resolved layer by layer.
-constexpr int kMaxMixingParts = 1000;
-
-// A reservoir left with less than this depth of water, ft, has run dry. At
-// such depths single precision drops a small outflow from the depth while
-// its mass is still charged, and the concentrations of the few cubic feet
-// left would run away to infinity.
-constexpr float kResDryDepth = 1.0e-6f;
+constexpr double kLayersD = 5.0;
 
 // Flow over a spill crest or through a transfer: coefficient x width x
 // head^exponent, and nothing without head (whatever the exponent).
@@ -89,55 +93,187 @@ OutletFlows outlet_flows(const Model& m, int n) {
     return q;
 }
 
-// The share of its outlets' outflows that reservoir n can supply: what it
-// holds at the start of the step and what enters it in the step (other than
-// transfers from other reservoirs) against what leaves.
-float outflow_scale(const Model& m, int n, const OutletFlows& q) {
-    const double drawn = m.dt_seconds * q.drawn();
-    if (drawn <= 0.0) return 1.0f;
-    const res_step_type& st = m.res_step(n);
-    const double held = static_cast<double>(m.res_par(n).area) * m.res_state(n).depth +
-                        m.dt_seconds * (st.qin + q.brought() - st.qout);
-    if (drawn <= held) return 1.0f;
-    return held > 0.0 ? static_cast<float>(held / drawn) : 0.0f;
+// Concentration of WQ variable k of the water a reservoir draws from reach
+// r: its only layer, or both layers in their proportion.
+float reach_water_conc(const Model& m, int r, int k) {
+    const reach_state_type& rs = m.reach_state(r);
+    if (!m.multiple_layers) return rs.conc(k);
+    const float f = m.reach_wq(r).wq_par.lower_layer_frac();
+    return (1.0f - f) * rs.conc(k) + f * rs.conc_lower(k);
 }
 
-// Water and mass that reservoir n sends into reach r at the bottom layer's
-// concentration (a negative q brings water back, at the same
-// concentration). The outfall takes it out of the system.
+// ---- the water column of a step ----------------------------------------------
+
+// The column of reservoir n over the step as parcels from the top: the
+// rain, the transfers from other reservoirs, the other inflow at the top,
+// then layers 1 to 5 after the aquifer exchange. Volumes in cu ft; the
+// masses of one WQ variable are filled by masses().
+constexpr int kRain = 0, kTransfer = 1, kTop = 2, kLayer1 = 3;
+constexpr int kParcels = kLayer1 + kLayers;
+using Parcels = std::array<double, kParcels>;
+
+// Volume of each layer at the start of the step, cu ft.
+double layer_volume(const Model& m, int n) {
+    return static_cast<double>(m.res_par(n).area) * m.res_state(n).depth / kLayersD;
+}
+
+// Parcel volumes of reservoir n; `top` is the inflow at the top (cfs).
+Parcels volumes(const Model& m, int n, double top) {
+    const res_step_type& st = m.res_step(n);
+    const double dt = m.dt_seconds;
+    Parcels v{};
+    v[kRain] = static_cast<double>(st.rain) * m.res_par(n).area;
+    v[kTransfer] = dt * st.transfer_in;
+    v[kTop] = dt * top;
+    const double layer =
+        std::max(layer_volume(m, n) + dt * (static_cast<double>(st.gw_in) - st.gw_out) / kLayersD, 0.0);
+    for (int j = 0; j < kLayers; ++j) v[kLayer1 + j] = layer;
+    return v;
+}
+
+// Parcel masses of WQ variable k; `top` is the mass rate entering at the
+// top. Each layer keeps what it held less what it lost to the aquifer, plus
+// what it gained from it.
+Parcels masses(const Model& m, int n, int k, double top) {
+    const res_step_type& st = m.res_step(n);
+    const double dt = m.dt_seconds;
+    const double v0 = layer_volume(m, n);
+    Parcels s{};
+    s[kTransfer] = dt * st.transfer_mass_in(k);
+    s[kTop] = dt * top;
+    for (int j = 1; j <= kLayers; ++j)
+        s[kLayer1 + j - 1] = std::max(v0 * m.res_state(n).conc(j, k) - dt * st.side_mass_rate(j, k), 0.0);
+    return s;
+}
+
+// Takes the volume `out` from the bottom of the stack: the parcels keep what
+// is left of them, each at its own concentration. Returns the mass taken.
+double take_bottom(Parcels& vol, Parcels& mass, double out) {
+    double taken = 0.0;
+    for (int p = kParcels - 1; p >= 0 && out > 0.0; --p) {
+        if (vol[p] <= 0.0) continue;
+        const double part = std::min(out, vol[p]);
+        const double m_part = mass[p] * (part / vol[p]);
+        taken += m_part;
+        mass[p] -= m_part;
+        vol[p] -= part;
+        out -= part;
+    }
+    return taken;
+}
+
+// Cuts the stack from the top into five layers of equal volume and returns
+// the mass of each.
+std::array<double, kLayers> cut_layers(const Parcels& vol, const Parcels& mass) {
+    double total = 0.0;
+    for (double v : vol) total += v;
+    const double slice = total / kLayersD;
+    std::array<double, kLayers> layer{};
+    int j = 0;
+    double room = slice;
+    for (int p = 0; p < kParcels; ++p) {
+        double left = vol[p];
+        if (left <= 0.0) continue;
+        const double c = mass[p] / vol[p];
+        while (left > 0.0) {
+            const double part = j == kLayers - 1 ? left : std::min(left, room);
+            layer[j] += c * part;
+            left -= part;
+            room -= part;
+            if (room <= 0.0 && j < kLayers - 1) {
+                ++j;
+                room = slice;
+            }
+        }
+    }
+    return layer;
+}
+
+// ---- outflow limit and concentration -----------------------------------------
+
+// Limits what is asked of reservoir n in the step (its outlets' outflows and
+// the canals' back-pumping) to the water it holds after the aquifer
+// exchange and receives at the top (other than from transfers), and sets the
+// concentration of the outflow: the mean of the water at the bottom of the
+// column that it takes.
+void plan_outflow(Model& m, int n, const OutletFlows& q) {
+    res_step_type& st = m.res_step(n);
+    const double dt = m.dt_seconds;
+    // The diversion and water from a higher reach enter at the top with
+    // the canal releases.
+    const double top_flow = static_cast<double>(st.top_in) + q.brought();
+    const Parcels vol = volumes(m, n, top_flow);
+    double held = 0.0;
+    for (int p = kTop; p < kParcels; ++p) held += vol[p];
+    const double asked = dt * (q.drawn() + st.pump_demand);
+    double share = 1.0;
+    if (asked > held) share = held > 0.0 ? held / asked : 0.0;
+    // Rounded down: the scaled outflows never exceed the water held.
+    float f = static_cast<float>(share);
+    if (static_cast<double>(f) > share) f = std::nextafter(f, 0.0f);
+    st.outflow_scale = f;
+
+    const double out = asked * f;
+    for (int k = 1; k <= m.nwq; ++k) {
+        double top_mass = st.top_mass_in(k);
+        if (q.diversion > 0.0f) {
+            const int r = m.res_par(n).outlet(res_outlet::diversion).reach_no;
+            top_mass += static_cast<double>(q.diversion) * reach_water_conc(m, r, k);
+        }
+        if (q.exchange < 0.0f) {
+            const int r = m.res_par(n).outlet(res_outlet::exchange).reach_no;
+            top_mass -= static_cast<double>(q.exchange) * reach_water_conc(m, r, k);
+        }
+        if (out > 0.0) {
+            Parcels v = vol;
+            Parcels s = masses(m, n, k, top_mass);
+            st.out_conc(k) = static_cast<float>(take_bottom(v, s, out) / out);
+        } else {
+            st.out_conc(k) = m.res_state(n).conc(kLayers, k);
+        }
+    }
+}
+
+// ---- booking ------------------------------------------------------------------
+
+// Water and mass that reservoir n sends into reach r at its outflow
+// concentration. The outfall takes it out of the basin.
 void into_reach(Model& m, int n, int r, float q) {
-    if (r == 0) return;
     const float dt = m.dt_seconds;
-    const Fixed2<float, 5, 8>& c = m.res_state(n).conc;
+    const Fixed1<float, 8>& c = m.res_step(n).out_conc;
+    if (r == 0) {
+        res_day_type& d = m.res_day(n);
+        d.outfall_flow += dt * q;
+        for (int k = 1; k <= m.nwq; ++k) d.outfall_load(k) += dt * q * c(k);
+        return;
+    }
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in += dt * q;
-    for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) += dt * q * c(kLayers, k);
+    for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) += dt * q * c(k);
     if (m.multiple_layers)
-        for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) += dt * q * c(kLayers, k);
+        for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) += dt * q * c(k);
 }
 
-// An outflow of reservoir n at its bottom layer's concentration.
+// An outflow of reservoir n through its bottom.
 void out_of_reservoir(Model& m, int n, float q) {
     res_step_type& st = m.res_step(n);
-    const Fixed2<float, 5, 8>& c = m.res_state(n).conc;
     st.qout += q;
-    for (int k = 1; k <= m.nwq; ++k) st.mass_out_rate(k) += q * c(kLayers, k);
+    st.bottom_out += q;
+    for (int k = 1; k <= m.nwq; ++k) st.mass_out_rate(k) += q * st.out_conc(k);
 }
 
+// Reach water that enters reservoir n at its top (a diversion, or an
+// exchange from a higher reach): the reach loses it from both layers at
+// their own concentrations.
 void divert_from_reach(Model& m, int n, int r, float q) {
-    res_step_type& st = m.res_step(n);
-    st.qin += q;
     const float dt = m.dt_seconds;
+    add_res_inflow(m.res_step(n), q, [&](int k) { return reach_water_conc(m, r, k); }, m.nwq);
     const reach_state_type& rs = m.reach_state(r);
-    if (!m.multiple_layers) {
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in_rate(k) += q * rs.conc(k);
-    } else {
-        // The diversion takes both layers of the reach in their proportion.
-        const float f = m.reach_wq(r).wq_par.lower_layer_frac();
-        for (int k = 1; k <= m.nwq; ++k)
-            st.mass_in_rate(k) += q * ((1.0f - f) * rs.conc(k) + f * rs.conc_lower(k));
+    if (r == 0) {
+        // Water from the outfall enters the basin, without mass.
+        m.res_day(n).outfall_flow -= dt * q;
+        return;
     }
-    if (r == 0) return;
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in -= dt * q;
     for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) -= dt * q * rs.conc(k);
@@ -147,8 +283,7 @@ void divert_from_reach(Model& m, int n, int r, float q) {
 
 // The outlets of reservoir n act in their fixed order: diversion, weir,
 // emergency discharge, transfer, low-flow release, exchange with a reach.
-void book_outlets(Model& m, int n) {
-    OutletFlows q = outlet_flows(m, n);
+void book_outlets(Model& m, int n, OutletFlows q) {
     q.scale_outflows(m.res_step(n).outflow_scale);
     const float dt = m.dt_seconds;
     const Fixed1<res_outlet_type, 6>& o = m.res_par(n).outlet;
@@ -163,118 +298,96 @@ void book_outlets(Model& m, int n) {
         out_of_reservoir(m, n, q.emergency);
         res_day_type& d = m.res_day(n);
         d.emergency_outflow += dt * q.emergency;
-        for (int k = 1; k <= m.nwq; ++k) d.emergency_load(k) += dt * q.emergency * m.res_state(n).conc(kLayers, k);
+        for (int k = 1; k <= m.nwq; ++k) d.emergency_load(k) += dt * q.emergency * m.res_step(n).out_conc(k);
     }
     if (o(res_outlet::transfer).outlet_on) {
         out_of_reservoir(m, n, q.transfer);
+        const Fixed1<float, 8>& c = m.res_step(n).out_conc;
         res_step_type& to = m.res_step(o(res_outlet::transfer).target_res);
         to.qin += q.transfer;
-        for (int k = 1; k <= m.nwq; ++k) to.mass_in_rate(k) += q.transfer * m.res_state(n).conc(kLayers, k);
+        to.transfer_in += q.transfer;
+        for (int k = 1; k <= m.nwq; ++k) {
+            to.mass_in_rate(k) += q.transfer * c(k);
+            to.transfer_mass_in(k) += q.transfer * c(k);
+        }
     }
     if (o(res_outlet::low_flow_release).outlet_on) {
         out_of_reservoir(m, n, q.release);
         into_reach(m, n, o(res_outlet::low_flow_release).reach_no, q.release);
     }
     if (o(res_outlet::exchange).outlet_on) {
-        out_of_reservoir(m, n, q.exchange);
-        into_reach(m, n, o(res_outlet::exchange).reach_no, q.exchange);
-    }
-}
-
-// Layer flows of a step (cfs): F(0) into layer 1 from above, F(j) from layer
-// j to layer j + 1, F(5) out of the bottom. Each layer takes one fifth of
-// the change of storage and passes the rest down.
-using LayerFlows = std::array<float, kLayers + 1>;
-
-// The concentrations c(1..5) of one WQ variable k after `dt` seconds in which
-// each layer goes from volume v0 to v1, by the explicit balance of each
-// layer against the old concentrations.
-void mix_part(const res_step_type& st, int k, const LayerFlows& F, float v0, float v1, float dt,
-              std::array<float, kLayers + 1>& c) {
-    std::array<float, kLayers + 1> n{};
-    n[1] = (v0 * c[1] + dt * (st.mass_in_rate(k) - F[1] * c[1] - st.side_mass_rate(1, k))) / v1;
-    for (int j = 2; j <= kLayers - 1; ++j)
-        n[j] = (v0 * c[j] + dt * (F[j - 1] * c[j - 1] - F[j] * c[j] - st.side_mass_rate(j, k))) / v1;
-    n[kLayers] = (v0 * c[kLayers] + dt * (F[kLayers - 1] * c[kLayers - 1] - st.mass_out_rate(k) -
-                                          st.side_mass_rate(kLayers, k))) /
-                 v1;
-    c = n;
-}
-
-// How many equal parts the step needs so that no part moves more water out
-// of a layer than the layer holds at the start of that part; 0 when no
-// count up to kMaxMixingParts does (a layer filling from empty, or one
-// drained to almost nothing).
-int mixing_parts(const LayerFlows& F, float v0, float v1, float dt) {
-    double through = 0.0;  // the most water leaving a layer, by its bottom or its top
-    for (int j = 1; j <= kLayers; ++j)
-        through = std::max(through, static_cast<double>(std::max(F[j], 0.0f)) + std::max(-F[j - 1], 0.0f));
-    through *= dt;
-    if (through <= v0) return 1;
-    // The layers shrink or grow linearly over the step: the tightest part
-    // is the last one when they shrink and the first one when they grow.
-    double need = 0.0;
-    if (v1 < v0)
-        need = (through - (static_cast<double>(v0) - v1)) / v1;
-    else if (v0 > 0.0f)
-        need = through / v0;
-    else
-        return 0;
-    if (!(need <= kMaxMixingParts)) return 0;
-    return std::max(1, static_cast<int>(std::ceil(need)));
-}
-
-// The layers of a step that cannot be resolved, mixed into one: the mass
-// balance of the whole reservoir, held within the concentrations that
-// entered it or that it held (the outlets charged their outflow at the old
-// bottom concentration, which may be more than the column holds).
-void mix_whole(const res_step_type& st, int k, float v0, float v1, float dt, std::array<float, kLayers + 1>& c) {
-    double mass = 0.0, side = 0.0, side_gain = 0.0;
-    double top = 0.0;
-    for (int j = 1; j <= kLayers; ++j) {
-        mass += static_cast<double>(v0) * c[j];
-        side += st.side_mass_rate(j, k);
-        side_gain -= std::min(st.side_mass_rate(j, k), 0.0f);
-        top = std::max(top, static_cast<double>(c[j]));
-    }
-    if (st.qin > 0.0f) top = std::max(top, (st.mass_in_rate(k) + side_gain) / st.qin);
-    mass += static_cast<double>(dt) * (st.mass_in_rate(k) - st.mass_out_rate(k) - side);
-    const double mean = std::clamp(mass / (kLayersF * static_cast<double>(v1)), 0.0, top);
-    for (int j = 1; j <= kLayers; ++j) c[j] = static_cast<float>(mean);
-}
-
-// Moves every WQ variable of reservoir n through its layers over the step
-// from depth h0 to h1 > 0. When the explicit balance would move more water
-// out of a layer than it holds, the step is taken in equal parts that each
-// keep within that limit, the layer volumes changing linearly.
-void mix_layers(Model& m, int n, const LayerFlows& F, float h0, float h1) {
-    const float area = m.res_par(n).area;
-    const float dt = m.dt_seconds;
-    const float v0 = area * h0 / kLayersF;
-    const float v1 = area * h1 / kLayersF;
-    const res_step_type& st = m.res_step(n);
-    Fixed2<float, 5, 8>& conc = m.res_state(n).conc;
-    const int parts = mixing_parts(F, v0, v1, dt);
-    const float dh = h1 - h0;
-    for (int k = 1; k <= m.nwq; ++k) {
-        std::array<float, kLayers + 1> c{};
-        for (int j = 1; j <= kLayers; ++j) c[j] = conc(j, k);
-        if (parts == 0) {
-            mix_whole(st, k, v0, v1, dt, c);
-        } else if (parts == 1) {
-            mix_part(st, k, F, v0, v1, dt, c);
+        const int r = o(res_outlet::exchange).reach_no;
+        if (q.exchange >= 0.0f) {
+            out_of_reservoir(m, n, q.exchange);
+            into_reach(m, n, r, q.exchange);
         } else {
-            const float dt_part = dt / static_cast<float>(parts);
-            float vs = v0;
-            for (int i = 1; i <= parts; ++i) {
-                const float he = i == parts ? h1 : h0 + dh * static_cast<float>(i) / static_cast<float>(parts);
-                const float ve = area * he / kLayersF;
-                mix_part(st, k, F, vs, ve, dt_part, c);
-                vs = ve;
-            }
+            // A higher reach feeds the reservoir with its own water.
+            divert_from_reach(m, n, r, -q.exchange);
         }
-        for (int j = 1; j <= kLayers; ++j) conc(j, k) = c[j];
     }
+    // The canals' back-pumping, already in the canals, leaves the bottom
+    // with the outlets.
+    const float pumped = m.res_step(n).pumped;
+    if (pumped > 0.0f) out_of_reservoir(m, n, pumped);
+}
+
+// ---- routing ------------------------------------------------------------------
+
+// Moves the water and every WQ variable of reservoir n through the step.
+// Returns false when no water is left, in which case the concentrations
+// stay as they were until water returns.
+bool route_column(Model& m, int n) {
+    const double area = m.res_par(n).area;
+    const res_step_type& st = m.res_step(n);
+    res_state_type& rs = m.res_state(n);
+    const double dt = m.dt_seconds;
+
+    // The column of the start of the step, from which the outflow takes its
+    // water.
+    const Parcels vol = volumes(m, n, st.top_in);
+    std::array<Parcels, 8> mass{};
+    for (int k = 1; k <= m.nwq; ++k) mass[k - 1] = masses(m, n, k, st.top_mass_in(k));
+    double total = 0.0;
+    for (double v : vol) total += v;
+    const double out = dt * st.bottom_out;
+    const double left = std::max(total - out, 0.0);
+    const double kept = std::max(left - static_cast<double>(st.evap) * area, 0.0);
+
+    // The water surface: rain and evaporation, then the net inflow of the
+    // step. The outflows were limited to the water there and evaporation to
+    // what they leave, so only rounding can take the depth below 0.
+    const float lifted = rs.depth + st.rain - st.evap;
+    const float rise = (st.qin - st.qout) / m.res_par(n).area;
+    const float h1 = lifted + m.dt_seconds * rise;
+    rs.depth = h1 > 0.0f ? h1 : 0.0f;
+    const bool dry = !(kept > 0.0) || rs.depth == 0.0f;
+    // Evaporation leaves the mass in the water that stays. The bookings of
+    // the outflow's mass differ from what the cut takes only by their
+    // rounding, which would be all a nearly empty reservoir keeps: the cut
+    // holds. The layers hold the cut's mass in the water the depth keeps;
+    // where that depth has rounded away from the water kept, they take no
+    // more than the largest concentration mixed (raised by evaporation).
+    // Water that evaporates to the last drop leaves its mass on the bed.
+    const double layer = area * rs.depth / kLayersD;
+    const double concentrated = dry ? 1.0 : left / kept;
+    for (int k = 1; k <= m.nwq; ++k) {
+        Parcels v = vol;
+        Parcels& s = mass[k - 1];
+        double top = 0.0;
+        for (int p = 0; p < kParcels; ++p)
+            if (v[p] > 0.0) top = std::max(top, s[p] / v[p]);
+        take_bottom(v, s, out);
+        const std::array<double, kLayers> layer_mass = cut_layers(v, s);
+        if (dry) {
+            double residue = 0.0;
+            for (double x : layer_mass) residue += x;
+            m.res_day(n).kinetic_loss(k) += static_cast<float>(residue);
+            continue;
+        }
+        for (int j = 1; j <= kLayers; ++j)
+            rs.conc(j, k) = static_cast<float>(std::min(layer_mass[j - 1] / layer, top * concentrated));
+    }
+    return !dry;
 }
 
 // Basic mode: variables 1 to 3 settle out of every layer, 4 and 5 decay
@@ -309,15 +422,19 @@ void convert_nutrients(Model& m, int n) {
     }
 }
 
-
 }  // namespace
 
+void plan_res_outflows(Model& m) {
+    for (int n = 1; n <= m.nres; ++n) plan_outflow(m, n, outlet_flows(m, n));
+}
+
 void res_sta_exchanges(Model& m) {
-    // Each reservoir's outlets are limited by its own water before any of
+    // Each reservoir's outflows are limited by its own water before any of
     // them is booked, so transfers between reservoirs do not depend on the
-    // order of the reservoirs.
-    for (int n = 1; n <= m.nres; ++n) m.res_step(n).outflow_scale = outflow_scale(m, n, outlet_flows(m, n));
-    for (int n = 1; n <= m.nres; ++n) book_outlets(m, n);
+    // order of the reservoirs. The canal outlets planned the same limit from
+    // the same water when they pumped back from the reservoirs.
+    plan_res_outflows(m);
+    for (int n = 1; n <= m.nres; ++n) book_outlets(m, n, outlet_flows(m, n));
 
     const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nres; ++n) {
@@ -328,36 +445,32 @@ void res_sta_exchanges(Model& m) {
         for (int k = 1; k <= m.nwq; ++k) {
             d.load_in(k) += dt * st.mass_in_rate(k);
             d.load_out(k) += dt * st.mass_out_rate(k);
+            float side = 0.0f;
+            for (int l = 1; l <= kLayers; ++l) side += st.side_mass_rate(l, k);
+            d.gw_load(k) -= dt * side;
         }
     }
 }
 
 void res_sta_routing(Model& m) {
-    const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nres; ++n) {
-        const float area = m.res_par(n).area;
-        const res_step_type& st = m.res_step(n);
-        res_state_type& rs = m.res_state(n);
-        const float h0 = rs.depth;
-        const float rise = (st.qin - st.qout) / area;
-        const float h1 = h0 + dt * rise;
-        // A reservoir run dry keeps no water to mix or settle; its
-        // concentrations stay until water returns.
-        if (!(h1 >= kResDryDepth)) {
-            rs.depth = 0.0f;
-            continue;
-        }
-        rs.depth = h1;
-
-        LayerFlows F{};
-        F[0] = st.qin;
-        for (int j = 1; j <= kLayers; ++j) F[j] = F[j - 1] - area * rise / kLayersF;
-        mix_layers(m, n, F, h0, h1);
-
+        if (!route_column(m, n)) continue;
+        // What the kinetics take from the water column is booked as a loss.
+        const double layer = static_cast<double>(m.res_par(n).area) * m.res_state(n).depth / kLayersD;
+        const Fixed2<float, 5, 8> before = m.res_state(n).conc;
         if (m.advanced_wq)
             convert_nutrients(m, n);
         else if (m.basic_wq)
-            settle_and_decay(m, n, h1);
+            settle_and_decay(m, n, m.res_state(n).depth);
+        else
+            continue;
+        res_day_type& d = m.res_day(n);
+        for (int k = 1; k <= m.nwq; ++k) {
+            double lost = 0.0;
+            for (int l = 1; l <= kLayers; ++l)
+                lost += layer * (static_cast<double>(before(l, k)) - m.res_state(n).conc(l, k));
+            d.kinetic_loss(k) += static_cast<float>(lost);
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/model.h"
 #include "core/units.h"
 #include "water/water.h"
@@ -51,9 +53,22 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         const float rain = gauge_rain(m, m.reach_par(r).icolrf, hour, steps_per_hour);
         rain_and_evaporation(m.reach_state(r).depth, rain, ev_open, m.reach_min_depth);
     }
+    // Reservoirs: the routing applies both to the water column. Their
+    // outlets, canals and aquifer exchange have already set the step's
+    // flows: evaporation takes no more than the water they leave.
     for (int r = 1; r <= m.nres; ++r) {
-        const float rain = gauge_rain(m, m.res_par(r).icolrf, hour, steps_per_hour);
-        rain_and_evaporation(m.res_state(r).depth, rain, ev_res, m.res_min_depth);
+        const res_par_type& rp = m.res_par(r);
+        res_step_type& st = m.res_step(r);
+        const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);
+        float depth = m.res_state(r).depth;
+        float ev = rain_and_evaporation(depth, rain, ev_res, m.res_min_depth);
+        const float after = m.res_state(r).depth + m.dt_seconds * (st.qin - st.qout) / rp.area;
+        ev = std::min(ev, std::max(after + rain, 0.0f));
+        st.rain = rain;
+        st.evap = ev;
+        res_day_type& d = m.res_day(r);
+        d.rain_vol += rain * rp.area;
+        d.evap_vol += ev * rp.area;
     }
 }
 

@@ -1,10 +1,12 @@
 // Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "core/boundary_types.h"
 #include "core/cell_types.h"
+#include "core/res_types.h"
 
 namespace tavo {
 
@@ -31,6 +33,14 @@ float add_to_canal(cell_state_type& cs, float a, float v, const Conc& c, int nwq
             cs.canal_conc(k) = static_cast<float>((cs.canal_conc(k) * a * d_old + c(k) * v) / vol_new);
     }
     return rise;
+}
+
+// The water a body of the given depth and plan area holds above its
+// minimum depth, less what the step has already taken out of it, cu ft;
+// never negative.
+inline float water_above(double depth, float min_depth, float plan_area, float already_out) {
+    const float above = static_cast<float>(std::max(depth - static_cast<double>(min_depth), 0.0)) * plan_area;
+    return std::max(above - already_out, 0.0f);
 }
 
 // land_step: the cell work of a sub-step around the land balances
@@ -130,7 +140,27 @@ void record_max_canal_depth(Model&);
 // Canal outlets to the reservoirs, and back-pumping into irrigated canals.
 void cell_to_res(Model&);
 // update_res_sta
+// Water entering a reservoir at its top in the step, q cfs at
+// concentrations c(k), booked in its step record st.
+template <class Conc>
+void add_res_inflow(res_step_type& st, float q, const Conc& c, int nwq) {
+    st.qin += q;
+    st.top_in += q;
+    for (int k = 1; k <= nwq; ++k) {
+        const float rate = q * c(k);
+        st.mass_in_rate(k) += rate;
+        st.top_mass_in(k) += rate;
+    }
+}
+// Every reservoir's outflows of the step (its outlets and the canals'
+// back-pumping in pump_demand) limited together to the water it holds and
+// receives, as a share of what is asked (outflow_scale), and the
+// concentrations at which they leave (out_conc).
+void plan_res_outflows(Model&);
+// The outlets of every reservoir for the step, with the day's sums.
 void res_sta_exchanges(Model&);
+// Depth and layer concentrations of every reservoir over the step, then
+// its settling and decay or nutrient conversions.
 void res_sta_routing(Model&);
 // update_swb_direct_rf_evap
 void swb_evapandrain(Model& m, float evap, int hour);

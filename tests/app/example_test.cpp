@@ -787,38 +787,22 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
 
 // A run continued from the hot-start file of the run before it writes the
 // same daily lines as one run over both periods, and ends in the same state.
-// The example is run without water quality, canals, water-level boundaries
-// and point sources, whose state the file does not carry: 72 days at once, and 36 days followed by 36
-// more.
+// The example is run without water quality and without its water-level
+// boundary, whose state the file does not carry, but with its canals and
+// its cell and reach point sources, whose series the continued run takes up
+// at its own start: 72 days at once, and 36 days followed by 36 more.
 TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
-    using Lines = std::vector<std::string>;
     auto params = [](const std::string& start, const std::string& end) {
         return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
                "'basin','Bundled example basin',500.0,'none','" +
                start + "','" + end + "','evap.csv','-999','-999'\n";
     };
-    auto replace_all = [](std::string& s, const std::string& from, const std::string& to) {
-        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-            s.replace(at, from.size(), to);
-    };
     test::TempDir whole, split;
     for (const test::TempDir* d : {&whole, &split}) {
         copy_example(*d, GetParam());
-        std::filesystem::remove(d->path() / "PointSource_Grid.csv");
-        std::filesystem::remove(d->path() / "pointsource_reach.csv");
-        // No water-level boundary: its level window is not carried either.
+        // No water-level boundary: its level window is not carried.
         d->write("transport.csv", test::read_file(d->path() / "transport.csv").substr(
                                       0, test::read_file(d->path() / "transport.csv").find('\n') + 1));
-        edit(*d, "CellData_1.csv", [&](Lines& l) {
-            for (std::string& line : l) {
-                replace_all(line, "'Reach-Canal'", "'Reach'");
-                replace_all(line, "'Can-Res'", "'Reservoir'");
-                replace_all(line, "'Canal'", "'No Features'");
-            }
-        });
-        edit(*d, "TavoGrid.csv", [](Lines& l) {
-            for (std::size_t k = 1; k < l.size(); ++k) set_value(l[k], 6, "N");
-        });
     }
     const std::string command = std::string("'") + GetParam() + "' ./";
 
@@ -837,21 +821,28 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     EXPECT_THAT(r.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
 
-    // The daily files of cells, reaches and reservoirs went on where the
-    // first part left them.
+    // The daily files of cells, canals, reaches, reservoirs and emergency
+    // outlets, and the pump log, went on where the first part left them.
     std::set<std::string> compared;
     for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            name != "hotstart.txt" && name != "pump_log.txt")
+            !name.ends_with("_EmergDisch.csv") && name != "hotstart.txt" && name != "pump_log.txt")
             continue;
         compared.insert(name);
         EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
     }
-    for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "rch_outlet.csv",
-                             "res_StoragePond.csv", "hotstart.txt", "pump_log.txt"})
+    for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "cell_canal_canal.csv",
+                             "cell_pondcanal_canal.csv", "rch_outlet.csv", "res_StoragePond.csv",
+                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt"})
         EXPECT_TRUE(compared.count(name)) << name;
+    EXPECT_EQ(compared.size(), 14u + 2u + 2u + 3u);  // cells, reaches, reservoirs, the rest
     EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
+    EXPECT_EQ(lines_of(split.read("output/StoragePond_EmergDisch.csv")).size(), 73u);
+    // The continued run takes up every point-source series at its own start.
+    EXPECT_THAT(r.out, HasSubstr(" psfile at:         2000           1          30\n"
+                                 " psfile at:         2000           1          30\n"
+                                 " psfile at:         2000           1          30\n"));
 }
 
 // The outlet reach meets a tidal river whose daily levels the series gives
@@ -903,6 +894,55 @@ TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
                                  "(line 64 is its last line), but the run needs a level at 02/01/2000 hour 0.5"));
     EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
     EXPECT_EQ(r.out.find(" finished : 1/31/2000"), std::string::npos);
+}
+
+// The pond's weir lowered to 14 ft, a foot under its bed: the pond drains
+// in the first step and from then on passes on what reaches it. It never
+// releases more water or mass than it holds and receives: every value
+// written is a number, the pond stays empty, its loads out add up to its
+// loads in, and the reaches below it keep the concentrations of the water
+// they receive.
+TEST_P(ExampleRun, DrainingPondPassesOnWhatItReceives) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "connections.csv", [](std::vector<std::string>& l) {
+        l[line_starting(l, "1,5,'weir',")] = "1,5,'weir',1,4,0,0,0,0,0,14.0,3.0,10.0,0,0";
+    });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* file : {"output/res_StoragePond.csv", "output/res_SettlingBasin.csv", "output/rch_head.csv",
+                             "output/rch_outlet.csv", "output/hotstart.txt"})
+        for (const auto& l : lines_of(d.read(file))) {
+            if (l.find("Infinity") != std::string::npos || l.find("NaN") != std::string::npos) {
+                ADD_FAILURE() << file << ": " << l;
+                break;
+            }
+        }
+
+    // Depth, flows, the emergency outflow, then five loads in, five loads
+    // out and five mean concentrations.
+    const auto pond = lines_of(d.read("output/res_StoragePond.csv"));
+    ASSERT_EQ(pond.size(), 73u);
+    std::vector<double> in(5, 0.0), out(5, 0.0);
+    for (std::size_t k = 1; k < pond.size(); ++k) {
+        const std::vector<double> v = numbers_of(pond[k]);
+        ASSERT_EQ(v.size(), 20u) << pond[k];
+        EXPECT_GE(v[1], 0.0) << pond[k];
+        EXPECT_LT(v[1], 1.0e-6) << pond[k];
+        for (int c = 0; c < 5; ++c) {
+            in[c] += v[5 + c];
+            out[c] += v[10 + c];
+        }
+    }
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GT(in[c], 0.0) << c;
+        EXPECT_NEAR(out[c], in[c], 1e-4 * in[c]) << c;  // the pond started clean
+    }
+    // The basin's reaches carry a few mg/l of suspended solids.
+    for (const char* file : {"output/rch_head.csv", "output/rch_outlet.csv"}) {
+        const auto reach = lines_of(d.read(file));
+        for (std::size_t k = 1; k < reach.size(); ++k) EXPECT_LT(numbers_of(reach[k])[3], 50.0) << file << reach[k];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

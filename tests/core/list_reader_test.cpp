@@ -177,11 +177,11 @@ TEST(ListReader, ErrorsInARecordSpanningLinesNameWhereItBegan) {
 }
 
 // With continuation off, a record ends at its line: a short line is an
-// error instead of taking the next line's values; lines without values are
-// passed over; a slash still ends a record early.
+// error instead of taking the next line's values; a slash still ends a
+// record early.
 TEST(ListReader, RecordsEndingAtTheirLine) {
-    ListReader r = ListReader::from_text(
-        "rain.csv", "2000,1,1,1,0.5\n\n  \n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
+    ListReader r = ListReader::from_text("rain.csv",
+                                         "2000,1,1,1,0.5\n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
     r.set_records_end_at_line(true);
     int y = 0, mo = 0, d = 0, h = 0;
     float v = 0.0f;
@@ -189,12 +189,12 @@ TEST(ListReader, RecordsEndingAtTheirLine) {
     ASSERT_TRUE(r.read_or_eof({y, mo, d, h, v}));
     EXPECT_EQ(h, 2);
     EXPECT_EQ(v, 0.25f);
-    EXPECT_EQ(r.record_line(), 4);
+    EXPECT_EQ(r.record_line(), 2);
     ASSERT_TRUE(r.read_or_eof({y, mo, d, h, v}));
     EXPECT_EQ(h, 3);
     EXPECT_EQ(v, 0.25f);  // left by the slash
     EXPECT_EQ(test::error_of<InputError>([&] { r.read_or_eof({y, mo, d, h, v}); }),
-              "rain.csv line 6: a record of 5 values was expected, 4 found on the line");
+              "rain.csv line 4: a record of 5 values was expected, 4 found on the line");
 
     long n = 0;
     ListReader c = ListReader::from_text("rain.csv", "y,m,d,h,g1,g2\n2000,1,1,1,0.1,,0.3/ 7\n");
@@ -205,14 +205,52 @@ TEST(ListReader, RecordsEndingAtTheirLine) {
     EXPECT_FALSE(c.count_line_values(n));
 }
 
+// With continuation off, blank lines (empty, or nothing but blanks, tabs
+// and commas) may end a file and hold no record; one with a record after it
+// is an error naming the blank line, whichever way the file is read.
+TEST(ListReader, BlankLinesMayOnlyEndAFile) {
+    const struct {
+        const char* text;
+        int records;          // records before the end or the error
+        const char* message;  // nullptr: the file ends normally
+    } cases[] = {
+        {"1,2\n3,4\n", 2, nullptr},
+        {"1,2\n3,4\n\n", 2, nullptr},
+        {"1,2\n3,4\n , ,\n\t\n,,,,\n\r\n", 2, nullptr},
+        {"1,2\n\n3,4\n", 1, "f.csv line 2: the line is blank, and a record follows on line 3"},
+        {"1,2\n,,\n \n3,4\n\n", 1, "f.csv line 2: the line is blank, and a record follows on line 4"},
+        {"\n1,2\n", 0, "f.csv line 1: the line is blank, and a record follows on line 2"},
+    };
+    for (const auto& c : cases) {
+        for (int way = 0; way < 3; ++way) {
+            ListReader r = ListReader::from_text("f.csv", c.text);
+            r.set_records_end_at_line(true);
+            int a = 0, b = 0, n = 0;
+            std::string line;
+            const std::string error = test::error_of<InputError>([&] {
+                if (way == 0)
+                    while (r.read_or_eof({a, b})) ++n;
+                else if (way == 1)
+                    while (r.skip_record_or_eof()) ++n;
+                else
+                    while (r.read_record_line(line)) ++n;
+            });
+            EXPECT_EQ(n, c.records) << c.text << way;
+            if (c.message)
+                EXPECT_THAT(error, HasSubstr(c.message)) << c.text << way;
+            else
+                EXPECT_EQ(error, "no error") << c.text << way;
+        }
+    }
+}
+
 // Strict records: every target takes a value from the record's own line
-// and nothing follows the last; lines without values are passed over, and
-// after the last record only such lines may follow.
+// and nothing follows the last but blank lines.
 TEST(ListReader, StrictRecords) {
     int a = 0;
     float b = 0.0f;
     std::string t = "keep";
-    ListReader ok = ListReader::from_text("h.txt", "1 2.5 'x, y/z'\n\n2 3.5 ''\n  \n");
+    ListReader ok = ListReader::from_text("h.txt", "1 2.5 'x, y/z'\n2 3.5 ''\n  \n,,\n");
     ok.set_strict(true);
     ok.read({a, b, text(t, 0)});
     EXPECT_EQ(t, "x, y/z");
@@ -231,6 +269,8 @@ TEST(ListReader, StrictRecords) {
         {"1 2 'x' 4\n", "h.txt line 1: a record of 3 values was expected; the line goes on after value 3"},
         {"1 2\n'x'\n", "h.txt line 1: a record of 3 values was expected, 2 found on the line"},
         {"1 2 'x'\n\n 5\n", "h.txt line 3: more"},
+        {"\n1 2 'x'\n", "h.txt line 1: the line is blank, and a record follows on line 2 (blank lines may only end "
+                        "the file)"},
     };
     for (const auto& c : cases) {
         ListReader r = ListReader::from_text("h.txt", c.input);

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/set_transport_options.h"
+#include "input/input_tables.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -21,7 +22,7 @@ using ::testing::HasSubstr;
 // forcing series; the evaporation file is named by its full path.
 struct InputFilesFixture : test::ProjectTest {
     void SetUp() override {
-        for (const ProjectTable& t : project_tables())
+        for (const TableLayout& t : project_tables())
             if (t.required) dir.write(t.name, "h\n");
         dir.write("rainfall.csv", "h\n");
         dir.write("evap.csv", "");
@@ -43,7 +44,7 @@ struct InputFilesFixture : test::ProjectTest {
 TEST_F(InputFilesFixture, RequiredTablesMustExistOptionalOnesMayBeAbsent) {
     EXPECT_EQ(error(), "no error");
     int required = 0;
-    for (const ProjectTable& t : project_tables()) {
+    for (const TableLayout& t : project_tables()) {
         if (!t.required) continue;
         ++required;
         std::filesystem::remove(dir.path() / t.name);
@@ -96,10 +97,9 @@ TEST_F(InputFilesFixture, HotStartFileWhenPresent) {
 TEST_F(InputFilesFixture, FilesNamedInsideTables) {
     const std::string d = dir.dir();
     // Gates: only a gate to the outfall (column 3 is 0) opens its file.
-    // Its record runs over two lines.
     std::string gate_values;
     for (int c = 4; c <= 44; ++c) gate_values += ",1";
-    dir.write("structures_Gates.csv", "h\n'to outfall',1,0" + gate_values + "\n'" + d +
+    dir.write("structures_Gates.csv", "h\n'to outfall',1,0" + gate_values + ",'" + d +
                                           "gate.csv'\n'between reaches',1,2" + gate_values + ",'" + d +
                                           "other.csv'\n");
     // Boundaries: only kind "F" reads a level series.
@@ -113,7 +113,7 @@ TEST_F(InputFilesFixture, FilesNamedInsideTables) {
     dir.write("OutputPolygons.csv", "name,id\n'North Pond  ',1\n");
 
     EXPECT_THAT(paths(gate_boundary_files(m)), ElementsAre(d + "gate.csv"));
-    EXPECT_EQ(gate_boundary_files(m)[0].line, 2);  // where its record begins
+    EXPECT_EQ(gate_boundary_files(m)[0].line, 2);
     EXPECT_THAT(paths(level_series_files(m)), ElementsAre(d + "level.csv", d + "level2.csv"));
     EXPECT_THAT(paths(cell_point_source_files(m)), ElementsAre(d + "ps_cell.csv"));
     EXPECT_THAT(paths(reach_point_source_files(m)), ElementsAre(d + "ps_reach.csv"));

@@ -108,7 +108,7 @@ TEST_F(PointSourceTables, BadRecordsAndSeriesEndTheRunNamingFileAndLine) {
         {"", "0,ok.csv\n", "pointsource_reach.csv line 2: reach number (value 1) must be a reach number 1..2, found 0"},
         {"", "1,ok.csv\n3,ok.csv\n", "pointsource_reach.csv line 3: reach number (value 1) must be a reach number 1..2"},
         {"1,1,''\n", "", "PointSource_Grid.csv line 2: the series file name (last value) is empty"},
-        {"1,1\n", "", "PointSource_Grid.csv line 2: unexpected end of file"},
+        {"1,1\n", "", "PointSource_Grid.csv line 2: a record of 3 values was expected, 2 found on the line"},
         {"1,1,missing.csv\n", "", "missing.csv: file not found"},
         {"1,1,empty.csv\n", "", "empty.csv: the file is empty"},
         {"", "1,missing_reach.csv\n", "missing_reach.csv: file not found"},
@@ -244,7 +244,7 @@ TEST_F(Positioning, EachSeriesAtTheFirstDayInBothBuilds) {
         start(2010, 2, 15, beta);
         // From 1/1/2009, and one with blanks before its dates.
         add_series("a.csv", dated_days(2009, 1, 1, 500, beta));
-        add_series("b.csv", beta ? "h\n 2010,2,14,1\n\n 2010,2,15,2\n" : "h\n 2/14/2010,1,0\n\n  2/15/2010 ,2,0\n");
+        add_series("b.csv", beta ? "h\n 2010,2,14,1\n 2010,2,15,2\n" : "h\n 2/14/2010,1,0\n  2/15/2010 ,2,0\n");
         add_cell_series("c.csv", dated_days(2009, 12, 25, 100, true));
         scrollpntsrcfiles(m);
         EXPECT_EQ(out.str(), psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15)) << beta;

@@ -137,9 +137,8 @@ TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
     std::string rest;
     for (int c = 21; c <= 63; ++c) rest += (c > 21 ? ",0" : "0");
     reaches = "9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,-2,0.9,0.8,0,0.7\n" + rest + "\n";
-    // Two text lines, one record: the count is of lines, so the second line
-    // counts as a reach that the file then lacks.
-    EXPECT_THAT(error(), HasSubstr("unexpected end of file"));
+    // A record is one line: the first line is short.
+    EXPECT_THAT(error(), HasSubstr("reaches.csv line 2: a record of 63 values was expected, 20 found on the line"));
 
     reaches = "9,1,100,0,0,0,0,0,a,b,10,5,0.03,0.1,0,-2,0.9,0.8,0,0.7," + rest + "\n";
     read();
@@ -286,17 +285,18 @@ TEST_F(ReachTables, MissingOrEmptyTablesEndTheRun) {
     EXPECT_THAT(error(), HasSubstr("reachgrid.csv: the file is empty"));
 }
 
-TEST_F(ReachTables, ReachCellTableMayEndEarly) {
+TEST_F(ReachTables, ReachCellTableEndingInBlankLines) {
     reaches = reach_line(1);
-    // A line with too few values takes its last value from the next line,
-    // so the file ends before the counted lines are read; the line cut short
-    // by the end of the file names no cell and is dropped.
-    cells = "Reach,I,J,Weight\n1,2,3\n0.5\n1,1\n";
+    // Blank lines at the end hold no record and are not counted.
+    cells = "Reach,I,J,Weight\n1,2,3,0.5\n\n,,,\n";
     read();
     ASSERT_EQ(m.nreachgrid, 1);
     EXPECT_EQ(m.reachgrid(1).weight, 0.5f);
-    EXPECT_THAT(out.str(), HasSubstr("rech-cell connections =            3\n"));
+    EXPECT_THAT(out.str(), HasSubstr("rech-cell connections =            1\n"));
     EXPECT_EQ(dir.read("output/CHK_reachgrid.txt"), "            1           1           2           3             0.5\n");
+    // A line with too few values never takes the next line's.
+    cells = "Reach,I,J,Weight\n1,2,3\n0.5\n1,1\n";
+    EXPECT_THAT(error(), HasSubstr("reachgrid.csv line 2: a record of 4 values was expected, 3 found on the line"));
 }
 
 TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {

@@ -18,6 +18,7 @@ namespace tavo {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A table line of n values: column c holds c + 0.5, unless `set` gives it.
 std::string line(int n, const std::map<int, std::string>& set) {
@@ -135,19 +136,35 @@ TEST_F(StructureTables, MissingAndEmptyTables) {
 
 // Pump and culvert tables may end early: the records the file ends before
 // (a record cut short, blank lines at the end) are dropped, and said.
-TEST_F(StructureTables, PumpsAndCulvertsEndingEarlyKeepTheRecordsRead) {
-    dir.write("structures_Pumps.csv", "h\n" + line(54, {{2, "1"}, {3, "0"}}) + line(54, {{2, "2"}, {3, "0"}}) +
-                                          "'cut',1,0,4.5\n");
-    dir.write("structures_Culverts.csv", "h\n" + line(9, {{2, "1"}, {3, "2"}}) + "\n\n");
-    read_structure_file(m);
-    ASSERT_EQ(m.npumps, 2);
-    EXPECT_EQ(m.pump(2).from_reach, 2);
-    ASSERT_EQ(m.nculverts, 1);
-    EXPECT_EQ(m.culvert.size(), 1);
-    EXPECT_THAT(out.str(), HasSubstr(" number of pumps =            3\n warning: " + dir.dir() +
-                                     "structures_Pumps.csv ends after 2 complete records of the 3 lines counted; "
-                                     "only those are read\n"));
-    EXPECT_THAT(out.str(), HasSubstr("structures_Culverts.csv ends after 1 complete records of the 3 lines counted"));
+// The four tables are read alike: blank lines at the end hold no structure,
+// while a record short of values, or a blank line before a record, ends the
+// run naming its line.
+TEST_F(StructureTables, EveryTableEndsInBlankLinesAndRecordsAreWhole) {
+    const struct {
+        const char* table;
+        int values;
+        int* count;
+    } kinds[] = {{"structures_Weirs.csv", 17, &m.nweirs},
+                 {"structures_Pumps.csv", 54, &m.npumps},
+                 {"structures_Culverts.csv", 9, &m.nculverts},
+                 {"structures_Gates.csv", 45, &m.ngates}};
+    for (const auto& k : kinds) {
+        const std::string two = line(k.values, {{2, "1"}, {3, "2"}}) + line(k.values, {{2, "2"}, {3, "3"}});
+        dir.write(k.table, "h\n" + two + "\n , ,\n,,,\n");
+        read_structure_file(m);
+        EXPECT_EQ(*k.count, 2) << k.table;
+        EXPECT_THAT(out.str(), Not(HasSubstr("warning"))) << k.table;
+
+        dir.write(k.table, "h\n" + two + "'cut',1,2,4.5\n");
+        EXPECT_THAT(error(), HasSubstr(std::string(k.table) + " line 4: a record of " + std::to_string(k.values) +
+                                       " values was expected, 4 found on the line"));
+        dir.write(k.table, "h\n" + line(k.values, {{2, "1"}, {3, "2"}}) + ",,\n" + line(k.values, {{2, "2"}, {3, "3"}}));
+        EXPECT_THAT(error(), HasSubstr(std::string(k.table) +
+                                       " line 3: the line is blank, and a record follows on line 4 (blank lines may "
+                                       "only end the file)"));
+        dir.write(k.table, "h\n");
+        out.str("");
+    }
 }
 
 // Faults that end the run, naming the table (or the boundary file) and the
@@ -175,7 +192,7 @@ TEST_F(StructureTables, FaultsEndTheRunNamingTableAndLine) {
         {"a gate to reach 9", "structures_Gates.csv", "h\n" + line(45, {{2, "1"}, {3, "9"}}),
          d + "structures_Gates.csv line 2: to reach (value 3) must be a reach number 0..3"},
         {"a weir table cut short", "structures_Weirs.csv", "h\n" + line(17, {{2, "1"}, {3, "2"}}) + "'w',1,2,3\n",
-         "line 3: unexpected end of file; a record of 17 values was expected, 4 found"},
+         "line 3: a record of 17 values was expected, 4 found on the line"},
         {"an outfall gate without its file", "structures_Gates.csv",
          "h\n" + line(45, {{2, "1"}, {3, "0"}, {45, "'" + d + "sea.csv'"}}),
          d + "sea.csv: file not found (it is required); " + d + "structures_Gates.csv line 2 names it"},

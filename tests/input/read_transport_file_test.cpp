@@ -99,7 +99,7 @@ TEST_F(TransportTable, BadInputEndsTheRunNamingFileAndLine) {
         {record(0, "N", "1"), "transport.csv line 2: value 1 (reach) must be a reach number 1..3, found 0"},
         {record(1, "N", "1") + record(4, "N", "1"), "transport.csv line 3: value 1 (reach) must be a reach number 1..3, found 4"},
         {record(1, "F", "1"), "transport.csv line 2: value 4 (level series) is empty"},
-        {"1,'N',2.0\n", "transport.csv line 2: unexpected end of file; a record of 27 values was expected, 3 found"},
+        {"1,'N',2.0\n", "transport.csv line 2: a record of 27 values was expected, 3 found on the line"},
         {record(1, "F", "1", "missing.csv"),
          d + "missing.csv: file not found (it is required); " + d + "transport.csv line 2 names it"},
         {record(1, "F", "1", "two.csv"), d + "two.csv: a level series needs at least three records"},

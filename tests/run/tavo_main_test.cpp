@@ -222,12 +222,15 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
          "01/02/2000)", 2},
         {"no calendar date", [](Lines& e, Lines&) { e[4] = "2000,1,0,0.1"; },
          "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date", 4},
-        // The hour is not checked, and lines without any value hold no record.
-        {"hour field and blank lines", [](Lines& e, Lines& r) {
+        // The hour is not checked, and blank lines may end a series.
+        {"hour field and blank lines at the end", [](Lines& e, Lines& r) {
              rain_at(r, 2, 3) = "2000,1,2,99,0.1";
-             e.insert(e.begin() + 2, "  ");
-             r.insert(r.begin() + 30, "");
+             e.insert(e.end(), {"  ", ",,,"});
+             r.insert(r.end(), {"", " , "});
          }, nullptr, 10},
+        {"a blank line between two records", [](Lines&, Lines& r) { r.insert(r.begin() + 30, ""); },
+         "rainfall.csv line 31: the line is blank, and a record follows on line 32 (blank lines may only end the "
+         "file) (the last date read is 01/02/2000)", 1},
     };
     for (const Case& c : cases) {
         test::TempDir d;

@@ -12,8 +12,8 @@ namespace {
 
 // Canal cell (1, 1) of 10 x 500 ft (5,000 sq ft) with its bottom at 10 ft
 // under land at 20 ft, an outlet of 1 cfs opening above 2 ft and closing
-// below 1 ft; two constituents. Reach 1 stands at 15 ft; reservoir id 9 is
-// index 1.
+// below 1 ft; two constituents. Reach 1 of 2,000 sq ft stands at 15 ft, 5 ft
+// deep; reservoir id 9 is index 1, of 1,000,000 sq ft.
 struct CanalOutlets : ::testing::Test {
     Model m;
     void SetUp() override {
@@ -31,8 +31,12 @@ struct CanalOutlets : ::testing::Test {
         m.can_min_depth = 0.25f;
         m.res_min_depth = 0.1f;
         m.canal_flood_relief = true;
+        m.reach_min_depth = 4.0f;
         m.reach_par(1).bottom_elev = 10.0f;
+        m.reach_par(1).width = 10.0f;
+        m.reach_par(1).length = 200.0f;  // 2,000 cu ft above the minimum depth
         m.reach_state(1).depth = 5.0;
+        m.res_par(1).area = 1.0e6f;
         m.reach_state(1).conc(1) = 8.0f;
         m.reach_state(1).conc_lower(1) = 4.0f;
     }
@@ -54,6 +58,17 @@ struct CanalOutlets : ::testing::Test {
         c.cs.canal_conc(1) = 2.0f;
         c.cs.canal_conc(2) = 0.5f;
         return c;
+    }
+    // Irrigated canals at 0.2 ft in cells (1, 1) and, for two, (2, 1), each
+    // with a pump of qmax cfs.
+    void twin_canals(char feature, int count, float qmax) {
+        test::CellRef c = canal(feature, 0.2, false);
+        c.cp.irrigated = true;
+        c.cp.can_qmax = qmax;
+        if (count == 2) {
+            m.cell_par(2, 1) = c.cp;
+            m.cell_state(2, 1) = c.cs;
+        }
     }
 };
 
@@ -206,7 +221,8 @@ TEST_F(CanalOutlets, ReservoirCanalReleasesIntoTheReservoir) {
 }
 
 // An irrigated reservoir canal below 0.25 ft draws 0.5 cfs from a reservoir
-// at least 0.1 ft deep, at the bottom layer's concentration.
+// at least 0.1 ft deep, at the bottom layer's concentration; the reservoir
+// books it with its outlets.
 TEST_F(CanalOutlets, IrrigatedCanalPumpsBackFromItsReservoir) {
     struct Case {
         float res_depth;
@@ -222,14 +238,94 @@ TEST_F(CanalOutlets, IrrigatedCanalPumpsBackFromItsReservoir) {
         m.res_state(1).conc(5, 1) = 6.0f;    // bottom layer
         cell_to_res(m);
         const float v = k.q * 1800.0f;
-        const res_step_type& r = m.res_step(1);
-        EXPECT_FLOAT_EQ(r.qout, k.q) << k.res_depth;
-        EXPECT_FLOAT_EQ(r.mass_out_rate(1), 6.0f * k.q) << k.res_depth;
-        EXPECT_EQ(r.qin, 0.0f) << k.res_depth;
         EXPECT_FLOAT_EQ(m.irr_res, v) << k.res_depth;
         EXPECT_FLOAT_EQ(c.cd.Reach_inputs, -v / 5000.0f) << k.res_depth;
         EXPECT_NEAR(c.cs.SW_depth, 0.2 + v / 5000.0, 1e-7) << k.res_depth;
         EXPECT_FLOAT_EQ(c.cs.canal_conc(1), (2.0f * 1000.0f + 6.0f * v) / (1000.0f + v)) << k.res_depth;
+        res_sta_exchanges(m);
+        const res_step_type& r = m.res_step(1);
+        EXPECT_FLOAT_EQ(r.qout, k.q) << k.res_depth;
+        EXPECT_FLOAT_EQ(r.mass_out_rate(1), 6.0f * k.q) << k.res_depth;
+        EXPECT_EQ(r.qin, 0.0f) << k.res_depth;
+        EXPECT_FLOAT_EQ(m.res_day(1).flowout, v) << k.res_depth;
+    }
+}
+
+// A reservoir of 10,000 sq ft holding 2,000 cu ft (0.2 ft, layers at 10 to
+// 50) and canals of 5,000 sq ft at 0.2 ft that each ask 2 cfs (3,600 cu ft
+// a step): together they get the 2,000 cu ft it holds, in equal shares,
+// with the 60,000 units of mass it holds, and the reservoir is left empty.
+TEST_F(CanalOutlets, BackPumpingTakesNoMoreThanTheReservoirHolds) {
+    for (int canals : {1, 2}) {
+        SetUp();
+        m.nwq = 1;
+        m.res_par(1).area = 10000.0f;
+        m.res_state(1).depth = 0.2f;
+        for (int l = 1; l <= 5; ++l) m.res_state(1).conc(l, 1) = 10.0f * l;
+        twin_canals('S', canals, 2.0f);
+        cell_to_res(m);
+        const double each = 2000.0 / canals;
+        double gained = 0.0, mass = 0.0;
+        for (int i = 1; i <= canals; ++i) {
+            const cell_state_type& s = m.cell_state(i, 1);
+            const double v = (s.SW_depth - 0.2) * 5000.0;
+            EXPECT_NEAR(v, each, 1e-3) << canals << " canals, canal " << i;
+            gained += v;
+            mass += s.canal_conc(1) * s.SW_depth * 5000.0 - 2.0 * 1000.0;
+        }
+        EXPECT_NEAR(m.irr_res, 2000.0, 1e-3);
+        EXPECT_NEAR(mass, 60000.0, 0.05);
+
+        res_sta_exchanges(m);
+        res_sta_routing(m);
+        EXPECT_LT(m.res_state(1).depth, 1.0e-6f) << canals << " canals";
+        EXPECT_NEAR(m.res_day(1).flowout, gained, 1e-3);
+        EXPECT_NEAR(m.res_day(1).load_out(1), mass, 0.05);
+    }
+}
+
+// The canals' back-pumping and the reservoir's outlets share one limit: a
+// canal asking 1 cfs and a release asking 3 cfs from 3,600 cu ft get a
+// quarter and three quarters of it.
+TEST_F(CanalOutlets, BackPumpingSharesTheReservoirWithItsOutlets) {
+    m.nwq = 1;
+    m.res_par(1).area = 10000.0f;
+    m.res_state(1).depth = 0.36f;
+    m.res_state(1).conc(5, 1) = 4.0f;
+    res_outlet_type& o = m.res_par(1).outlet(res_outlet::low_flow_release);
+    o.outlet_on = true;
+    o.reach_no = 1;
+    o.par(1) = 100.0f;
+    o.par(2) = 3.0f;
+    test::CellRef c = canal('S', 0.2, false);
+    c.cp.irrigated = true;
+    c.cp.can_qmax = 1.0f;
+    cell_to_res(m);
+    EXPECT_NEAR(m.irr_res, 900.0, 1e-3);
+    res_sta_exchanges(m);
+    EXPECT_NEAR(m.reach_step(1).lateral_in, 2700.0f, 1e-2f);
+    EXPECT_NEAR(m.res_day(1).flowout, 3600.0f, 1e-2f);
+    res_sta_routing(m);
+    EXPECT_LT(m.res_state(1).depth, 1.0e-6f);
+}
+
+// Two irrigated canals below 0.25 ft each ask 1.5 cfs (2,700 cu ft) of a
+// reach holding 2,000 cu ft above its minimum depth, of which the aquifer
+// has already taken 500: the first canal gets the 1,500 left, the second
+// nothing. A reach at its minimum depth gives nothing.
+TEST_F(CanalOutlets, BackPumpingTakesNoMoreThanTheReachHoldsAboveItsMinimum) {
+    for (double reach_depth : {5.0, 4.0}) {
+        SetUp();
+        twin_canals('C', 2, 1.5f);
+        m.reach_state(1).depth = reach_depth;
+        m.reach_step(1).lateral_out = 500.0f;
+        cell_to_reach(m);
+        const double first = reach_depth > 4.0 ? 1500.0 : 0.0;
+        EXPECT_NEAR((m.cell_state(1, 1).SW_depth - 0.2) * 5000.0, first, 1e-3) << reach_depth;
+        EXPECT_NEAR(m.cell_state(2, 1).SW_depth, 0.2, 1e-9) << reach_depth;
+        EXPECT_NEAR(m.reach_step(1).lateral_out, 500.0f + first, 1e-3) << reach_depth;
+        EXPECT_NEAR(m.irr_pcan, first, 1e-3) << reach_depth;
+        EXPECT_NEAR(m.reach_step(1).mass_in(1), -8.0 * first, 1e-2) << reach_depth;
     }
 }
 

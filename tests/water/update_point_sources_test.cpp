@@ -120,7 +120,7 @@ TEST_F(PointSources, OneRecordADayInEveryModeAndBuild) {
 TEST_F(PointSources, LongLinesAndBlankLines) {
     model(Mode::advanced);
     const std::string wide(200, ' ');
-    reach_source(1, "\n   \n01/15/2010," + wide + "5.0,0" + wide + ",1,2,3,4,5,6,7,8.5\n");
+    reach_source(1, "01/15/2010," + wide + "5.0,0" + wide + ",1,2,3,4,5,6,7,8.5\n\n   \n");
     rpsadd(m);
     EXPECT_EQ(m.reachps(1).ps_flow, 5.0f);
     EXPECT_FLOAT_EQ(m.reachps(1).ps_conc(8), 28.3f * 8.5f);

@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
+#include "input/input.h"
 #include "test_support.h"
 #include "water/water.h"
 
@@ -183,23 +184,47 @@ TEST_F(Outlets, LowFlowReleaseOnlyWhileTheReachStandsBelowItsThreshold) {
     }
 }
 
-TEST_F(Outlets, ExchangeRunsBothWaysAtTheReservoirsBottomConcentration) {
+// A lower reach takes reservoir water at the reservoir's outflow
+// concentration; a higher reach feeds the reservoir at the top with its own
+// water, both layers of a two-layer reach in their proportion.
+TEST_F(Outlets, ExchangeRunsBothWays) {
     const struct {
         double reach_depth;  // reach bed at 5 ft, reservoir surface at 12 ft
         float q;
     } cases[] = {{5.0, 1.0f}, {8.0, -0.5f}, {7.0, 0.0f}};
-    for (const auto& c : cases) {
-        SetUp();
-        m.reach_state(3).depth = c.reach_depth;
-        outlet(res_outlet::exchange, 3).par(2) = 0.5f;
-        res_sta_exchanges(m);
-        EXPECT_EQ(m.res_step(1).qout, c.q) << c.reach_depth;
-        EXPECT_EQ(m.res_step(1).mass_out_rate(2), c.q * 4.0f);
-        // A higher reach loses water to the reservoir, and mass at the
-        // reservoir's concentration, not its own.
-        EXPECT_EQ(m.reach_step(3).lateral_in, 1800.0f * c.q);
-        EXPECT_EQ(m.reach_step(3).mass_in(1), 1800.0f * c.q * 2.0f);
-        EXPECT_EQ(m.res_day(1).flowout, 1800.0f * c.q);
+    for (bool two_layers : {false, true}) {
+        for (const auto& c : cases) {
+            SetUp();
+            m.multiple_layers = two_layers;
+            m.reach_state(3).depth = c.reach_depth;
+            outlet(res_outlet::exchange, 3).par(2) = 0.5f;
+            res_sta_exchanges(m);
+            const res_step_type& st = m.res_step(1);
+            const reach_step_type& rt = m.reach_step(3);
+            EXPECT_EQ(rt.lateral_in, 1800.0f * c.q) << c.reach_depth;
+            if (c.q >= 0.0f) {
+                EXPECT_EQ(st.qout, c.q) << c.reach_depth;
+                EXPECT_EQ(st.qin, 0.0f);
+                EXPECT_EQ(st.mass_out_rate(2), c.q * 4.0f);
+                EXPECT_EQ(rt.mass_in(1), 1800.0f * c.q * 2.0f);
+                EXPECT_EQ(m.res_day(1).flowout, 1800.0f * c.q);
+                continue;
+            }
+            const float q = -c.q;
+            EXPECT_EQ(st.qout, 0.0f) << c.reach_depth;
+            EXPECT_EQ(st.qin, q);
+            EXPECT_EQ(st.top_in, q);
+            EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
+            EXPECT_EQ(st.mass_out_rate(1), 0.0f);
+            EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+            if (two_layers) {
+                EXPECT_FLOAT_EQ(st.mass_in_rate(1), q * (0.75f * 3.0f + 0.25f * 30.0f));
+                EXPECT_EQ(rt.mass_in_lower(1), -1800.0f * q * 30.0f);
+            } else {
+                EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
+                EXPECT_EQ(st.mass_in_rate(2), q * 6.0f);
+            }
+        }
     }
 }
 
@@ -221,7 +246,7 @@ TEST_F(Outlets, WithoutWaterQualityOnlyWaterMoves) {
 // the routing then leaves it empty, not below empty.
 TEST_F(Outlets, OutflowsAreLimitedToTheWaterHeld) {
     m.res_state(1).depth = 0.5f;                    // 500,000 cu ft
-    m.res_step(1).qin = 10.0f;                      // 18,000 cu ft in the step
+    add_res_inflow(m.res_step(1), 10.0f, [](int) { return 0.0f; }, m.nwq);  // 18,000 cu ft in the step
     crest(res_outlet::weir_outflow, 2, -1.0f);      // 3 x 10 x 11.5 = 345 cfs
     outlet(res_outlet::low_flow_release, 3).par(1) = 100.0f;
     m.res_par(1).outlet(res_outlet::low_flow_release).par(2) = 115.0f;
@@ -243,6 +268,7 @@ TEST_F(Outlets, OutflowsAreLimitedToTheWaterHeld) {
         for (int k = 1; k <= 2; ++k) {
             EXPECT_TRUE(std::isfinite(rs.conc(l, k))) << l << "," << k;
             EXPECT_GE(rs.conc(l, k), 0.0f) << l << "," << k;
+            EXPECT_LE(rs.conc(l, k), 100.0f) << l << "," << k;
         }
 
     // Already empty, with nothing coming in: nothing leaves.
@@ -254,36 +280,61 @@ TEST_F(Outlets, OutflowsAreLimitedToTheWaterHeld) {
     EXPECT_EQ(m.res_state(1).depth, 0.0f);
 }
 
-// One reservoir of 1,000 sq ft, 9 ft deep: each layer holds 1,800 cu ft.
+// One reservoir of 1,000 sq ft on a bed at 10 ft, 9 ft deep: each layer
+// holds 1,800 cu ft. Its outflow is a release into reach 1 (which always
+// stands below the release's threshold), its inflow a canal's.
 struct Routing : ::testing::Test {
     Model m;
     void SetUp() override {
         init_timesteps(m);
         m.nwq = 1;
+        m.nreach = 1;
+        allocate_reaches(m, 1);
+        m.reach_state(1).depth = 5.0;
+        m.reach_par(1).width = 10.0f;
+        m.reach_par(1).length = 100.0f;
         m.nres = 1;
         allocate_reservoirs(m, 1);
         m.res_par(1).area = 1000.0f;
+        m.res_par(1).bottom_elev = 10.0f;
         m.res_state(1).depth = 9.0f;
+        res_outlet_type& o = m.res_par(1).outlet(res_outlet::low_flow_release);
+        o.outlet_on = true;
+        o.reach_no = 1;
+        o.par(1) = 1.0e9f;
     }
     void concentrations(std::initializer_list<float> c) {
         int l = 1;
         for (float v : c) m.res_state(1).conc(l++, 1) = v;
     }
-    // One step of inflow qin at concentration c_in and outflow qout at the
-    // bottom layer's.
-    void step(float qin, float c_in, float qout) {
-        res_step_type& st = m.res_step(1);
-        st.qin = qin;
-        st.mass_in_rate(1) = qin * c_in;
-        st.qout = qout;
-        st.mass_out_rate(1) = qout * m.res_state(1).conc(5, 1);
+    // One step of inflow qin at concentration c_in and an outflow of qout
+    // asked of the reservoir; returns the mass that left with it.
+    float step(float qin, float c_in, float qout) {
+        reset_step_inflows(m);
+        add_res_inflow(m.res_step(1), qin, [c_in](int) { return c_in; }, m.nwq);
+        m.res_par(1).outlet(res_outlet::low_flow_release).par(2) = qout;
+        res_sta_exchanges(m);
         res_sta_routing(m);
+        return m.reach_step(1).mass_in(1);
+    }
+    double held(int k = 1) const {
+        double s = 0.0;
+        for (int l = 1; l <= 5; ++l) s += 200.0 * m.res_state(1).depth * m.res_state(1).conc(l, k);
+        return s;
     }
     void expect_concentrations(std::initializer_list<float> c, const char* what) {
         int l = 1;
         for (float v : c) {
             EXPECT_NEAR(m.res_state(1).conc(l, 1), v, 1e-4f) << what << ", layer " << l;
             ++l;
+        }
+    }
+    void expect_bounded(float lo, float hi, const char* what) {
+        for (int l = 1; l <= 5; ++l) {
+            const float c = m.res_state(1).conc(l, 1);
+            EXPECT_TRUE(std::isfinite(c)) << what << ", layer " << l;
+            EXPECT_GE(c, lo) << what << ", layer " << l;
+            EXPECT_LE(c, hi) << what << ", layer " << l;
         }
     }
 };
@@ -321,32 +372,80 @@ TEST_F(Routing, RisingWaterSharesTheGainAmongTheLayers) {
     expect_concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f}, "uniform");
 }
 
-// Twice a layer's volume passes in the step: in one explicit step layer 1
-// would end at -10. Taken in two halves each layer shifts down twice; the
-// bottom layer pays the outflow charged at its start concentration (50 over
-// the whole step), so the column keeps its mass balance.
-TEST_F(Routing, StepsThatMoveMoreThanALayerHoldsAreTakenInParts) {
+// An outflow of more than the bottom layer holds takes the bottom layer,
+// then the layers above, with the mass they hold: twice a layer's volume
+// leaves with layers 5 and 4 (mean 45), and the column shifts down by two
+// layers under the clean inflow.
+TEST_F(Routing, OutflowBeyondTheBottomLayerTakesTheLayersAbove) {
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    step(2.0f, 0.0f, 2.0f);
-    expect_concentrations({0.0f, 0.0f, 10.0f, 20.0f, 20.0f}, "two parts");
+    EXPECT_FLOAT_EQ(step(2.0f, 0.0f, 2.0f), 3600.0f * 45.0f);
+    expect_concentrations({0.0f, 0.0f, 10.0f, 20.0f, 30.0f}, "two layers");
 
-    // Exactly one layer's volume: one step, every layer takes the one above.
+    // Exactly one layer's volume: every layer takes the one above.
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
-    step(1.0f, 5.0f, 1.0f);
-    expect_concentrations({5.0f, 10.0f, 20.0f, 30.0f, 40.0f}, "one part");
+    EXPECT_FLOAT_EQ(step(1.0f, 5.0f, 1.0f), 1800.0f * 50.0f);
+    expect_concentrations({5.0f, 10.0f, 20.0f, 30.0f, 40.0f}, "one layer");
 }
 
-// A reservoir nearly emptied in the step, or refilled from empty: no number
-// of parts resolves its layers, and it ends well mixed within the
-// concentrations it held or received.
+// A weir drawing 81 % of a 10-ft reservoir (8,100 of its 10,000 cu ft) in
+// one step, with the dirt at the bottom or above it. The outflow carries
+// what the five layers it empties hold, never more, and what stays keeps
+// the concentration of the water left.
+TEST_F(Routing, LargeOutflowCarriesWhatTheLayersHold) {
+    const struct {
+        const char* what;
+        std::initializer_list<float> start;
+        float out_mass, left;  // the mass leaving, the concentration left
+    } cases[] = {
+        // 2,000 cu ft at 10: all 20,000 units leave, clean water stays.
+        {"dirty bottom", {0.0f, 0.0f, 0.0f, 0.0f, 10.0f}, 20000.0f, 0.0f},
+        // 6,100 of the 8,000 cu ft at 10 leave with the clean bottom.
+        {"clean bottom", {10.0f, 10.0f, 10.0f, 10.0f, 0.0f}, 61000.0f, 10.0f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        m.res_state(1).depth = 10.0f;
+        concentrations(c.start);
+        const double before = held();
+        const float out = step(0.0f, 0.0f, 4.5f);
+        EXPECT_NEAR(m.res_state(1).depth, 1.9f, 1e-6f) << c.what;
+        EXPECT_NEAR(out, c.out_mass, 0.05f) << c.what;
+        expect_concentrations({c.left, c.left, c.left, c.left, c.left}, c.what);
+        EXPECT_NEAR(held() + out, before, 1e-5 * before) << c.what;
+        EXPECT_FLOAT_EQ(m.res_day(1).load_out(1), out) << c.what;
+    }
+}
+
+// Water from a higher reach (clean) enters at the top like every inflow:
+// 900 cu ft in a step raise the column from 9 to 9.9 ft, and each new layer
+// of 1,980 cu ft holds the water above and the part of its old layer that
+// stays: (900 x 0 + 1080 x 10), (720 x 10 + 1260 x 20), ... (180 x 40 +
+// 1800 x 0), all within the concentrations mixed.
+TEST_F(Routing, WaterFromAHigherReachEntersAtTheTop) {
+    m.res_par(1).outlet(res_outlet::low_flow_release).outlet_on = false;
+    res_outlet_type& o = m.res_par(1).outlet(res_outlet::exchange);
+    o.outlet_on = true;
+    o.reach_no = 1;
+    o.par(2) = 0.5f;
+    m.reach_state(1).depth = 20.0;  // stage 20 ft, 1 ft above the reservoir
+    concentrations({10.0f, 20.0f, 30.0f, 40.0f, 0.0f});
+    step(0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(m.res_state(1).depth, 9.9f);
+    expect_concentrations(
+        {10800.0f / 1980.0f, 32400.0f / 1980.0f, 54000.0f / 1980.0f, 75600.0f / 1980.0f, 7200.0f / 1980.0f},
+        "exchange in");
+    expect_bounded(0.0f, 40.0f, "exchange in");
+    EXPECT_FLOAT_EQ(m.res_day(1).flowin, 900.0f);
+    EXPECT_EQ(m.res_day(1).flowout, 0.0f);
+}
+
+// A reservoir nearly emptied in the step, or refilled from empty, ends
+// within the concentrations it held or received.
 TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
     step(0.0f, 0.0f, 4.99999f);  // leaves 0.018 cu ft
     EXPECT_GT(m.res_state(1).depth, 0.0f);
-    for (int l = 1; l <= 5; ++l) {
-        EXPECT_GE(m.res_state(1).conc(l, 1), 0.0f) << l;
-        EXPECT_LE(m.res_state(1).conc(l, 1), 50.0f) << l;
-    }
+    expect_bounded(0.0f, 50.0f, "nearly empty");
 
     m.res_state(1).depth = 0.0f;
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
@@ -355,16 +454,68 @@ TEST_F(Routing, NearlyEmptiedOrRefilledReservoirsStayFiniteAndBounded) {
     expect_concentrations({5.0f, 5.0f, 5.0f, 5.0f, 5.0f}, "refilled");
 }
 
-// A sliver of water (1e-42 ft) with a still smaller outflow: the outflow
-// is lost in the rounding of the depth, yet its mass, 4.5 times what the
-// bottom layer holds, would be charged every step. The reservoir is taken
-// as run dry and keeps its concentrations.
-TEST_F(Routing, SliverOfWaterRunsDry) {
+// A sliver of water (1e-42 ft) asked for half of itself every step: the
+// release never takes more than is there and never more mass than the
+// layers hold.
+TEST_F(Routing, SliverOfWaterNeverReleasesMoreThanItHolds) {
     concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f});
     m.res_state(1).depth = 1.0e-42f;
-    for (int s = 1; s <= 100; ++s) step(0.0f, 0.0f, 5.0e-43f);
-    EXPECT_EQ(m.res_state(1).depth, 0.0f);
-    expect_concentrations({10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, "run dry");
+    const double start = held();
+    double out = 0.0;
+    for (int s = 1; s <= 100; ++s) out += step(0.0f, 0.0f, 5.0e-43f);
+    EXPECT_GE(m.res_state(1).depth, 0.0f);
+    EXPECT_LE(m.res_state(1).depth, 1.0e-42f);
+    EXPECT_LE(out, start * (1.0 + 1e-5));
+    expect_bounded(0.0f, 50.0f, "sliver");
+}
+
+// A pond whose weir stands below its bed, over ten days: every step it
+// releases what it holds and what a canal brings (0.2 cfs at 6), never
+// more, so it stays empty; each day's load out is the load in; the reach
+// gets exactly the canal's water and mass. Without inflow, an empty pond
+// releases nothing.
+TEST_F(Routing, DrainingPondReleasesWhatItHoldsAndReceives) {
+    m.month = 4;
+    m.res_par(1).outlet(res_outlet::low_flow_release).outlet_on = false;
+    res_outlet_type& weir = m.res_par(1).outlet(res_outlet::weir_outflow);
+    weir.outlet_on = true;
+    weir.reach_no = 1;
+    weir.par(1) = 1.0f;
+    weir.par(2) = 3.0f;
+    weir.par(3) = 10.0f;
+    weir.level.fill(9.0f);  // 1 ft under the bed
+    m.basic_wq = true;
+    m.res_par(1).settling_vel = 1.0e-4f;
+    m.res_state(1).depth = 0.5f;
+    concentrations({10.0f, 10.0f, 10.0f, 10.0f, 10.0f});
+    for (int day = 1; day <= 10; ++day) {
+        reset_day_totals(m);
+        double to_reach = 0.0, mass_to_reach = 0.0;
+        for (int s = 1; s <= 48; ++s) {
+            step(0.2f, 6.0f, 0.0f);
+            to_reach += m.reach_step(1).lateral_in;
+            mass_to_reach += m.reach_step(1).mass_in(1);
+            ASSERT_GE(m.res_state(1).depth, 0.0f) << "day " << day << " step " << s;
+            expect_bounded(0.0f, 10.0f, "draining");
+        }
+        const res_day_type& d = m.res_day(1);
+        EXPECT_NEAR(d.flowin, 48.0f * 360.0f, 0.01f) << "day " << day;
+        if (day == 1) {
+            // The first step also lets go of the 500 cu ft held at 10.
+            EXPECT_NEAR(d.flowout, 48.0f * 360.0f + 500.0f, 0.05f);
+            EXPECT_NEAR(d.load_out(1), 48.0f * 360.0f * 6.0f + 5000.0f, 0.5f);
+        } else {
+            EXPECT_NEAR(d.flowout, d.flowin, 0.01f) << "day " << day;
+            EXPECT_NEAR(d.load_out(1), d.load_in(1), 1e-5f * d.load_in(1)) << "day " << day;
+        }
+        EXPECT_NEAR(to_reach, d.flowout, 1e-5 * d.flowout) << "day " << day;
+        EXPECT_NEAR(mass_to_reach, d.load_out(1), 1e-5 * d.load_out(1)) << "day " << day;
+        EXPECT_LT(m.res_state(1).depth, 1.0e-6f) << "day " << day;
+    }
+    m.res_state(1).depth = 0.0f;
+    step(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(m.reach_step(1).lateral_in, 0.0f);
+    EXPECT_EQ(m.res_step(1).qout, 0.0f);
 }
 
 TEST_F(Routing, BasicSettlingAndDecay) {
@@ -389,10 +540,11 @@ TEST_F(Routing, BasicSettlingAndDecay) {
         }
     }
 
-    // A step that empties the reservoir leaves its concentrations as they
-    // were: there is no water to settle from.
+    // An empty reservoir keeps its concentrations until water returns:
+    // there is no water to settle from.
     m.res_par(1).settling_vel = 1.0e-3f;
-    m.res_step(1).qout = 3.0f;
+    m.res_state(1).depth = 0.0f;
+    reset_step_inflows(m);
     res_sta_routing(m);
     EXPECT_EQ(m.res_state(1).depth, 0.0f);
     EXPECT_EQ(m.res_state(1).conc(3, 1), 24.0f);
@@ -479,40 +631,64 @@ TEST(ReservoirDay, MassBalance) {
     for (int l = 1; l <= 5; ++l)
         for (int k = 1; k <= 5; ++k) m.res_state(1).conc(l, k) = 10.0f * k + l;
 
+    // Rain on both reservoirs in the morning, evaporation all day.
+    m.num_rainfall_ids = 1;
+    m.rain_hourly.allocate(1, 24);
+    for (int h = 4; h <= 6; ++h) m.rain_hourly(1, h) = 0.5f;
+    rp.icolrf = 1;
+    m.res_par(2).icolrf = 1;
+    init_waterelevations(m);
+    m.res_state(1).depth = 1.0f;
+    m.res_state(2).depth = 1.0f;
+
     const float dt = m.dt_seconds;
-    auto stored = [&](int k) {
+    auto stored = [&](int n, int k) {
         double s = 0.0;
         for (int l = 1; l <= 5; ++l)
-            s += static_cast<double>(rp.area) * m.res_state(1).depth / 5.0 * m.res_state(1).conc(l, k);
+            s += static_cast<double>(m.res_par(n).area) * m.res_state(n).depth / 5.0 * m.res_state(n).conc(l, k);
         return s;
     };
-    double start[6] = {}, lost[6] = {};
-    for (int k = 1; k <= 5; ++k) start[k] = stored(k);
+    double start[3][6] = {}, lost[6] = {};
+    for (int n = 1; n <= 2; ++n)
+        for (int k = 1; k <= 5; ++k) start[n][k] = stored(n, k);
     double peak = 0.0;
     for (int step = 1; step <= 48; ++step) {
         reset_step_inflows(m);
         // What a canal would bring in during the first half of the day.
         const float q = step <= 24 ? 5.0f : 0.0f;
-        m.res_step(1).qin = q;
-        for (int k = 1; k <= 5; ++k) m.res_step(1).mass_in_rate(k) = q * 25.0f * k;
+        add_res_inflow(m.res_step(1), q, [](int k) { return 25.0f * k; }, m.nwq);
         res_sta_exchanges(m);
+        swb_evapandrain(m, 0.3f, (step + 1) / 2);
         res_sta_routing(m);
         peak = std::max(peak, static_cast<double>(m.res_state(1).depth));
         // Settling keeps (1 - s) of variables 1 to 3; the implicit decay
         // keeps 1 / (1 + dt k) of variables 4 and 5.
         const double s = std::min(dt * rp.settling_vel / m.res_state(1).depth, 1.0f);
-        for (int k = 1; k <= 3; ++k) lost[k] += stored(k) * s / (1.0 - s);
-        lost[4] += stored(4) * dt * rp.decay_rate(1);
-        lost[5] += stored(5) * dt * rp.decay_rate(2);
+        for (int k = 1; k <= 3; ++k) lost[k] += stored(1, k) * s / (1.0 - s);
+        lost[4] += stored(1, 4) * dt * rp.decay_rate(1);
+        lost[5] += stored(1, 5) * dt * rp.decay_rate(2);
     }
     EXPECT_GT(peak, 1.3);  // the reservoir filled and emptied through the weir
     EXPECT_GT(m.res_day(1).flowout, 0.0f);
     EXPECT_GT(m.res_day(2).flowin, 0.0f);
-    for (int k = 1; k <= 5; ++k) {
-        const double in = m.res_day(1).load_in(k), out = m.res_day(1).load_out(k);
-        const double change = stored(k) - start[k];
-        EXPECT_GT(lost[k], 0.0) << k;
-        EXPECT_NEAR(in - out - lost[k], change, 2e-4 * (in + out + start[k])) << "variable " << k;
+    for (int n = 1; n <= 2; ++n) {
+        const res_day_type& d = m.res_day(n);
+        EXPECT_GT(d.rain_vol, 0.0f);
+        EXPECT_GT(d.evap_vol, 0.0f);
+        const double water = static_cast<double>(m.res_par(n).area) * (m.res_state(n).depth - 1.0);
+        EXPECT_NEAR(water, d.flowin - d.flowout + d.rain_vol - d.evap_vol, 1e-6 * 1.0e5) << "reservoir " << n;
+        for (int k = 1; k <= 5; ++k) {
+            const double in = d.load_in(k), out = d.load_out(k);
+            const double change = stored(n, k) - start[n][k];
+            if (n == 1) {
+                EXPECT_GT(lost[k], 0.0) << k;
+                EXPECT_NEAR(d.kinetic_loss(k), lost[k], 1e-4 * lost[k]) << "variable " << k;
+            } else {
+                EXPECT_EQ(d.kinetic_loss(k), 0.0f);  // the basin neither settles nor decays
+            }
+            EXPECT_NEAR(in - out + d.gw_load(k) - d.kinetic_loss(k), change, 2e-5 * (in + out + start[n][k]))
+                << "reservoir " << n << ", variable " << k;
+        }
     }
 }
 

@@ -37,6 +37,7 @@ struct WaterBodies : ::testing::Test {
         m.nres = 1;
         allocate_reservoirs(m, 1);
         m.res_par(1).icolrf = 1;
+        m.res_par(1).area = 1000.0f;
         m.num_rainfall_ids = 1;
         m.rain_hourly.allocate(1, 24);
         init_waterelevations(m);
@@ -71,6 +72,11 @@ TEST_F(WaterBodies, EvaporationTwiceForCanalsAndReachesOnceForReservoirs) {
     EXPECT_EQ(m.cell_state(1, 1).SW_depth, 1.0 - static_cast<double>(ev_open));
     EXPECT_NEAR(ev_open, 1.0f / 1200.0f, 1e-9f);
     EXPECT_EQ(m.reach_state(1).depth, 6.0 - static_cast<double>(ev_open));
+    // The reservoir's routing applies its rain and evaporation, and its
+    // day totals book them.
+    EXPECT_EQ(m.res_step(1).evap, ev_res);
+    EXPECT_FLOAT_EQ(m.res_day(1).evap_vol, 1000.0f * ev_res);
+    res_sta_routing(m);
     EXPECT_EQ(m.res_state(1).depth, 1.0f - ev_res);
     EXPECT_FLOAT_EQ(m.cell_day(1, 1).Can_evap, 12.0f * ev_open);
     EXPECT_EQ(m.cell_day(1, 1).Can_rain, 0.0f);
@@ -95,9 +101,12 @@ TEST_F(WaterBodies, NeverBelowTheMinimumDepth) {
     EXPECT_NEAR(c.cs.SW_depth, 0.25, 1e-9);
     m.reach_state(1).depth = 4.0;
     m.res_state(1).depth = 0.1f;
+    reset_step_inflows(m);
     swb_evapandrain(m, 0.24f, 1);
+    res_sta_routing(m);
     EXPECT_EQ(m.reach_state(1).depth, 4.0);
     EXPECT_EQ(m.res_state(1).depth, 0.1f);
+    EXPECT_EQ(m.res_step(1).evap, 0.0f);
 }
 
 TEST_F(WaterBodies, RainIsAddedInFull) {
@@ -127,8 +136,85 @@ TEST_F(WaterBodies, GaugeZeroGivesNoRain) {
     m.reach_state(1).depth = 6.0;
     m.res_state(1).depth = 1.0f;
     swb_evapandrain(m, 0.24f, 5);
+    res_sta_routing(m);
     EXPECT_EQ(m.reach_state(1).depth, 6.0 - static_cast<double>(2.0f * 0.24f / 576.0f));
     EXPECT_EQ(m.res_state(1).depth, 1.0f - 0.24f / 576.0f);
+    EXPECT_EQ(m.res_day(1).rain_vol, 0.0f);
+}
+
+// Rain on a reservoir is clean water: it enters at the top and dilutes the
+// column, and the mass stays. 0.5 inch in an hour's first step (1/48 ft)
+// on 1 ft at 12 leaves the top layer of 0.2 + 1/48 ft at 12 x 0.2 / (0.2 +
+// 1/48); evaporation takes water and leaves the mass.
+TEST_F(WaterBodies, RainDilutesAReservoirAndEvaporationConcentratesIt) {
+    m.nwq = 1;
+    m.res_state(1).depth = 1.0f;
+    for (int l = 1; l <= 5; ++l) m.res_state(1).conc(l, 1) = 12.0f;
+    m.rain_hourly(1, 5) = 0.5f;
+    swb_evapandrain(m, 0.0f, 5);
+    res_sta_routing(m);
+    const double rain = 1.0 / 48.0;
+    EXPECT_NEAR(m.res_state(1).depth, 1.0 + rain, 1e-6);
+    // The new layers are 0.2 + rain / 5 ft thick: the first holds the rain
+    // and the top 0.2 - 4 rain / 5 ft of the old first layer.
+    const double layer = 0.2 + rain / 5.0;
+    EXPECT_NEAR(m.res_state(1).conc(1, 1), 12.0 * (layer - rain) / layer, 1e-4);
+    EXPECT_NEAR(m.res_state(1).conc(5, 1), 12.0, 1e-5);
+    double mass = 0.0;
+    for (int l = 1; l <= 5; ++l) mass += m.res_state(1).conc(l, 1) * m.res_state(1).depth / 5.0 * 1000.0;
+    EXPECT_NEAR(mass, 12000.0, 1e-3);
+    EXPECT_FLOAT_EQ(m.res_day(1).rain_vol, 1000.0f * 0.5f / 24.0f);
+
+    reset_step_inflows(m);
+    for (int l = 1; l <= 5; ++l) m.res_state(1).conc(l, 1) = 12.0f;
+    m.res_state(1).depth = 1.0f;
+    swb_evapandrain(m, 2.4f, 1);  // 1/240 ft
+    res_sta_routing(m);
+    for (int l = 1; l <= 5; ++l) EXPECT_NEAR(m.res_state(1).conc(l, 1), 12.0 / (1.0 - 1.0 / 240.0), 1e-4) << l;
+}
+
+// A reservoir of 1,000 sq ft at 0.5 ft: two aquifer cells that would each
+// draw far more take together only the 400 cu ft above the minimum depth,
+// a weir the 100 left, and evaporation nothing: no water is taken twice,
+// and every cubic foot is booked.
+TEST_F(WaterBodies, TakersAfterTheOutletsFindOnlyWhatIsLeft) {
+    allocate_grid(m, 1, 2);
+    for (int j = 1; j <= 2; ++j) {
+        test::CellRef c = test::cell_at(m, 1, j);
+        c.cp.active = true;
+        c.cp.feature = 'T';
+        c.cp.to_res = 7;
+        c.cp.area = 250000.0f;
+        c.cp.alt_area = 250000.0f;
+        c.cs.gwhgt = 0.0;
+    }
+    m.resmap[7] = 1;
+    m.res_par(1).bottom_elev = 10.0f;
+    m.res_par(1).bed_leakance = 1000.0f;
+    m.res_state(1).depth = 0.5f;
+    m.month = 1;
+    res_outlet_type& weir = m.res_par(1).outlet(res_outlet::weir_outflow);
+    weir.outlet_on = true;
+    weir.par(1) = 1.0f;
+    weir.par(2) = 3.0f;
+    weir.par(3) = 10.0f;
+    weir.level.fill(5.0f);
+
+    reset_step_inflows(m);
+    m.dt_days = 1.0f / 48.0f;
+    grndwaterdis_ressta(m);
+    res_sta_exchanges(m);
+    swb_evapandrain(m, 0.24f, 1);
+    res_sta_routing(m);
+
+    const double to_aquifer = (m.cell_day(1, 1).gw_frm_Res + m.cell_day(1, 2).gw_frm_Res) * 250000.0;
+    EXPECT_NEAR(to_aquifer, 400.0, 1e-3);
+    EXPECT_NEAR(m.res_day(1).outfall_flow, 100.0f, 1e-3f);
+    EXPECT_EQ(m.res_step(1).evap, 0.0f);
+    EXPECT_EQ(m.res_day(1).evap_vol, 0.0f);
+    EXPECT_GE(m.res_state(1).depth, 0.0f);
+    EXPECT_LT(m.res_state(1).depth, 1.0e-6f);
+    EXPECT_NEAR(m.res_day(1).flowout, 500.0f, 1e-3f);
 }
 
 }  // namespace

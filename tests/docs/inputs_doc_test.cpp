@@ -1,0 +1,346 @@
+// The column tables of docs/inputs.md against the program: every table the
+// readers read has a section, each section's columns run 1, 2, ... without a
+// gap and number as many as the reader takes, and a small project written
+// from the documented columns alone (no file of the example) runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/check_input_files.h"
+#include "input/input.h"
+#include "input/input_tables.h"
+#include "test_support.h"
+
+namespace tavo {
+namespace {
+
+// One row of a column table: its positions first to last (`open`: and every
+// position after it, one per gauge or constituent) and its name.
+struct DocColumn {
+    int first = 0, last = 0;
+    bool open = false;
+    std::string name;
+};
+
+// The column table of one section, keyed by the section's file (the first
+// `...` of its heading) or its heading text.
+struct DocTable {
+    std::vector<DocColumn> columns;
+    // Columns when every position is fixed; the fixed ones before an open
+    // row otherwise.
+    int count() const { return columns.empty() ? 0 : columns.back().open ? columns.back().first - 1 : columns.back().last; }
+    bool open() const { return !columns.empty() && columns.back().open; }
+};
+
+std::string trim_text(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::vector<std::string> cells_of(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t k = 1; k < row.size(); ++k) {
+        if (row[k] == '|') {
+            cells.push_back(trim_text(cell));
+            cell.clear();
+        } else {
+            cell += row[k];
+        }
+    }
+    return cells;
+}
+
+std::string section_key(const std::string& heading) {
+    const auto a = heading.find('`');
+    if (a == std::string::npos) return trim_text(heading);
+    return heading.substr(a + 1, heading.find('`', a + 1) - a - 1);
+}
+
+// A position cell: "7", "36-47" or "5+".
+DocColumn parse_position(const std::string& text, const std::string& where) {
+    DocColumn c;
+    std::string s = text;
+    if (!s.empty() && s.back() == '+') {
+        c.open = true;
+        s.pop_back();
+    }
+    const auto dash = s.find('-');
+    try {
+        c.first = std::stoi(s.substr(0, dash));
+        c.last = dash == std::string::npos ? c.first : std::stoi(s.substr(dash + 1));
+    } catch (const std::exception&) {
+        ADD_FAILURE() << where << ": position '" << text << "' is not N, N-M or N+";
+    }
+    return c;
+}
+
+// Every column table of the page: the first table of a section whose header
+// starts with "| position | name |".
+std::map<std::string, DocTable> read_column_tables(const std::string& page) {
+    std::map<std::string, DocTable> tables;
+    std::string key;
+    bool in_table = false, done = false;
+    for (const std::string& line : test::lines_of(page)) {
+        if (line.rfind("## ", 0) == 0) {
+            key = section_key(line.substr(3));
+            in_table = done = false;
+            continue;
+        }
+        if (line.rfind("| position | name |", 0) == 0 && !done) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table) continue;
+        if (line.rfind("|", 0) != 0) {
+            in_table = false;
+            done = true;
+            continue;
+        }
+        const std::vector<std::string> cells = cells_of(line);
+        if (cells.empty() || cells[0].rfind("---", 0) == 0) continue;
+        const std::string where = key + " row '" + line.substr(0, 40) + "'";
+        DocColumn c = parse_position(cells[0], where);
+        c.name = cells.size() > 1 ? cells[1] : "";
+        std::erase(c.name, '`');
+        tables[key].columns.push_back(c);
+    }
+    return tables;
+}
+
+std::string inputs_page() { return test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/inputs.md"); }
+
+// The values per record that the readers take. Tables with a layout constant
+// of their own use it.
+struct ReaderLayout {
+    int values;
+    bool open;  // and one value per gauge or constituent after them
+};
+std::map<std::string, ReaderLayout> reader_layouts() {
+    return {
+        {"modelparams.csv", {9, false}},
+        {"TavoGrid.csv", {24, false}},
+        {"area_adjustments.csv", {2, false}},
+        {"flowlines.csv", {6, false}},
+        {"CellData_1.csv", {9 + 238, false}},
+        {"CellData_2.csv", {9 + 106, false}},
+        {"RFmap_index.csv", {3, false}},
+        {"rainfall.csv", {4, true}},
+        {"Evaporation series", {4, false}},
+        {"Solar radiation and air temperature series", {4, false}},
+        {"reaches.csv", {63, false}},
+        {"reachcon.csv", {2, false}},
+        {"reachgrid.csv", {4, false}},
+        {"structures_Weirs.csv", {17, false}},
+        {"structures_Pumps.csv", {54, false}},
+        {"structures_Culverts.csv", {9, false}},
+        {kGateTable, {kGateValues, false}},
+        {"Gate boundary files", {4, false}},
+        {"Reservoirs.csv", {54, false}},
+        {"connections.csv", {15, false}},
+        {"resgrid.csv", {4, false}},
+        {"transport.csv", {kTransportValues, false}},
+        {"Level series", {5, false}},
+        {"PointSource_Grid.csv", {3, false}},
+        // Date, flow and the concentrations of the advanced constituents.
+        {"Cell point-source series", {4 + 8, false}},
+        {"pointsource_reach.csv", {2, false}},
+        {"Reach point-source series", {3, true}},
+        {"Chem_Parms.csv", {6, false}},
+        {"outputcontrol_grid.csv", {4, false}},
+        {"outputcontrol_reachseg.csv", {3, false}},
+        {"OutputPolygons.csv", {2, false}},
+        {"outputpolygon_<name>.csv", {3, false}},
+    };
+}
+
+TEST(InputsPage, EveryColumnTableMatchesItsReader) {
+    const auto tables = read_column_tables(inputs_page());
+    const auto layouts = reader_layouts();
+    for (const auto& [key, layout] : layouts) {
+        const auto found = tables.find(key);
+        if (found == tables.end()) {
+            ADD_FAILURE() << "docs/inputs.md has no column table for " << key;
+            continue;
+        }
+        const DocTable& t = found->second;
+        // Rows in position order, each starting where the one before ended.
+        int next = 1;
+        for (const DocColumn& c : t.columns) {
+            EXPECT_EQ(c.first, next) << key << ": column " << c.name << " should start at position " << next;
+            EXPECT_LE(c.first, c.last) << key << ": column " << c.name;
+            EXPECT_TRUE(!c.open || &c == &t.columns.back()) << key << ": only the last row may be open";
+            next = c.last + 1;
+        }
+        EXPECT_EQ(t.count(), layout.values) << key << ": the page documents " << t.count()
+                                            << " columns, the reader takes " << layout.values;
+        EXPECT_EQ(t.open(), layout.open) << key;
+    }
+    for (const auto& [key, t] : tables)
+        EXPECT_TRUE(layouts.count(key)) << "docs/inputs.md documents columns of " << key
+                                        << ", which no reader layout here names";
+}
+
+TEST(InputsPage, DocumentsEveryTableOfAProject) {
+    const std::string page = inputs_page();
+    for (const ProjectTable& t : project_tables())
+        EXPECT_NE(page.find("\n## `" + std::string(t.name) + "`\n"), std::string::npos)
+            << "docs/inputs.md has no section for " << t.name;
+}
+
+// ---- a project written from the column tables alone -----------------------
+
+// One record: values by the documented column name; a name that covers a
+// run of positions fills the whole run. Every other column holds 0, which
+// reads as a number, an integer or a text.
+using Record = std::vector<std::pair<std::string, std::string>>;
+
+class DocProject {
+public:
+    explicit DocProject(const test::TempDir& dir) : dir_(dir), tables_(read_column_tables(inputs_page())) {}
+
+    // The line of a record of `key`'s table: every documented column.
+    std::string line(const std::string& key, const Record& record) const {
+        const auto t = tables_.find(key);
+        if (t == tables_.end()) {
+            ADD_FAILURE() << "no column table for " << key;
+            return {};
+        }
+        // An open last row takes its values (one per gauge or constituent,
+        // comma-separated) at its first position.
+        std::size_t n = static_cast<std::size_t>(t->second.count());
+        for (const auto& [name, value] : record)
+            if (t->second.open() && t->second.columns.back().name == name) n += 1;
+        std::vector<std::string> values(n, "0");
+        for (const auto& [name, value] : record) {
+            bool named = false;
+            for (const DocColumn& c : t->second.columns) {
+                if (c.name != name) continue;
+                named = true;
+                for (int p = c.first; p <= c.last; ++p) values.at(static_cast<std::size_t>(p - 1)) = value;
+            }
+            EXPECT_TRUE(named) << key << " documents no column named " << name;
+        }
+        std::string s;
+        for (const std::string& v : values) s += (s.empty() ? "" : ",") + v;
+        return s + "\n";
+    }
+    // The header: the documented names, which the program skips.
+    std::string header(const std::string& key) const {
+        std::string s;
+        for (const DocColumn& c : tables_.at(key).columns) s += (s.empty() ? "" : ",") + c.name;
+        return s + "\n";
+    }
+    void write(const std::string& file, const std::string& key, const std::vector<Record>& records,
+               const std::string& before = "") const {
+        std::string text = before + header(key);
+        for (const Record& r : records) text += line(key, r);
+        dir_.write(file, text);
+    }
+
+private:
+    const test::TempDir& dir_;
+    std::map<std::string, DocTable> tables_;
+};
+
+TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
+    test::TempDir d;
+    const DocProject p(d);
+
+    // Two cells in a row: upland land at (1, 1) draining to a reach cell at
+    // (1, 2), whose reach spills over a weir to the outfall. Three days of
+    // basic water quality.
+    p.write("modelparams.csv", "modelparams.csv",
+            {{{"run_name", "'small'"},
+              {"run_description", "'two cells and a reach'"},
+              {"cell_size", "500.0"},
+              {"transport_option", "'Basic'"},
+              {"start_date", "'01/01/2001'"},
+              {"end_date", "'01/03/2001'"},
+              {"evap_file", "'evap.csv'"},
+              {"solar_file", "'-999'"},
+              {"temp_file", "'-999'"}}});
+    const Record land = {{"name", "'upland'"}, {"i", "1"}, {"j", "1"},         {"reach_flag", "N"},
+                         {"canal_flag", "N"},  {"res_flag", "N"}, {"excluded", "N"}, {"flux_code", "410"},
+                         {"elev", "12.0"},     {"area", "250000.0"}};
+    Record reach_cell = land;
+    reach_cell[0].second = "'reach'";
+    reach_cell[2].second = "2";
+    reach_cell[3].second = "Y";
+    reach_cell[8].second = "10.0";
+    p.write("TavoGrid.csv", "TavoGrid.csv", {land, reach_cell});
+    p.write("flowlines.csv", "flowlines.csv",
+            {{{"i", "1"}, {"j", "1"}, {"to_row", "1"}, {"to_col", "2"}},
+             {{"i", "1"}, {"j", "2"}, {"to_row", "0"}, {"to_col", "0"}}});
+
+    const Record soil = {{"icept_cap", "0.1"},  {"uz_nominal", "1.0"},  {"ovl_n", "0.3"},      {"ifw_index", "2.0"},
+                         {"ifw_recess", "0.5"}, {"lz_et_par", "0.5"},   {"lz_nominal", "6.0"}, {"infil_index", "0.1"},
+                         {"infil_ratio", "2.0"}, {"ovl_slope", "0.5"},  {"kh", "25.0"},        {"aq_bot", "-40.0"},
+                         {"porosity", "0.2"},   {"emc_n", "1.5"},      {"sol_frac_n", "0.6"}, {"emc_p", "0.1"},
+                         {"sol_frac_p", "0.4"}, {"emc_tss", "10.0"},   {"gw_n", "0.5"},       {"gw_sol_frac_n", "0.9"},
+                         {"gw_p", "0.04"},      {"gw_sol_frac_p", "0.9"}};
+    Record upland1 = soil, reach1 = soil;
+    upland1.insert(upland1.end(), {{"i", "1"}, {"j", "1"}, {"feature", "'No Features'"}});
+    reach1.insert(reach1.end(), {{"i", "1"}, {"j", "2"}, {"feature", "'Reach'"}});
+    p.write("CellData_1.csv", "CellData_1.csv", {upland1, reach1});
+    p.write("CellData_2.csv", "CellData_2.csv",
+            {{{"i", "1"}, {"j", "1"}, {"pet_coef", "0.9"}}, {{"i", "1"}, {"j", "2"}, {"pet_coef", "1.0"}}});
+
+    p.write("RFmap_index.csv", "RFmap_index.csv",
+            {{{"i", "1"}, {"j", "1"}, {"gauge", "1"}}, {{"i", "1"}, {"j", "2"}, {"gauge", "1"}}}, "1\n");
+    std::string rain, evap;
+    for (int day = 1; day <= 3; ++day) {
+        const std::string date = std::to_string(day);
+        evap += p.line("Evaporation series", {{"year", "2001"}, {"month", "1"}, {"day", date}, {"evap", "0.1"}});
+        for (int h = 1; h <= 24; ++h)
+            rain += p.line("rainfall.csv", {{"year", "2001"},
+                                            {"month", "1"},
+                                            {"day", date},
+                                            {"hour", std::to_string(h)},
+                                            {"rain", h >= 10 && h <= 14 ? "0.05" : "0.0"}});
+    }
+    d.write("rainfall.csv", p.header("rainfall.csv") + rain);
+    d.write("evap.csv", evap);
+
+    p.write("reaches.csv", "reaches.csv",
+            {{{"reach_no", "1"},
+              {"length", "500.0"},
+              {"width", "20.0"},
+              {"bottom_elev", "-6.0"},
+              {"manning_n", "0.03"},
+              {"bed_leakance", "0.001"}}});
+    p.write("reachcon.csv", "reachcon.csv", {{{"from_reach", "1"}, {"to_reach", "0"}}});
+    // The reach spills to the outfall over a weir.
+    p.write("structures_Weirs.csv", "structures_Weirs.csv",
+            {{{"label", "'spill'"},
+              {"from_reach", "1"},
+              {"to_reach", "0"},
+              {"weir_coef", "3.0"},
+              {"crest_elev", "1.0"},
+              {"crest_length", "2.0"}}});
+    p.write("reachgrid.csv", "reachgrid.csv", {{{"reach_no", "1"}, {"i", "1"}, {"j", "2"}, {"weight", "1.0"}}});
+    p.write("transport.csv", "transport.csv", {});
+    p.write("Chem_Parms.csv", "Chem_Parms.csv", std::vector<Record>(6, Record{{"label", "'coefficients'"}}));
+    p.write("outputcontrol_grid.csv", "outputcontrol_grid.csv",
+            {{{"i", "1"}, {"j", "1"}, {"label", "'upland'"}, {"id", "1"}}});
+    std::filesystem::create_directory(d.path() / "output");
+
+    const test::CommandResult r = test::run_command(std::string("'") + TAVO_EXE + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The daily cell file as docs/outputs.md describes it: a header, the start
+    // state dated the day before the start date, then one line a day.
+    const auto cell = test::lines_of(d.read("output/cell_upland.csv"));
+    ASSERT_EQ(cell.size(), 1u + 1u + 3u);
+    EXPECT_EQ(cell[1].substr(0, 12), "12/31/2000 ,");
+    EXPECT_EQ(cell[4].substr(0, 12), "01/03/2001 ,");
+    EXPECT_TRUE(d.exists("output/small_CWB1.csv"));
+}
+
+}  // namespace
+}  // namespace tavo
