@@ -123,41 +123,21 @@ struct ReaderLayout {
     bool open;  // and one value per gauge or constituent after them
 };
 std::map<std::string, ReaderLayout> reader_layouts() {
-    return {
-        {"modelparams.csv", {9, false}},
-        {"TavoGrid.csv", {24, false}},
-        {"area_adjustments.csv", {2, false}},
-        {"flowlines.csv", {6, false}},
-        {"CellData_1.csv", {9 + 238, false}},
-        {"CellData_2.csv", {9 + 106, false}},
-        {"RFmap_index.csv", {3, false}},
+    // Every table, by the layout its reader reads it with.
+    std::map<std::string, ReaderLayout> layouts;
+    for (const TableLayout& t : kTableLayouts) layouts[t.name] = {t.values, false};
+    // The series.
+    layouts.insert({
         {"rainfall.csv", {4, true}},
         {"Evaporation series", {4, false}},
         {"Solar radiation and air temperature series", {4, false}},
-        {"reaches.csv", {63, false}},
-        {"reachcon.csv", {2, false}},
-        {"reachgrid.csv", {4, false}},
-        {"structures_Weirs.csv", {17, false}},
-        {"structures_Pumps.csv", {54, false}},
-        {"structures_Culverts.csv", {9, false}},
-        {kGateTable, {kGateValues, false}},
         {"Gate boundary files", {4, false}},
-        {"Reservoirs.csv", {54, false}},
-        {"connections.csv", {15, false}},
-        {"resgrid.csv", {4, false}},
-        {"transport.csv", {kTransportValues, false}},
         {"Level series", {5, false}},
-        {"PointSource_Grid.csv", {3, false}},
         // Date, flow and the concentrations of the advanced constituents.
         {"Cell point-source series", {4 + 8, false}},
-        {"pointsource_reach.csv", {2, false}},
         {"Reach point-source series", {3, true}},
-        {"Chem_Parms.csv", {6, false}},
-        {"outputcontrol_grid.csv", {4, false}},
-        {"outputcontrol_reachseg.csv", {3, false}},
-        {"OutputPolygons.csv", {2, false}},
-        {"outputpolygon_<name>.csv", {3, false}},
-    };
+    });
+    return layouts;
 }
 
 TEST(InputsPage, EveryColumnTableMatchesItsReader) {
@@ -189,7 +169,7 @@ TEST(InputsPage, EveryColumnTableMatchesItsReader) {
 
 TEST(InputsPage, DocumentsEveryTableOfAProject) {
     const std::string page = inputs_page();
-    for (const ProjectTable& t : project_tables())
+    for (const TableLayout& t : project_tables())
         EXPECT_NE(page.find("\n## `" + std::string(t.name) + "`\n"), std::string::npos)
             << "docs/inputs.md has no section for " << t.name;
 }
