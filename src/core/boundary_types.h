@@ -39,6 +39,14 @@ struct reachps_type {
     int unit = 0;           // its series: Model::input_series
     float ps_flow = 0.0f;       // flow of the day, cfs
     Fixed1<float, 8> ps_conc;   // concentrations of the day
+    // A withdrawal's volume as booked at the start of the step, before the
+    // routing's minimum-depth limiter, cu ft.
+    float step_take = 0.0f;
+    // Water the source moved, cu ft: into the reach, out of it (the water
+    // leaves the basin), and what a withdrawal wanted and its reach could
+    // not give above the minimum depth; of the day and of the run.
+    double ps_added = 0.0, ps_withdrawn = 0.0, ps_short = 0.0;
+    double tot_ps_added = 0.0, tot_ps_withdrawn = 0.0, tot_ps_short = 0.0;
 };
 
 struct cellps_type {

@@ -46,6 +46,10 @@ void reset_day_totals(Model& m) {
     m.cell_day.fill(cell_day_type{});
     for (int k = 1; k <= m.nreachcon; ++k) m.reachcon(k).flow_sum = 0.0;
     for (int k = 1; k <= m.ntrans; ++k) m.trans(k).bc_flow_sum = 0.0f;
+    for (int k = 1; k <= m.nreachps; ++k) {
+        reachps_type& ps = m.reachps(k);
+        ps.ps_added = ps.ps_withdrawn = ps.ps_short = 0.0;
+    }
     m.reach_day.fill(reach_day_type{});
     m.res_day.fill(res_day_type{});
 }
@@ -55,6 +59,7 @@ void reset_step_inflows(Model& m) {
         reach_step_type& rs = m.reach_step(r);
         rs.lateral_in = 0.0f;
         rs.lateral_out = 0.0f;
+        rs.intake = 0.0f;
         for (int k = 1; k <= m.nwq; ++k) {
             rs.mass_in(k) = 0.0f;
             rs.mass_in_lower(k) = 0.0f;

@@ -7,6 +7,7 @@
 // allocate_* functions below size every array of a kind together.
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -260,6 +261,15 @@ void allocate_reaches(Model& m, int nreach);
 // structures and reservoir outlets compare with their levels.
 inline float reach_stage(const Model& m, int r) {
     return static_cast<float>(m.reach_par(r).bottom_elev + m.reach_state(r).depth);
+}
+// Water reach r can still give to the takers of the step (the aquifer, a
+// canal pumping back, reservoir intakes, withdrawals), cu ft: what it holds
+// above the minimum depth less what earlier takers of the step booked.
+inline double reach_room(const Model& m, int r) {
+    const reach_step_type& st = m.reach_step(r);
+    const double above = std::max(m.reach_state(r).depth - static_cast<double>(m.reach_min_depth), 0.0) *
+                         static_cast<double>(m.reach_par(r).area);
+    return std::max(above - st.lateral_out - st.intake, 0.0);
 }
 // Sizes the link records and their flows to 1..nreachcon, zero-filled.
 void allocate_links(Model& m, int nreachcon);

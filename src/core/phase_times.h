@@ -25,6 +25,7 @@ enum class Phase {
     water_bodies,      // direct rain and evaporation on canals, reaches, reservoirs
     reach_routing,     // reach routing with structures, boundaries and transport
     kinetics,          // basic decay or the advanced kinetics
+    state_checks,      // finite state of each step, land storages, withdrawals
     day_end_aquifer,   // run totals, recharge and the aquifer steps
     day_end_outputs,   // daily output lines, check files, progress line
     end_of_run,        // water budgets and the hot-start file
@@ -46,6 +47,7 @@ inline const char* phase_name(Phase p) {
         "direct rain and evaporation on water",
         "reach routing, structures, boundaries, transport",
         "kinetics / decay",
+        "checks: finite state, storages, withdrawals",
         "day end: totals, recharge, aquifer steps",
         "day end: outputs and progress line",
         "end of run: budgets, hot start",

@@ -50,6 +50,10 @@ struct reach_step_type {
     double dvolume = 0.0;
     float lateral_in = 0.0f;   // external inflow volume of the step
     float lateral_out = 0.0f;  // external outflow volume of the step
+    // Volume that reservoir intakes (a diversion, an exchange running
+    // towards the reservoir) took from the reach in the step; booked in
+    // lateral_in too, as a negative inflow.
+    float intake = 0.0f;
     Fixed1<float, 8> mass_in;        // external mass entering in the step
     Fixed1<float, 8> mass_in_lower;
     Fixed1<float, 8> dmass;          // mass-change rate of the transport sub-step
@@ -141,6 +145,14 @@ struct routing_work_type {
     Array1<double> depth{0, -1};
     Array1<float> lateral{0, -1};  // net external inflow rate, cfs
     Array1<float> area{0, -1};
+    // The minimum-depth limiter cuts only withdrawals: their volume of the
+    // step, cu ft; the net rate below which it may not cut (the other
+    // takers' water has already gone where it goes); the net rate at the
+    // start of the step; and the withdrawn volume it has cut so far.
+    Array1<float> withdrawn{0, -1};
+    Array1<float> floor{0, -1};
+    Array1<float> lateral0{0, -1};
+    Array1<double> cut{0, -1};
     // Ends of reach r: slot numbers first(r)..first(r + 1) - 1 of `ends`.
     // Link l owns slots 2l - 1 (its from-reach) and 2l (its to-reach),
     // boundary b slot 2 nreachcon + b.

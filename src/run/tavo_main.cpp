@@ -100,11 +100,15 @@ void substep(Model& m, int h, int s) {
     timed(clock, Phase::reservoirs, [&] { res_sta_routing(m); });
     timed(clock, Phase::reach_routing, [&] { reach_routing(m); });
     timed(clock, Phase::kinetics, [&] { step_kinetics(m); });
+    timed(clock, Phase::state_checks, [&] { check_network_state(m); });
 }
 
 void end_of_day(Model& m) {
-    timed(m.phase_times, Phase::day_end_aquifer, [&] {
+    timed(m.phase_times, Phase::state_checks, [&] {
         check_land_storages(m);
+        report_reach_withdrawals(m);
+    });
+    timed(m.phase_times, Phase::day_end_aquifer, [&] {
         record_max_canal_depth(m);
         add_day_to_run_totals(m);
         assemble_recharge(m);

@@ -60,19 +60,43 @@ float point_source_conc(const Model& m, const reachps_type& ps, int k) {
 
 // The day's point sources join the step's external inflows, in every run:
 // the water enters whether or not constituents are simulated. A source
-// brings its own concentrations; a withdrawal takes the reach's.
+// brings its own concentrations; a withdrawal takes the reach's, and no more
+// water than the reach holds above its minimum depth after the step's other
+// takers and the withdrawals before it. What a withdrawal could not take is
+// booked as its shortfall.
 void add_point_sources(Model& m) {
+    routing_work_type& w = m.routing;
     const bool lower = lower_layer(m);
     const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nreachps; ++n) {
-        const reachps_type& ps = m.reachps(n);
+        reachps_type& ps = m.reachps(n);
+        ps.step_take = 0.0f;
         const int r = ps.reach_no;
-        const float q = ps.ps_flow;
+        float q = ps.ps_flow;
         const bool source = q > 0.0f;
         reach_step_type& st = m.reach_step(r);
         const reach_state_type& rs = m.reach_state(r);
-        if (!source && m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth)
-            continue;
+        if (source) {
+            ps.ps_added += static_cast<double>(dt * q);
+            ps.tot_ps_added += static_cast<double>(dt * q);
+        } else if (q < 0.0f) {
+            const float wanted = -(dt * q);
+            float take = wanted;
+            if (m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth) {
+                take = 0.0f;
+            } else {
+                const double room = reach_room(m, r) - static_cast<double>(w.withdrawn(r));
+                if (static_cast<double>(take) > room) take = static_cast<float>(std::max(room, 0.0));
+            }
+            if (take < wanted) {
+                ps.ps_short += static_cast<double>(wanted - take);
+                ps.tot_ps_short += static_cast<double>(wanted - take);
+            }
+            if (!(take > 0.0f)) continue;
+            if (take < wanted) q = -take / dt;
+            ps.step_take = take;
+            w.withdrawn(r) += take;
+        }
         st.lateral_in += dt * q;
         for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
         if (lower)
@@ -99,16 +123,19 @@ void size_to(Array1<T>& a, int lo, int hi) {
     if (a.lo() != lo || a.hi() != hi) a.allocate(lo, hi);
 }
 
-// The scratch arrays of the step: geometry of links and boundaries, the
-// reaches' depths, inflow rates and areas, and the ends of every reach.
-// Sized on the first call; later calls only refill them.
-void prepare_work(Model& m) {
+// The scratch arrays of the step: sized on the first call, the withdrawals
+// of the step cleared.
+void size_work(Model& m) {
     routing_work_type& w = m.routing;
     const int nr = m.nreach, nl = m.nreachcon, nb = m.ntrans;
     const int slots = 2 * nl + nb;
     size_to(w.depth, 0, nr);
     size_to(w.lateral, 0, nr);
     size_to(w.area, 0, nr);
+    size_to(w.withdrawn, 0, nr);
+    size_to(w.floor, 0, nr);
+    size_to(w.lateral0, 0, nr);
+    size_to(w.cut, 0, nr);
     size_to(w.first, 0, nr + 1);
     size_to(w.ends, 1, slots);
     size_to(w.link, 1, nl);
@@ -116,15 +143,30 @@ void prepare_work(Model& m) {
     size_to(w.dz, 1, slots);
     size_to(w.flux, 1, slots);
     size_to(w.flux_lower, 1, slots);
+    for (int r = 0; r <= nr; ++r) w.withdrawn(r) = 0.0f;
+}
+
+// The scratch arrays of the step: geometry of links and boundaries, the
+// reaches' depths, inflow rates and areas, and the ends of every reach.
+void prepare_work(Model& m) {
+    routing_work_type& w = m.routing;
+    const int nr = m.nreach, nl = m.nreachcon, nb = m.ntrans;
 
     // The outfall keeps depth 0 and takes no inflow of its own.
     w.depth(0) = 0.0;
     w.lateral(0) = 0.0f;
     w.area(0) = m.reach_par.empty() ? 1.0f : m.reach_par(0).area;  // a model may have no network at all
     for (int r = 1; r <= nr; ++r) {
+        const float lateral = m.reach_step(r).lateral_in;
         w.depth(r) = m.reach_state(r).depth;
-        w.lateral(r) = m.reach_step(r).lateral_in;
+        w.lateral(r) = lateral;
         w.area(r) = m.reach_par(r).area;
+        // Without its withdrawals the net rate may not be cut: the other
+        // takers' water is already in the aquifer, a canal or a reservoir.
+        // (With no withdrawal this is the net rate itself, or 0.)
+        w.floor(r) = std::min(lateral + w.withdrawn(r) / m.dt_seconds, 0.0f);
+        w.lateral0(r) = lateral;
+        w.cut(r) = 0.0;
     }
 
     const float friction_factor = kFrictionFactor * m.grav;
@@ -332,35 +374,73 @@ void boundary_flows(Model& m, float dt) {
     }
 }
 
-// Depth of reach r after its net external inflow over the sub-step. A net
-// outflow that would take the reach below the minimum depth is halved (with
-// its mass rates) until it does not, or until nothing is left of it; the
-// halved rates hold for the rest of the step.
+// Depth of reach r after its net external inflow over dt_lat seconds of the
+// sub-step. A net outflow that would take the reach below the minimum depth
+// is cut, halving what may be cut of it (its withdrawals), until it does
+// not, or until nothing is left to cut; the cut rate holds for the rest of
+// the step.
 template <class Depth>
-Depth trial_depth(Model& m, int r, float dt) {
+Depth trial_depth(Model& m, int r, float dt_lat) {
     routing_work_type& w = m.routing;
     const double d = w.depth(r);
     float& lateral = w.lateral(r);
-    Depth h = static_cast<Depth>(d + dt * lateral / w.area(r));
-    while (h < m.reach_min_depth && lateral < 0.0f) {
-        lateral = 0.5f * lateral;
-        reach_step_type& st = m.reach_step(r);
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) = 0.5f * st.mass_in(k);
-        h = static_cast<Depth>(d + dt * lateral / w.area(r));
+    const float floor = w.floor(r);
+    Depth h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
+    while (h < m.reach_min_depth && lateral < floor) {
+        lateral = floor + 0.5f * (lateral - floor);
+        h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
     }
+    if (lateral != w.lateral0(r)) w.cut(r) += static_cast<double>(dt_lat) * (lateral - w.lateral0(r));
     return h;
 }
 
 // New depth of every reach, committed: its external inflow, then the links
-// and boundaries at its ends.
+// and boundaries at its ends. The external inflow runs over the step's
+// 1,800 s and no longer: a last sub-step that carries the routed time past
+// them takes only what is left of them.
 void update_depths(Model& m, float dt) {
     routing_work_type& w = m.routing;
     const bool trial_in_double = m.behaviours.reach_trial_depth_double;
+    const float dt_lat = std::min(dt, m.dt_seconds - w.elapsed);
     for (int r = 1; r <= m.nreach; ++r) {
-        double d = trial_in_double ? trial_depth<double>(m, r, dt) : trial_depth<float>(m, r, dt);
+        double d = trial_in_double ? trial_depth<double>(m, r, dt_lat) : trial_depth<float>(m, r, dt_lat);
         for (int e = w.first(r); e < w.first(r + 1); ++e) d += w.dz(w.ends(e));
         w.depth(r) = d;
         m.reach_state(r).depth = d;
+    }
+}
+
+// What the limiter cut of each reach's withdrawals stays in the reach with
+// its mass; each withdrawal of the reach takes its share of what was
+// withdrawn, and the rest is its shortfall.
+void settle_withdrawals(Model& m) {
+    routing_work_type& w = m.routing;
+    const bool lower = lower_layer(m);
+    const float dt = m.dt_seconds;
+    for (int r = 1; r <= m.nreach; ++r) {
+        if (w.cut(r) == 0.0) continue;
+        const double cut = std::min(w.cut(r), static_cast<double>(w.withdrawn(r)));
+        w.cut(r) = cut;
+        reach_step_type& st = m.reach_step(r);
+        const reach_state_type& rs = m.reach_state(r);
+        const float back = static_cast<float>(cut) / dt;
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += back * rs.conc(k);
+        if (lower)
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += back * rs.conc_lower(k);
+    }
+    for (int n = 1; n <= m.nreachps; ++n) {
+        reachps_type& ps = m.reachps(n);
+        if (!(ps.step_take > 0.0f)) continue;
+        const int r = ps.reach_no;
+        double taken = ps.step_take;
+        if (w.cut(r) > 0.0) {
+            const double share = 1.0 - w.cut(r) / static_cast<double>(w.withdrawn(r));
+            taken = static_cast<double>(ps.step_take) * std::max(share, 0.0);
+            ps.ps_short += ps.step_take - taken;
+            ps.tot_ps_short += ps.step_take - taken;
+        }
+        ps.ps_withdrawn += taken;
+        ps.tot_ps_withdrawn += taken;
     }
 }
 
@@ -514,6 +594,7 @@ void concentration_integrals(Model& m) {
 
 void reach_step_begin(Model& m) {
     if (m.ntrans > 0) get_tide_elev(m);
+    size_work(m);
     add_point_sources(m);
     inflow_rates(m);
     prepare_work(m);
@@ -547,6 +628,7 @@ void reach_step_end(Model& m) {
     write_pump_log(m);
     // The net inflow rates as the limiter left them.
     for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).lateral_in = m.routing.lateral(r);
+    settle_withdrawals(m);
     check_stability(m);
     step_means(m);
     step_volumes(m);
@@ -555,6 +637,17 @@ void reach_step_end(Model& m) {
     m.max_wq_substeps = std::max(m.max_wq_substeps, n);
     transport(m, n);
     concentration_integrals(m);
+}
+
+void report_reach_withdrawals(Model& m) {
+    for (int n = 1; n <= m.nreachps; ++n) {
+        const reachps_type& ps = m.reachps(n);
+        if (!(ps.ps_short > 0.0)) continue;
+        say(m, "warning: reach point source " + std::to_string(n) + " (" + std::string(rtrim(ps.file_name)) +
+                   ", reach " + std::to_string(ps.reach_no) + ") withdrew " + shortest(static_cast<float>(ps.ps_withdrawn)) +
+                   " of the " + shortest(static_cast<float>(ps.ps_withdrawn + ps.ps_short)) + " cu ft it asked for on " +
+                   std::string(rtrim(m.date_text)) + ": the reach held no more above its minimum depth");
+    }
 }
 
 void reach_routing(Model& m) {

@@ -66,6 +66,27 @@ struct OutletFlows {
     }
 };
 
+// The intakes of a reservoir (its diversion, and its exchange when the
+// reach stands higher) take no more than their reach can give above its
+// minimum depth, the diversion first: the reservoir receives exactly what
+// leaves the reach. The outfall is outside water and sets no limit.
+void limit_intakes(const Model& m, const res_par_type& rp, OutletFlows& q) {
+    const float dt = m.dt_seconds;
+    const res_outlet_type& d = rp.outlet(res_outlet::diversion);
+    const res_outlet_type& e = rp.outlet(res_outlet::exchange);
+    double diverted = 0.0;
+    if (d.outlet_on && q.diversion > 0.0f && d.reach_no > 0) {
+        const double room = reach_room(m, d.reach_no);
+        if (static_cast<double>(dt * q.diversion) > room) q.diversion = static_cast<float>(room / dt);
+        diverted = static_cast<double>(dt * q.diversion);
+    }
+    if (e.outlet_on && q.exchange < 0.0f && e.reach_no > 0) {
+        double room = reach_room(m, e.reach_no);
+        if (d.outlet_on && d.reach_no == e.reach_no) room = std::max(room - diverted, 0.0);
+        if (static_cast<double>(dt * -q.exchange) > room) q.exchange = -static_cast<float>(room / dt);
+    }
+}
+
 OutletFlows outlet_flows(const Model& m, int n) {
     const res_par_type& rp = m.res_par(n);
     const float h = m.res_state(n).depth;
@@ -90,6 +111,7 @@ OutletFlows outlet_flows(const Model& m, int n) {
                                          static_cast<double>(m.reach_par(r).bottom_elev)) *
                                         static_cast<double>(o.par(2)));
     }
+    limit_intakes(m, rp, q);
     return q;
 }
 
@@ -276,6 +298,7 @@ void divert_from_reach(Model& m, int n, int r, float q) {
     }
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in -= dt * q;
+    rt.intake += dt * q;
     for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) -= dt * q * rs.conc(k);
     if (m.multiple_layers)
         for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) -= dt * q * rs.conc_lower(k);

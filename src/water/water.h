@@ -59,6 +59,12 @@ void add_land_basin_flux(Model&);
 // number; the first that is not stops the run, naming the cell, the day and
 // the storage.
 void check_land_storages(Model&);
+// check_network_state
+// End of a step: every depth, flow, volume and concentration of the reaches,
+// links, boundaries, reservoir layers and canals is a finite number; the
+// first that is not stops the run, naming the element, the quantity, the
+// date and the step.
+void check_network_state(Model&);
 // pwater_v3
 void init_pw(Model&);
 void pw_v3(Model&);
@@ -177,6 +183,9 @@ void reach_routing(Model&);
 void reach_step_begin(Model&);
 float reach_substep(Model&);
 void reach_step_end(Model&);
+// End of the day: one console line for every reach withdrawal that could not
+// take all it asked for, naming the source, the date and the volumes.
+void report_reach_withdrawals(Model&);
 // structures: flows of every weir, pump, culvert and gate for the routing
 // sub-step, from the reach stages at its start.
 void structure_weir(Model&);

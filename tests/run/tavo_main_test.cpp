@@ -445,6 +445,46 @@ TEST(SubStep, RainIrrigationAndInactiveCellsOverADay) {
     EXPECT_EQ(off.cst.runoff_conc(3), 0.0f);  // cleared in every cell
 }
 
+// A reach concentration that grows without bound (a decay factor of 1e10
+// a step) leaves single precision in the fourth step of the first day: the
+// run stops there as a model stop, naming the reach, the quantity, the date
+// and the step, and writes no progress line.
+TEST(SubStep, AStateThatIsNoLongerFiniteStopsTheRunAtTheEndOfItsStep) {
+    for (bool beta : {false, true}) {
+        test::TempDir dir;
+        std::ostringstream out;
+        Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
+        series_model(m, dir.dir());
+        set_period(m, 2000, 1, 5, 2000, 1, 6);
+        dir.write("evap.csv", evap_days(2000, 1, 1, 10));
+        dir.write("rainfall.csv", rain_days(2000, 1, 1, 10));
+        scrollinput_evap(m);
+        scrollinput_rain(m);
+        m.basic_wq = m.transport_simulated = true;
+        m.nwq = 5;
+        m.grav = 32.2f;
+        m.reach_min_depth = 4.0f;
+        m.nreach = 1;
+        allocate_reaches(m, 1);
+        m.reach_par(1).length = 1000.0f;
+        m.reach_par(1).width = 10.0f;
+        m.reach_par(1).area = 10000.0f;
+        m.reach_state(1).depth = 6.0;
+        m.reach_state(1).conc(2) = 1.0f;
+        m.reach_wq(1).decay_factor(2) = 1.0e10f;
+        const int status = run_guarded(m, [&] {
+            day_loop(m);
+            return 0;
+        });
+        const std::string expected =
+            " reach 1: the concentration of constituent 2 is Infinity at the end of step 4 of 01/05/2000, not a "
+            "finite number\n";
+        EXPECT_EQ(status, kExitModelStop);
+        EXPECT_THAT(out.str(), HasSubstr(expected));
+        EXPECT_THAT(out.str(), Not(HasSubstr("finished")));
+    }
+}
+
 TEST(RandomDraws, ThreeDrawsEveryDayInEveryMode) {
     Model m;
     once_a_day(m);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -497,70 +498,255 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
     }
 }
 
-// ---- the lateral limiter ------------------------------------------------------------------
+// ---- the lateral limiter and the takers of reach water ------------------------------------
 
-// A reach at 4.5 ft losing 27,000 cu ft over the step (15 cfs) would fall to
-// 3.9 ft in 40 s: the rate and the mass rates are halved once, to 4.2 ft,
-// and stay halved: the next sub-step halves them again, to 4.05 ft. The
-// trial depth is single precision in the current build, double in the
-// earlier one.
-TEST(ReachRouting, LimiterHalvesNetOutflowsNearTheMinimumDepth) {
+// A reach point source on reach r of the given flow (cfs) and file name.
+void add_point_source(Model& m, int r, float flow, const std::string& file = "ps.csv") {
+    const int n = m.nreachps + 1;
+    Array1<reachps_type> ps(n);
+    for (int k = 1; k < n; ++k) ps(k) = m.reachps(k);
+    m.reachps = std::move(ps);
+    m.nreachps = n;
+    m.reachps(n).reach_no = r;
+    m.reachps(n).ps_flow = flow;
+    m.reachps(n).file_name = file;
+}
+
+// A reach of 1,000 sq ft at 4.5 ft whose pump empties it into the outfall
+// at 10 cfs, with 5 ft of water at 28.3 (1 mg/l) and two takers: the
+// aquifer, booked before the routing (50 cu ft), and a withdrawal of 0.25
+// cfs (450 cu ft, all the room left above 4 ft). As the pump draws the
+// reach under the minimum depth the limiter cuts the withdrawal, and only
+// the withdrawal: the aquifer has its 50 cu ft already. Every taker draws
+// the reach's own concentration, so the concentration stays 28.3 however
+// the cut falls. The pump stops at 3.6 ft.
+TEST(ReachRouting, LimiterCutsOnlyWithdrawals) {
     for (bool beta : {false, true}) {
         Model m{beta ? beta_behaviours() : tavo_behaviours()};
-        make_network(m, 1, {});
-        m.nwq = 5;
-        m.reach_par(1).length = 100.0f;  // 1,000 sq ft
+        make_network(m, 1, {{1, 0}});
+        set_mode(m, Mode::Basic);
+        m.reach_par(1).width = 1.0f;  // 1,000 sq ft
         m.reach_state(1).depth = 4.5;
-        m.reach_step(1).lateral_out = 27000.0f;
-        m.reach_step(1).mass_in(2) = 1800.0f;        // 1 a second
-        m.reach_step(1).mass_in_lower(2) = 1800.0f;  // never halved
-        m.multiple_layers = true;
+        m.reach_state(1).conc(1) = 28.3f;
+        m.reach_step(1).lateral_out = 50.0f;
+        m.reach_step(1).mass_in(1) = -50.0f * 28.3f;
+        add_point_source(m, 1, -0.25f);
+        hang_pump(m, 1, 1, 10.0f);
         complete(m);
         reach_step_begin(m);
-        EXPECT_EQ(reach_substep(m), 40.0f);
-        const float drop = 40.0f * -7.5f / 1000.0f;  // -0.3 ft
-        if (beta)
-            EXPECT_EQ(m.reach_state(1).depth, 4.5 + drop);
-        else
-            EXPECT_EQ(m.reach_state(1).depth, static_cast<float>(4.5 + drop));
-        EXPECT_EQ(m.routing.lateral(1), -7.5f);
-        EXPECT_EQ(m.reach_step(1).mass_in(2), 0.5f);
-        reach_substep(m);
-        EXPECT_NEAR(m.reach_state(1).depth, 4.05, 1e-6);
-        EXPECT_EQ(m.routing.lateral(1), -3.75f);
-        EXPECT_EQ(m.reach_step(1).mass_in(2), 0.25f);
-        EXPECT_EQ(m.reach_step(1).mass_in_lower(2), beta ? 1800.0f : 1.0f);
+        EXPECT_FLOAT_EQ(m.reachps(1).step_take, 450.0f);
+        EXPECT_NEAR(m.routing.floor(1), -50.0f / 1800.0f, 1e-7f);  // the aquifer's rate
+        float uncut = 0.0f;  // time before the cut, s
+        float pumped = 0.0f;
+        while (m.routing.elapsed < 1800.0f) {
+            const float t = m.routing.elapsed;
+            const float dt = reach_substep(m);
+            pumped += dt * m.link_flow(1).flow;
+            if (m.routing.lateral(1) == m.routing.lateral0(1)) uncut = t + dt;
+            if (m.reach_state(1).depth < 3.6) m.pump(1).rate_out = 0.0f;
+        }
+        reach_step_end(m);
+        const std::string what = beta ? "beta" : "tavo";
+        ASSERT_GT(uncut, 0.0f) << what;
+        ASSERT_LT(uncut, 1800.0f) << what;
+        // Cut to what may not be cut: the aquifer's share.
+        EXPECT_FLOAT_EQ(m.reach_step(1).lateral_in, m.routing.floor(1)) << what;
+        const reachps_type& ps = m.reachps(1);
+        EXPECT_NEAR(ps.ps_withdrawn, 0.25 * uncut, 1e-3) << what;
+        EXPECT_NEAR(ps.ps_withdrawn + ps.ps_short, 450.0, 1e-3) << what;
+        EXPECT_NEAR(m.reach_state(1).depth, 4.5 - (pumped + 50.0 + ps.ps_withdrawn) / 1000.0, 1e-5) << what;
+        EXPECT_NEAR(m.reach_state(1).conc(1), 28.3f, 1e-4f) << what;
     }
 }
 
-// Below the minimum depth a net outflow is halved until nothing is left of
-// it; a net inflow is never limited.
-TEST(ReachRouting, LimiterBelowTheMinimumDepth) {
+// A withdrawal larger than its reach (100,000 cfs from 60,000 cu ft) takes
+// what the reach holds above 4 ft after the aquifer's 5,000 cu ft, 15,000
+// cu ft; a second withdrawal on the reach finds nothing left. The reach
+// takes 2 cfs of inflow at 2 mg/l all day. First step: (28.3 x 60,000 -
+// 28.3 x 20,000 + 56.6 x 3,600) / 43,600 = 30.6367; after it the reach
+// stands at 4.36 ft every morning and gives the first source its 3,600 cu ft.
+// The shortfall is reported once, at the end of the day.
+TEST(ReachRouting, WithdrawalTakesNoMoreThanTheReachHoldsAboveItsMinimumDepth) {
+    for (bool beta : {false, true}) {
+        std::ostringstream out;
+        Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
+        make_network(m, 1, {});
+        set_mode(m, Mode::Basic);
+        m.reach_state(1).conc(1) = 28.3f;
+        add_point_source(m, 1, -1.0e5f, "intake.csv");
+        add_point_source(m, 1, -1.0f, "small.csv");
+        add_point_source(m, 1, 0.0f, "idle.csv");
+        for (int n = 1; n <= 3; ++n)
+            if (beta) m.reachps(n).ps_conc.fill(0.0f);
+        complete(m);
+        m.date_text = "01/02/2000 ";
+        const std::string what = beta ? "beta" : "tavo";
+        for (int step = 1; step <= 48; ++step) {
+            reset_step_inflows(m);
+            reach_step_type& st = m.reach_step(1);
+            st.lateral_in = 3600.0f;
+            st.mass_in(1) = 3600.0f * 56.6f;
+            if (step == 1) {
+                st.lateral_out = 5000.0f;
+                st.mass_in(1) -= 5000.0f * 28.3f;
+            }
+            reach_routing(m);
+            if (step == 1) {
+                EXPECT_FLOAT_EQ(m.reachps(1).step_take, 15000.0f) << what;
+                EXPECT_EQ(m.reachps(2).step_take, 0.0f) << what;
+                EXPECT_NEAR(m.reach_state(1).depth, 4.36, 1e-5) << what;
+                EXPECT_NEAR(m.reach_state(1).conc(1), 30.6367f, 1e-3f) << what;
+            }
+            ASSERT_TRUE(std::isfinite(m.reach_state(1).conc(1))) << what << " step " << step;
+        }
+        EXPECT_NEAR(m.reach_state(1).depth, 4.36, 1e-4) << what;
+        EXPECT_GT(m.reach_state(1).conc(1), 30.6367f) << what;
+        EXPECT_LT(m.reach_state(1).conc(1), 56.6f) << what;
+        const reachps_type& big = m.reachps(1);
+        // Within the rounding of the reach's single-precision trial depths.
+        EXPECT_NEAR(big.ps_withdrawn, 15000.0 + 47.0 * 3600.0, 10.0) << what;
+        EXPECT_NEAR(big.ps_withdrawn + big.ps_short, 48.0 * 1.8e8, 1e3) << what;
+        EXPECT_EQ(big.tot_ps_withdrawn, big.ps_withdrawn) << what;
+        EXPECT_EQ(big.tot_ps_short, big.ps_short) << what;
+        const reachps_type& small = m.reachps(2);
+        EXPECT_LT(small.ps_withdrawn, 0.1) << what;
+        EXPECT_NEAR(small.ps_withdrawn + small.ps_short, 48.0 * 1800.0, 0.01) << what;
+        EXPECT_EQ(m.reachps(3).ps_short, 0.0) << what;
+
+        report_reach_withdrawals(m);
+        EXPECT_EQ(out.str(),
+                  " warning: reach point source 1 (intake.csv, reach 1) withdrew " +
+                      shortest(static_cast<float>(big.ps_withdrawn)) + " of the " +
+                      shortest(static_cast<float>(big.ps_withdrawn + big.ps_short)) +
+                      " cu ft it asked for on 01/02/2000: the reach held no more above its minimum depth\n"
+                      " warning: reach point source 2 (small.csv, reach 1) withdrew " +
+                      shortest(static_cast<float>(small.ps_withdrawn)) +
+                      " of the 86400.0 cu ft it asked for on 01/02/2000: the reach held no more above its minimum "
+                      "depth\n")
+            << what;
+        // The morning clears the day's volumes; the run's stay.
+        reset_day_totals(m);
+        EXPECT_EQ(m.reachps(1).ps_short, 0.0) << what;
+        EXPECT_EQ(m.reachps(1).ps_withdrawn, 0.0) << what;
+        EXPECT_GT(m.reachps(1).tot_ps_short, 0.0) << what;
+    }
+}
+
+// A taker booked before the routing (the aquifer, a canal pumping back, a
+// reservoir intake) has its water already: a reach below the minimum depth
+// still gives it in full. A net inflow is never limited either.
+TEST(ReachRouting, LimiterLeavesTheOtherTakersAlone) {
+    for (bool beta : {false, true}) {
+        Model m{beta ? beta_behaviours() : tavo_behaviours()};
+        make_network(m, 2, {});
+        m.nwq = 5;
+        m.reach_state(1).depth = 3.0;
+        m.reach_step(1).lateral_out = 1800.0f;  // 1 cfs out
+        m.reach_step(1).mass_in(1) = -1800.0f;
+        m.reach_state(2).depth = 2.0;
+        m.reach_step(2).lateral_in = 18000.0f;  // 10 cfs in
+        complete(m);
+        reach_routing(m);
+        EXPECT_NEAR(m.reach_state(1).depth, 3.0 - 0.18, 1e-5);
+        EXPECT_EQ(m.reach_step(1).lateral_in, -1.0f);
+        EXPECT_EQ(m.reach_step(1).mass_in(1), -1.0f);
+        EXPECT_NEAR(m.reach_state(2).depth, 3.8, 1e-5);
+        EXPECT_EQ(m.reach_step(2).lateral_in, 10.0f);
+    }
+}
+
+// A reservoir's diversion and its exchange (when the reach stands higher)
+// take from the reach no more than it holds above 4 ft, the diversion
+// first; the reservoir gains exactly the water and the mass the reach
+// loses.
+// Reach 1 holds 10,000 sq ft at 28.3; the diversion asks for 100 cfs
+// (180,000 cu ft), the exchange 2 cfs per foot of head.
+TEST(ReachRouting, ReservoirIntakesTakeWhatTheReachGives) {
+    struct Case {
+        double depth;  // reach 1, ft
+        bool exchange;
+        double diverted, exchanged;  // cu ft
+    } cases[] = {
+        {3.9, false, 0.0, 0.0},      // a dry reach gives nothing
+        {4.0, false, 0.0, 0.0},
+        {4.5, false, 5000.0, 0.0},   // all it has above 4 ft
+        {4.5, true, 5000.0, 0.0},    // nothing left for the exchange
+        {30.0, true, 180000.0, 80000.0},
+    };
+    for (bool beta : {false, true}) {
+        for (const Case& c : cases) {
+            Model m{beta ? beta_behaviours() : tavo_behaviours()};
+            make_network(m, 1, {{1, 0}});
+            set_mode(m, Mode::Basic);
+            m.reach_state(1).depth = c.depth;
+            m.reach_state(1).conc(1) = 28.3f;
+            hang_pump(m, 1, 1, 0.0f);
+            complete(m);
+            m.link_flow(1).flow = 100.0f;
+            m.nres = 1;
+            allocate_reservoirs(m, 1);
+            m.res_par(1).area = 1.0e5f;
+            m.res_par(1).bottom_elev = 0.0f;
+            m.res_state(1).depth = 2.0f;
+            res_outlet_type& d = m.res_par(1).outlet(res_outlet::diversion);
+            d.outlet_on = true;
+            d.reach_no = 1;
+            d.link = 1;
+            d.par(2) = 1.0f;
+            if (c.exchange) {
+                res_outlet_type& e = m.res_par(1).outlet(res_outlet::exchange);
+                e.outlet_on = true;
+                e.reach_no = 1;
+                e.par(2) = 2.0f;
+            }
+            const double reach0 = m.reach_state(1).depth * 10000.0;
+            const double res0 = 2.0e5;
+            reset_step_inflows(m);
+            res_sta_exchanges(m);
+            res_sta_routing(m);
+            reach_routing(m);
+            const std::string what = std::string(beta ? "beta" : "tavo") + " depth " + std::to_string(c.depth);
+            const double reach1 = m.reach_state(1).depth * 10000.0;
+            const double res1 = static_cast<double>(m.res_state(1).depth) * 1.0e5;
+            const double moved = c.diverted + c.exchanged;
+            // Within the rounding of the reach's single-precision trial depths.
+            EXPECT_NEAR(reach0 - reach1, moved, 1e-5 * reach0) << what;
+            EXPECT_NEAR(res1 - res0, moved, 1e-6 * res0 + 0.1) << what;
+            double mass = 0.0;
+            for (int l = 1; l <= 5; ++l) mass += static_cast<double>(m.res_state(1).conc(l, 1)) * 0.2 * res1;
+            EXPECT_NEAR(mass, 28.3 * moved, 1e-5 * 28.3 * (moved + 1.0)) << what;
+            // The reach's volume rounds in its single-precision trial depths.
+            EXPECT_NEAR(m.reach_state(1).conc(1), 28.3f, 1e-4f * 28.3f) << what;
+        }
+    }
+}
+
+// A last sub-step that carries the routed time past 1,800 s takes only the
+// rest of the step's lateral inflow: the reach gets exactly the 18,000 cu ft
+// its sources gave, not 1,820 s of them.
+TEST(ReachRouting, LateralInflowRunsOverTheStepAndNoLonger) {
     Model m;
-    make_network(m, 2, {});
-    m.nwq = 5;
-    m.reach_state(1).depth = 3.0;
-    m.reach_step(1).lateral_out = 1800.0f;  // 1 cfs out
-    m.reach_step(1).mass_in(1) = 1800.0f;
-    m.reach_state(2).depth = 2.0;
-    m.reach_step(2).lateral_in = 18000.0f;  // 10 cfs in
+    make_network(m, 2, {{1, 2}});
+    for (int r = 1; r <= 2; ++r) m.reach_par(r).length = 2000.0f;
+    m.reach_state(1).depth = 10.0;
+    hang_pump(m, 1, 1, 0.0f);
     complete(m);
+    m.link_flow(1).flow = 2200.0f;  // a first sub-step of 20 s, then 40 s
+    m.reach_step(2).lateral_in = 18000.0f;
     reach_routing(m);
-    EXPECT_EQ(m.reach_state(1).depth, 3.0);
-    EXPECT_EQ(m.reach_step(1).lateral_in, 0.0f);
-    EXPECT_LT(m.reach_step(1).mass_in(1), 1.0e-40f);
-    EXPECT_NEAR(m.reach_state(2).depth, 3.8, 1e-5);
-    EXPECT_EQ(m.reach_step(2).lateral_in, 10.0f);
+    EXPECT_EQ(m.routing.elapsed, 1820.0f);
+    EXPECT_NEAR(m.reach_state(1).depth, 10.0, 1e-6);
+    EXPECT_NEAR(m.reach_state(2).depth, 6.0 + 18000.0 / 20000.0, 1e-6);
 }
 
 // ---- point sources ----------------------------------------------------------------------
 
 // The day's point source of a reach joins the step's inflow rates: a source
 // brings its concentrations (to both layers of a two-layer run, its water
-// once), a withdrawal takes the reach's own; the water enters in every run,
-// with or without water quality. The earlier build holds their
-// concentrations in mg/l and suspends withdrawals from a reach below the
-// minimum depth.
+// once), a withdrawal takes the reach's own, and no more water than the
+// reach holds above 4 ft; the water enters in every run, with or without
+// water quality. The earlier build holds their concentrations in mg/l and
+// suspends withdrawals from a reach below the minimum depth.
 TEST(ReachRouting, PointSourcesJoinTheInflows) {
     struct Case {
         bool beta;
@@ -571,7 +757,8 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
     } cases[] = {
         {false, Mode::Basic, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 0.0f},
         {false, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
-        {false, Mode::Basic, 3.0, -2.0f, -2.0f, -20.0f, 0.0f},
+        {false, Mode::Basic, 3.0, -2.0f, 0.0f, 0.0f, 0.0f},  // nothing above 4 ft to take
+        {false, Mode::Basic, 4.1, -2.0f, -1000.0f / 1800.0f, -10000.0f / 1800.0f, 0.0f},  // 1,000 cu ft
         {false, Mode::Basic, 6.0, 0.0f, 0.0f, 0.0f, 0.0f},
         {false, Mode::None, 6.0, 2.0f, 2.0f, 0.0f, 0.0f},
         {false, Mode::None, 6.0, -2.0f, -2.0f, 0.0f, 0.0f},

@@ -28,6 +28,7 @@ struct Outlets : ::testing::Test {
         allocate_reaches(m, 3);
         for (int r = 1; r <= 3; ++r) {
             m.reach_par(r).bottom_elev = 5.0f;
+            m.reach_par(r).area = 1.0e5f;  // the intakes take what they ask
             m.reach_state(r).depth = 2.0;
             m.reach_state(r).conc(1) = 3.0f;
             m.reach_state(r).conc(2) = 6.0f;
@@ -293,6 +294,7 @@ struct Routing : ::testing::Test {
         m.reach_state(1).depth = 5.0;
         m.reach_par(1).width = 10.0f;
         m.reach_par(1).length = 100.0f;
+        m.reach_par(1).area = 1000.0f;
         m.nres = 1;
         allocate_reservoirs(m, 1);
         m.res_par(1).area = 1000.0f;

@@ -1,0 +1,116 @@
+// The state of the water bodies at the end of every step: a depth, flow,
+// volume or concentration that is no longer a finite number (an overflow,
+// a division by an empty volume) would spread through the network and into
+// every file the run writes. The first one found stops the run, naming the
+// element, the quantity, the date and the step.
+//
+// One pass over reaches, links, boundaries, reservoirs and canals per step:
+// no allocation or string work unless a value fails.
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/format.h"
+#include "core/model.h"
+#include "water/water.h"
+
+namespace tavo {
+
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+
+// The nwq concentrations c(1..nwq) are all finite; otherwise the first
+// constituent that is not.
+template <class Conc>
+int first_not_finite(const Conc& c, int nwq) {
+    for (int k = 1; k <= nwq; ++k)
+        if (!std::isfinite(c(k))) return k;
+    return 0;
+}
+
+std::string constituent(const char* what, int k) {
+    return std::string(what) + " of constituent " + std::to_string(k);
+}
+
+[[noreturn]] void stop(Model& m, const std::string& element, const std::string& quantity, double v) {
+    const std::string text = element + ": the " + quantity + " is " + shortest(v) + " at the end of step " +
+                             std::to_string(m.step_of_day) + " of " + std::string(rtrim(m.date_text)) +
+                             ", not a finite number";
+    say(m, text);
+    throw StopRun(text);
+}
+
+void check_reaches(Model& m) {
+    const bool lower = m.multiple_layers;
+    for (int r = 1; r <= m.nreach; ++r) {
+        const reach_state_type& rs = m.reach_state(r);
+        const auto name = [r] { return "reach " + std::to_string(r); };
+        if (!finite(rs.depth)) stop(m, name(), "depth", rs.depth);
+        if (!finite(rs.volume)) stop(m, name(), "volume", rs.volume);
+        if (const int k = first_not_finite(rs.conc, m.nwq)) stop(m, name(), constituent("concentration", k), rs.conc(k));
+        if (!lower) continue;
+        if (const int k = first_not_finite(rs.conc_lower, m.nwq))
+            stop(m, name(), constituent("lower-layer concentration", k), rs.conc_lower(k));
+    }
+}
+
+void check_links(Model& m) {
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const link_flow_type& f = m.link_flow(l);
+        if (finite(f.flow) && finite(f.step_flow)) continue;
+        const reachcon_type& c = m.reachcon(l);
+        const std::string name = "link " + std::to_string(l) + " (reach " + std::to_string(c.from_reach) +
+                                 " to reach " + std::to_string(c.to_reach) + ")";
+        if (!finite(f.flow)) stop(m, name, "flow", f.flow);
+        stop(m, name, "mean flow of the step", f.step_flow);
+    }
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const trans_type& t = m.trans(b);
+        if (!finite(t.bc_flow))
+            stop(m, "water-level boundary " + std::to_string(b) + " (reach " + std::to_string(t.seg) + ")", "flow",
+                 t.bc_flow);
+    }
+}
+
+void check_reservoirs(Model& m) {
+    for (int n = 1; n <= m.nres; ++n) {
+        const res_state_type& rs = m.res_state(n);
+        const auto name = [&] {
+            return "reservoir " + std::to_string(n) + " (" + std::string(rtrim(m.res_par(n).name)) + ")";
+        };
+        if (!finite(rs.depth)) stop(m, name(), "depth", rs.depth);
+        for (int l = 1; l <= 5; ++l)
+            for (int k = 1; k <= m.nwq; ++k)
+                if (!finite(rs.conc(l, k)))
+                    stop(m, name(), constituent("concentration", k) + " in layer " + std::to_string(l),
+                         rs.conc(l, k));
+    }
+}
+
+void check_canals(Model& m) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active || !holds_canal(p)) continue;
+            const cell_state_type& s = m.cell_state(i, j);
+            const int k = first_not_finite(s.canal_conc, m.nwq);
+            if (finite(s.SW_depth) && k == 0) continue;
+            const std::string name = "canal of cell (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+            if (!finite(s.SW_depth)) stop(m, name, "depth", s.SW_depth);
+            stop(m, name, constituent("concentration", k), s.canal_conc(k));
+        }
+    }
+}
+
+}  // namespace
+
+void check_network_state(Model& m) {
+    check_reaches(m);
+    check_links(m);
+    check_reservoirs(m);
+    check_canals(m);
+}
+
+}  // namespace tavo
