@@ -64,6 +64,8 @@ struct reach_day_type {
     float stage_sum = 0.0f;           // day integral of stage, ft-s
     Fixed1<double, 8> conc_sum;       // day integral of conc (conc x s)
     Fixed1<float, 8> conc_sum_lower;  // day integral of conc_lower
+    float rain_vol = 0.0f;            // direct rain of the day, cu ft
+    float evap_vol = 0.0f;            // open-water evaporation of the day, cu ft
 };
 
 // One reach-to-reach link; positive flow runs from from_reach to to_reach.

@@ -80,8 +80,7 @@ void cell_to_reach(Model& m) {
                 // The pump takes no more than the reach holds above its
                 // minimum depth, less what the step has already taken out
                 // of it (other canals, the aquifer).
-                const float room = water_above(rc.depth, m.reach_min_depth, rp.width * rp.length,
-                                               m.reach_step(r).lateral_out);
+                const float room = static_cast<float>(reach_room(m, r));
                 q = stage_ok ? -std::min(p.can_qmax, room / dt) : 0.0f;
                 m.irr_pcan -= q * dt;
             }

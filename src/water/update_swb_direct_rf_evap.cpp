@@ -22,6 +22,16 @@ float rain_and_evaporation(Depth& depth, float rain, float ev, float min_depth) 
     return ev;
 }
 
+// Rain is clean water and evaporation leaves what the water carries
+// behind: the concentrations of a body whose depth went from d_old to d_new
+// scale by d_old / d_new, so the mass it holds stays.
+template <class Conc>
+void keep_mass(Conc& c, int nwq, double d_old, double d_new) {
+    if (!(d_old > 0.0 && d_new > 0.0) || d_old == d_new) return;
+    const double f = d_old / d_new;
+    for (int k = 1; k <= nwq; ++k) c(k) = static_cast<float>(c(k) * f);
+}
+
 // The rain of the hour on a gauge, ft per sub-step; gauge 0 (a reach or
 // reservoir of a run without gauges) has none.
 float gauge_rain(const Model& m, int gauge, int hour, float steps_per_hour) {
@@ -44,14 +54,25 @@ void swb_evapandrain(Model& m, float evap, int hour) {
             cell_state_type& cs = m.cell_state(i, j);
             cell_day_type& cd = m.cell_day(i, j);
             const float rain = gauge_rain(m, cp.icolrf, hour, steps_per_hour);
+            const double before = cs.SW_depth;
             const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
+            keep_mass(cs.canal_conc, m.nwq, before, cs.SW_depth);
             cd.Can_rain += kInchesPerFoot * rain;
             cd.Can_evap += kInchesPerFoot * ev;
         }
     }
     for (int r = 1; r <= m.nreach; ++r) {
-        const float rain = gauge_rain(m, m.reach_par(r).icolrf, hour, steps_per_hour);
-        rain_and_evaporation(m.reach_state(r).depth, rain, ev_open, m.reach_min_depth);
+        const reach_par_type& rp = m.reach_par(r);
+        reach_state_type& rs = m.reach_state(r);
+        const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);
+        const double before = rs.depth;
+        const float ev = rain_and_evaporation(rs.depth, rain, ev_open, m.reach_min_depth);
+        // Both layers of a two-layer reach are fields over the same water.
+        keep_mass(rs.conc, m.nwq, before, rs.depth);
+        keep_mass(rs.conc_lower, m.nwq, before, rs.depth);
+        reach_day_type& d = m.reach_day(r);
+        d.rain_vol += rain * rp.area;
+        d.evap_vol += ev * rp.area;
     }
     // Reservoirs: the routing applies both to the water column. Their
     // outlets, canals and aquifer exchange have already set the step's

@@ -34,7 +34,8 @@ struct CanalOutlets : ::testing::Test {
         m.reach_min_depth = 4.0f;
         m.reach_par(1).bottom_elev = 10.0f;
         m.reach_par(1).width = 10.0f;
-        m.reach_par(1).length = 200.0f;  // 2,000 cu ft above the minimum depth
+        m.reach_par(1).length = 200.0f;
+        m.reach_par(1).area = 2000.0f;  // 2,000 cu ft above the minimum depth
         m.reach_state(1).depth = 5.0;
         m.res_par(1).area = 1.0e6f;
         m.reach_state(1).conc(1) = 8.0f;

@@ -31,6 +31,7 @@ struct WaterBodies : ::testing::Test {
         m.reach_par(1).bottom_elev = 2.0f;
         m.reach_par(1).width = 10.0f;
         m.reach_par(1).length = 100.0f;
+        m.reach_par(1).area = 1000.0f;
         m.reach_par(2).bottom_elev = 10.0f;
         m.reach_par(1).icolrf = 1;
         m.reach_par(2).icolrf = 1;
@@ -140,6 +141,38 @@ TEST_F(WaterBodies, GaugeZeroGivesNoRain) {
     EXPECT_EQ(m.reach_state(1).depth, 6.0 - static_cast<double>(2.0f * 0.24f / 576.0f));
     EXPECT_EQ(m.res_state(1).depth, 1.0f - 0.24f / 576.0f);
     EXPECT_EQ(m.res_day(1).rain_vol, 0.0f);
+}
+
+// Rain on a canal or a reach is clean water and evaporation leaves the mass
+// behind: 1/48 ft of rain on 1 ft of canal and on 6 ft of reach, then
+// 1/1200 ft of evaporation, keep the mass each holds (both layers of a
+// reach). The reach books its rain and evaporation in the day.
+TEST_F(WaterBodies, RainDilutesCanalsAndReachesAndEvaporationConcentratesThem) {
+    m.nwq = 2;
+    test::CellRef c = test::cell_at(m, 1, 1);
+    c.cs.SW_depth = 1.0;
+    c.cs.canal_conc(1) = 12.0f;
+    c.cs.canal_conc(2) = 3.0f;
+    reach_state_type& r = m.reach_state(1);
+    r.depth = 6.0;
+    r.conc(1) = 24.0f;
+    r.conc_lower(2) = 48.0f;
+    m.rain_hourly(1, 5) = 0.5f;
+    swb_evapandrain(m, 0.0f, 5);
+    const double rain = 1.0 / 48.0;
+    EXPECT_NEAR(c.cs.canal_conc(1), 12.0 / (1.0 + rain), 1e-5);
+    EXPECT_NEAR(c.cs.canal_conc(2), 3.0 / (1.0 + rain), 1e-6);
+    EXPECT_NEAR(r.conc(1), 24.0 * 6.0 / (6.0 + rain), 1e-5);
+    EXPECT_NEAR(r.conc_lower(2), 48.0 * 6.0 / (6.0 + rain), 1e-5);
+    EXPECT_FLOAT_EQ(m.reach_day(1).rain_vol, 1000.0f * 0.5f / 24.0f);
+
+    const double canal_mass = c.cs.canal_conc(1) * c.cs.SW_depth;
+    const double reach_mass = r.conc(1) * r.depth;
+    swb_evapandrain(m, 0.24f, 1);
+    EXPECT_NEAR(c.cs.canal_conc(1) * c.cs.SW_depth, canal_mass, 1e-5);
+    EXPECT_NEAR(r.conc(1) * r.depth, reach_mass, 1e-4);
+    EXPECT_GT(c.cs.canal_conc(1), 12.0 / (1.0 + rain));
+    EXPECT_FLOAT_EQ(m.reach_day(1).evap_vol, 1000.0f * 2.0f * 0.24f / 576.0f);
 }
 
 // Rain on a reservoir is clean water: it enters at the top and dilutes the
