@@ -33,21 +33,6 @@ void link_receiving_cells(Model& m) {
     }
 }
 
-void write_cell_types(Model& m) {
-    next_unit(m);
-    OutputFile f = create_output(project_file(m, "output/CHK_celltypes.txt"));
-    for (int i = 1; i <= m.num_i; ++i) {
-        for (int j = 1; j <= m.num_j; ++j) {
-            const cell_par_type& cp = m.cell_par(i, j);
-            if (!cp.active) continue;
-            f << (ListLine() << i << j << (cp.feature == '\0' ? ' ' : cp.feature) << cp.reach_flag << cp.res_flag
-                             << cp.canal_flag << cp.to_row << cp.to_col << cp.to_reach << cp.to_res)
-                     .str()
-              << '\n';
-        }
-    }
-    f.close();
-}
 
 // Harmonic mean of the conductivities on the two sides of a face; a side
 // that does not conduct closes the face.
@@ -122,9 +107,24 @@ void reservoir_gauges(Model& m) {
 
 }  // namespace
 
+void write_cell_types_check_file(Model& m) {
+    next_unit(m);
+    OutputFile f = create_output(project_file(m, "output/CHK_celltypes.txt"));
+    for (int i = 1; i <= m.num_i; ++i) {
+        for (int j = 1; j <= m.num_j; ++j) {
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
+            f << (ListLine() << i << j << (cp.feature == '\0' ? ' ' : cp.feature) << cp.reach_flag << cp.res_flag
+                             << cp.canal_flag << cp.to_row << cp.to_col << cp.to_reach << cp.to_res)
+                     .str()
+              << '\n';
+        }
+    }
+    f.close();
+}
+
 void derive_cell_links(Model& m) {
     link_receiving_cells(m);
-    write_cell_types(m);
     face_conductances(m);
     small_cell_rule(m);
     assign_reach_gauges(m);

@@ -1,3 +1,5 @@
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
@@ -147,6 +149,29 @@ void scrollpntsrcfiles(Model& m) {
     for (int k = 1; k <= m.nreachps; ++k) position(m.reachps(k).file_name, m.reachps(k).unit, read_reach_record);
     for (int k = 1; k <= m.ncellps; ++k) position(m.cellps(k).file_name, m.cellps(k).unit, read_cell_record);
 }
+void check_first_forcing_day(Model& m) {
+    if (m.series_ended_before_start) return;
+    // The clock and the series as the positioning left them.
+    const int year = m.year, month = m.month, day = m.day, jd = m.jd, offset = m.rain_date_offset;
+    const float julian_day = m.julian_day;
+    const std::string date_text = m.date_text;
+    ListReader* const series[] = {&m.evap_series, &m.rain_series, &m.solar_series, &m.temp_series};
+    long lines[std::size(series)];
+    for (std::size_t k = 0; k < std::size(series); ++k) lines[k] = series[k]->line_number();
+
+    read_day_forcing(m);
+
+    for (std::size_t k = 0; k < std::size(series); ++k)
+        series[k]->backspace(static_cast<int>(series[k]->line_number() - lines[k]));
+    m.year = year;
+    m.month = month;
+    m.day = day;
+    m.jd = jd;
+    m.julian_day = julian_day;
+    m.rain_date_offset = offset;
+    m.date_text = date_text;
+}
+
 void init_waterelevations(Model& m) {
     m.grav = 32.2f;
     m.can_min_depth = 0.25f;

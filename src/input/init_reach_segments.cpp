@@ -131,26 +131,6 @@ ListLine structure_line(int l, const char* kind, int count, const Array1<int>& l
     return line;
 }
 
-// output/CHK_cws.txt: the links with structures and their ends, then the
-// structures of each kind on every such link.
-void write_structure_check_file(Model& m) {
-    next_unit(m);
-    OutputFile f = create_output(project_file(m, "output/CHK_cws.txt"));
-    for (int k = 1; k <= m.ncws; ++k) {
-        const reachcon_type& c = m.reachcon(m.cws(k));
-        f << (ListLine() << k << m.cws(k) << c.from_reach << c.to_reach).str() << '\n';
-    }
-    f << (ListLine() << "------------------------").str() << '\n';
-    for (int l = 1; l <= m.nreachcon; ++l) {
-        const reachcon_type& c = m.reachcon(l);
-        if (!c.has_structures) continue;
-        f << structure_line(l, "W", c.weir_count, c.weir_list).str() << '\n';
-        f << structure_line(l, "G", c.gate_count, c.gate_list).str() << '\n';
-        f << structure_line(l, "C", c.culvert_count, c.culvert_list).str() << '\n';
-        f << structure_line(l, "P", c.pump_count, c.pump_list).str() << '\n';
-    }
-    f.close();
-}
 
 // A link leaving the outfall has no slope length of its own to drive a flow:
 // only structures can move water out of the outfall.
@@ -180,13 +160,31 @@ void complete_reach_geometry(Model& m) {
 
 }  // namespace
 
+void write_structure_check_file(Model& m) {
+    next_unit(m);
+    OutputFile f = create_output(project_file(m, "output/CHK_cws.txt"));
+    for (int k = 1; k <= m.ncws; ++k) {
+        const reachcon_type& c = m.reachcon(m.cws(k));
+        f << (ListLine() << k << m.cws(k) << c.from_reach << c.to_reach).str() << '\n';
+    }
+    f << (ListLine() << "------------------------").str() << '\n';
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const reachcon_type& c = m.reachcon(l);
+        if (!c.has_structures) continue;
+        f << structure_line(l, "W", c.weir_count, c.weir_list).str() << '\n';
+        f << structure_line(l, "G", c.gate_count, c.gate_list).str() << '\n';
+        f << structure_line(l, "C", c.culvert_count, c.culvert_list).str() << '\n';
+        f << structure_line(l, "P", c.pump_count, c.pump_list).str() << '\n';
+    }
+    f.close();
+}
+
 void init_reach_segments(Model& m) {
     hang_structures(m);
     check_outfall_links(m);
     for (int l = 1; l <= m.nreachcon; ++l)
         if (m.reachcon(l).has_structures) say(m, ListLine() << l << true);
     list_structure_links(m);
-    write_structure_check_file(m);
     complete_reach_geometry(m);
 }
 

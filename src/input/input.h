@@ -42,7 +42,12 @@ void read_cell2_file(Model& m);
 // Fixed monthly evapotranspiration coefficients by land-use code over the
 // whole grid (the earlier build runs it after the second cell table).
 void cell2_hardwires(Model& m);
+// The reach tables; their check files are written by
+// write_reach_check_files once every input has been read.
 void read_reach_file(Model& m);
+// output/CHK_reachgrid.txt (the reach-cell lines) and
+// output/CHK_reachnetwork.csv (every reach).
+void write_reach_check_files(Model& m);
 // The first link, in link order, that starts or ends at the reach (within a
 // link its from-reach is tested first); 0 when no link touches it.
 int first_link_of(const Model& m, int reach);
@@ -93,9 +98,15 @@ void read_rainmap_file(Model& m);
 // Links and checks that need more than one table (the last step of the
 // input).
 void derive_cell_links(Model& m);
+// output/CHK_celltypes.txt: every active cell with its kind, flags and the
+// cell, reach or reservoir it drains to as the tables give it.
+void write_cell_types_check_file(Model& m);
 
 // init_reach_segments
 void init_reach_segments(Model&);
+// output/CHK_cws.txt: the links with structures and their ends, then the
+// structures of each kind on every such link.
+void write_structure_check_file(Model&);
 // init_misc
 // The daily forcing series, opened and positioned at the start date.
 void scrollinput_evap(Model&);
@@ -109,6 +120,11 @@ void scrollpntsrcfiles(Model&);
 // The day's forcing records; false when the run ends instead (a series
 // ended, or the day is after the end date).
 bool read_day_forcing(Model&);
+// Reads the first day's forcing as the day loop will, so that a fault in
+// those records ends the run before any output file is written; then puts
+// the series and the clock back where the positioning left them (the day's
+// values read stay, to be read again).
+void check_first_forcing_day(Model&);
 // A daily record's date (a Julian day) against the day it must hold: a
 // different date ends the run naming the file, the line and both dates.
 void check_record_day(const ListReader& r, int found_jd, int expected_jd);

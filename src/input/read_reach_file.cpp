@@ -155,7 +155,10 @@ void read_reach_cells(Model& m) {
     });
 }
 
-void write_check_files(Model& m) {
+
+}  // namespace
+
+void write_reach_check_files(Model& m) {
     next_unit(m);
     OutputFile grid = create_output(project_file(m, "output/CHK_reachgrid.txt"));
     for (int k = 1; k <= m.nreachgrid; ++k) {
@@ -169,13 +172,10 @@ void write_check_files(Model& m) {
     net.close();
 }
 
-}  // namespace
-
 void read_reach_file(Model& m) {
     read_reaches(m);
     read_links(m);
     read_reach_cells(m);
-    write_check_files(m);
 }
 
 int first_link_of(const Model& m, int reach) {

@@ -230,6 +230,11 @@ void assign_file(Model& m, output_cell_type& o, int k, const std::string& label)
 }  // namespace
 
 void init_cell_output(Model& m) {
+    read_cell_output(m);
+    open_cell_output(m);
+}
+
+void read_cell_output(Model& m) {
     m.num_cell_output = 0;
     ListReader r = ListReader::open_optional(project_file(m, "outputcontrol_grid.csv"));
     if (!r.skip_or_eof()) return;
@@ -272,7 +277,9 @@ void init_cell_output(Model& m) {
             say(m, ListLine() << n << o.file_name(k));
         }
     }
+}
 
+void open_cell_output(Model& m) {
     for (int n = 1; n <= m.num_cell_output; ++n) {
         const output_cell_type& o = m.output_cells(n);
         ListLine flags;

@@ -65,6 +65,11 @@ void assign_file(Model& m, rch_output_type& o, int k, const std::string& name) {
 }  // namespace
 
 void init_rch_output(Model& m) {
+    read_rch_output(m);
+    open_rch_output(m);
+}
+
+void read_rch_output(Model& m) {
     m.num_rch_output = 0;
     ListReader r = ListReader::open_optional(project_file(m, "outputcontrol_reachseg.csv"));
     if (!r.skip_or_eof()) return;
@@ -111,7 +116,9 @@ void init_rch_output(Model& m) {
         if (m.advanced_wq) assign_file(m, o, m.multiple_layers ? two_layer : advanced, name);
         say(m, ListLine() << "reach outut file:\" " << name);
     }
+}
 
+void open_rch_output(Model& m) {
     for (int n = 1; n <= m.num_rch_output; ++n) {
         const rch_output_type& o = m.rch_out(n);
         for (int k = 1; k <= kinds; ++k) {

@@ -50,29 +50,31 @@ std::string emergency_file(const Model& m, int r) {
     return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
 }
 
-// The file of every reservoir, each its own; a file another output writes
-// ends the run before any file is written. The reservoir table has checked
-// that every name keeps its files inside the output folder.
-std::vector<std::string> file_names(Model& m) {
-    std::vector<std::string> names;
-    for (int r = 1; r <= m.nres; ++r) {
-        const res_par_type& rp = m.res_par(r);
-        names.push_back(project_file(m, "output/res_" + std::string(rtrim(rp.name)) + ".csv"));
-        claim_output_file(m, names.back(), "reservoir " + std::to_string(rp.res_id) + " of Reservoirs.csv");
-    }
-    return names;
+// The file of reservoir r. The reservoir table has checked that every name
+// keeps its files inside the output folder.
+std::string file_name(const Model& m, int r) {
+    return project_file(m, "output/res_" + std::string(rtrim(m.res_par(r).name)) + ".csv");
 }
 
 }  // namespace
 
 void init_res_output(Model& m) {
-    const std::vector<std::string> names = file_names(m);
+    claim_res_output(m);
+    open_res_output(m);
+}
+
+void claim_res_output(Model& m) {
+    for (int r = 1; r <= m.nres; ++r)
+        claim_output_file(m, file_name(m, r), "reservoir " + std::to_string(m.res_par(r).res_id) + " of Reservoirs.csv");
+}
+
+void open_res_output(Model& m) {
     using Names = std::span<const std::string_view>;
     const Names header = m.advanced_wq ? Names(kAdvancedNames) : Names(kBasicNames);
     for (int r = 1; r <= m.nres; ++r) {
         res_par_type& rp = m.res_par(r);
         rp.unit = next_unit(m);
-        open_daily_output(m, rp.unit, names[static_cast<std::size_t>(r - 1)], header);
+        open_daily_output(m, rp.unit, file_name(m, r), header);
     }
     const Names emergency = m.advanced_wq ? Names(kEmergencyAdvancedNames) : Names(kEmergencyBasicNames);
     for (int r = 1; r <= m.nres; ++r)

@@ -81,6 +81,11 @@ void read_cell_list(Model& m, output_polygon_type& poly, int p) {
 }  // namespace
 
 void init_polygon_output(Model& m) {
+    read_polygon_output(m);
+    open_polygon_output(m);
+}
+
+void read_polygon_output(Model& m) {
     const std::string table = project_file(m, "OutputPolygons.csv");
     if (file_exists(table)) m.poly_on = true;
     if (!m.poly_on) {
@@ -119,7 +124,9 @@ void init_polygon_output(Model& m) {
     }
 
     for (int p = 1; p <= m.num_output_polygons; ++p) read_cell_list(m, m.output_polygons(p), p);
+}
 
+void open_polygon_output(Model& m) {
     const std::string header = poly_header();
     for (int p = 1; p <= m.num_output_polygons; ++p) {
         output_polygon_type& poly = m.output_polygons(p);

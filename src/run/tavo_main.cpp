@@ -27,6 +27,11 @@ constexpr int kMaxDays = 36500;
 }  // namespace
 
 void start_up(Model& m) {
+    read_start_up_inputs(m);
+    open_outputs(m);
+}
+
+void read_start_up_inputs(Model& m) {
     write_banner(m);
     read_data(m);
     // The daily series are positioned, and the first record of each is
@@ -37,24 +42,35 @@ void start_up(Model& m) {
     m.buwo_runoff = false;
     init_reach_segments(m);
     init_timesteps(m);
-    open_stage_check_file(m);
     init_pw(m);
     init_waterelevations(m);
     read_hotstart(m);
     check_aquifer_step(m);
-    init_polygon_output(m);
+    read_polygon_output(m);
     claim_budget_files(m);
-    init_cellset2(m);
+    read_rch_output(m);
+    read_cell_output(m);
+    claim_res_output(m);
     stamp_day_before_start(m);
-    init_rch_output(m);
-    init_cell_output(m);
-    init_res_output(m);
-    init_cell_water_budgets(m);
     if (m.advanced_wq) {
         init_advanced(m);
         if (m.daily_solar) scrollinput_solar(m);
         if (m.daily_temperature) scrollinput_temperature(m);
     }
+    check_first_forcing_day(m);
+}
+
+void open_outputs(Model& m) {
+    write_reach_check_files(m);
+    write_cell_types_check_file(m);
+    write_structure_check_file(m);
+    init_cellset2(m);
+    open_stage_check_file(m);
+    open_polygon_output(m);
+    open_rch_output(m);
+    open_cell_output(m);
+    open_res_output(m);
+    init_cell_water_budgets(m);
     open_irrigation_check_files(m);
     open_pump_log(m);
 }

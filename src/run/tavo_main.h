@@ -18,7 +18,15 @@ int tavo_main(Model& m, int argc, const char* const* argv);
 int run_guarded(Model& m, const std::function<int()>& body);
 
 // The pieces of the run, in their order.
+// Start-up: every input is read and checked first, the first day's forcing
+// records included, so that a run that cannot start leaves the previous
+// run's outputs as they were; only then are the outputs opened. The
+// flow-path check runs with the outputs, since its report goes there: a
+// closed path stops the run after the start-up check files and before the
+// daily files.
 void start_up(Model& m);
+void read_start_up_inputs(Model& m);
+void open_outputs(Model& m);
 // One simulated day; false when the run ends instead (a forcing series
 // ended, or the day is after the end date), with nothing of that day done.
 bool run_day(Model& m);

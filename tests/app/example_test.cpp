@@ -245,7 +245,7 @@ TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
     std::filesystem::remove_all(d.path() / "output");
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 5) << r.out;
-    EXPECT_THAT(r.out, HasSubstr("output/CHK_reachgrid.txt: cannot create the file: its folder does not exist"));
+    EXPECT_THAT(r.out, HasSubstr(": cannot create the file: its folder does not exist"));
 }
 
 // Each kind of file the run writes, on a device that takes nothing: the run
@@ -367,6 +367,97 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.out, HasSubstr("./CellData_2.csv: cannot read the file: permission denied"));
     EXPECT_EQ(outputs_of(d), before);
+}
+
+// Every kind of start-up error, in every table, list and series the run
+// reads (a bad value in each table, a missing series, a bad first record of
+// a series): the run ends before it opens any output, and the previous
+// run's results stay byte for byte as they were.
+TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* file;
+        std::function<void(const test::TempDir&)> change;
+    };
+    // Value n of line k becomes v.
+    auto value = [](const char* file, std::size_t k, int n, std::string v) {
+        return Case{file, [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); }};
+    };
+    // Value n of the line that starts with `prefix` becomes v.
+    auto record = [](const char* file, std::string prefix, int n, std::string v) {
+        return Case{file, [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) { set_value(l[line_starting(l, prefix)], n, v); });
+                    }};
+    };
+    auto missing = [](const char* file) {
+        return Case{file, [=](const test::TempDir& d) { std::filesystem::remove(d.path() / file); }};
+    };
+    // An advanced run whose daily series (solar or temperature) starts with
+    // a bad record.
+    auto advanced_series = [](const char* file, bool solar) {
+        return Case{file, [=](const test::TempDir& d) {
+                        d.write(file, "Year,Month,Day,Value\n1999,12,25,x\n1999,12,26,20.0\n");
+                        d.write("modelparams.csv",
+                                "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,"
+                                "TempFile\n'basin','Bundled example basin',500.0,'Advanced: Single Layer',"
+                                "'12/25/1999','03/05/2000','evap.csv','" +
+                                    std::string(solar ? file : "-999") + "','" + (solar ? "-999" : file) + "'\n");
+                    }};
+    };
+    const Case cases[] = {
+        value("modelparams.csv", 1, 3, "0"),
+        value("TavoGrid.csv", 1, 2, "x"),
+        value("area_adjustments.csv", 1, 2, "x"),
+        value("flowlines.csv", 1, 5, "x"),
+        value("CellData_1.csv", 1, 20, "1.5"),
+        value("CellData_2.csv", 1, 18, "x"),
+        value("RFmap_index.csv", 2, 3, "x"),
+        value("reaches.csv", 1, 3, "x"),
+        value("reachcon.csv", 1, 2, "x"),
+        value("reachgrid.csv", 1, 2, "x"),
+        value("structures_Weirs.csv", 1, 4, "x"),
+        value("structures_Pumps.csv", 1, 4, "x"),
+        value("structures_Culverts.csv", 1, 4, "x"),
+        value("structures_Gates.csv", 1, 4, "x"),
+        value("Reservoirs.csv", 1, 3, "x"),
+        value("connections.csv", 1, 12, "x"),
+        value("resgrid.csv", 1, 2, "x"),
+        value("transport.csv", 1, 1, "x"),
+        value("PointSource_Grid.csv", 1, 1, "x"),
+        value("pointsource_reach.csv", 1, 1, "x"),
+        value("Chem_Parms.csv", 1, 2, "x"),
+        value("outputcontrol_grid.csv", 1, 1, "x"),
+        value("outputcontrol_reachseg.csv", 1, 1, "x"),
+        value("OutputPolygons.csv", 1, 2, "x"),
+        value("outputpolygon_pond.csv", 1, 3, "1.5"),
+        {"hotstart.txt", [](const test::TempDir& d) { d.write("hotstart.txt", "1 2 3 4 5\n"); }},
+        missing("evap.csv"),
+        missing("river_level.csv"),
+        missing("gate_outfall.csv"),
+        record("evap.csv", "1999,12,25,", 4, "x"),
+        record("rainfall.csv", "1999,12,25,1,", 6, ""),
+        record("rainfall.csv", "1999,12,25,24,", 5, "-1"),
+        record("river_level.csv", "1999,12,25,", 5, "x"),
+        value("gate_outfall.csv", 1, 4, "x"),
+        advanced_series("solar.csv", true),
+        advanced_series("temperature.csv", false),
+    };
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    auto kept = [](const test::TempDir& d) { return outputs_of(d); };
+    test::TempDir run;
+    copy_example(run, GetParam());
+    ASSERT_EQ(test::run_command(command, run.path()).status, 0);
+    const auto before = kept(run);
+    for (const Case& c : cases) {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        c.change(d);
+        auto r = test::run_command(command, d.path());
+        EXPECT_EQ(r.status, 2) << c.file << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.file)) << r.out;
+        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
+        EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
+    }
 }
 
 // Faulty inputs that once ran to the end with wrong numbers each end the run

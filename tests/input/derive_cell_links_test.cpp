@@ -60,6 +60,7 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
     m.cell_par(1, 3).to_reach = 0;
     m.cell_par(2, 3).active = false;
     derive_cell_links(m);
+    write_cell_types_check_file(m);
     EXPECT_EQ(r.cp.to_reach, 6);
     EXPECT_EQ(r.cp.to_row, 0);
     EXPECT_EQ(r.cp.to_col, 0);

@@ -104,6 +104,7 @@ struct Hung : Segments {
         structures(m.culvert, m.nculverts, {{1, 2}});
         structures(m.pump, m.npumps, {{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
         init_reach_segments(m);
+        write_structure_check_file(m);
     }
 };
 
@@ -216,6 +217,7 @@ TEST_F(Segments, AStructureHangsOnOneLinkOnly) {
 TEST_F(Segments, WithoutStructuresTheCheckFileHoldsOnlyItsRule) {
     read("1,2\n2,0\n");
     init_reach_segments(m);
+    write_structure_check_file(m);
     EXPECT_EQ(m.ncws, 0);
     EXPECT_FALSE(m.reachcon(1).has_structures);
     EXPECT_EQ(out.str(), "");

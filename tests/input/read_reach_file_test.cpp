@@ -50,6 +50,7 @@ struct ReachTables : test::ProjectTest {
         dir.write("reachcon.csv", links);
         dir.write("reachgrid.csv", cells);
         read_reach_file(model);
+        write_reach_check_files(model);
     }
     void read() { read(m); }
     std::string error() {
