@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/list_reader.h"
 #include "core/model.h"
+#include "core/utility_routines.h"
 
 namespace tavo {
 
@@ -260,6 +262,33 @@ void close_run_outputs(Model& m) {
 OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh) {
     fresh = !(m.hotstart && file_exists(path));
     return fresh ? create_output(path) : append_output(path);
+}
+
+int last_line_day(const std::string& path) {
+    // A daily line is far shorter than this: the tail of the file holds the
+    // whole last line.
+    constexpr std::streamoff kTail = 65536;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return 0;
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    if (size <= 0) return 0;
+    const std::streamoff n = std::min(size, kTail);
+    std::string tail(static_cast<std::size_t>(n), '\0');
+    f.seekg(size - n);
+    f.read(tail.data(), n);
+    // The last line that holds more than blanks and line ends.
+    std::string_view text(tail.data(), static_cast<std::size_t>(f.gcount()));
+    while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
+        text.remove_suffix(1);
+    const std::size_t line_end = text.find_last_of('\n');
+    const std::string_view last = line_end == std::string_view::npos ? text : text.substr(line_end + 1);
+    // The date text: two-digit month, slash, two-digit day, slash, year.
+    int y = 0, mo = 0, d = 0;
+    if (last.size() < 10 || last[2] != '/' || last[5] != '/' || !parse_int(last.substr(0, 2), mo) ||
+        !parse_int(last.substr(3, 2), d) || !parse_int(trim(last.substr(6, 4)), y) || !is_calendar_date(y, mo, d))
+        return 0;
+    return cal_to_jd(y, mo, d);
 }
 
 namespace {

@@ -93,6 +93,11 @@ void close_run_outputs(Model& m);
 // otherwise started anew (`fresh` true).
 OutputFile open_series_output(const Model& m, const std::string& path, bool& fresh);
 
+// The day of the last line of a daily time-series file, from the date that
+// begins it (month/day/year), as a Julian day number; 0 when the file is
+// missing or its last line starts with no date (a header alone).
+int last_line_day(const std::string& path);
+
 // A daily time-series file on `unit` (kept open in Model::daily_files). A
 // resumed run carries on the file of the run it resumes when there is one;
 // otherwise the file is started anew with the header line of `names`.

@@ -1,6 +1,8 @@
 // Daily output files, start storages and end-of-run budgets.
 #pragma once
 
+#include <string>
+
 namespace tavo {
 
 struct Model;
@@ -37,10 +39,20 @@ void rch_output(Model&);
 void init_res_output(Model&);
 void claim_res_output(Model&);
 void open_res_output(Model&);
+// The daily file of reservoir r, and that of its emergency outlet.
+std::string res_output_file(const Model& m, int r);
+std::string emergency_output_file(const Model& m, int r);
 void res_output(Model&);
 // The day's line of every emergency-discharge file: the mean flow through
 // the outlet and the loads it carried out of the basin.
 void emergency_discharge_output(Model&);
+// continued_outputs
+// A continued run (hot start) adds its days to the daily files of the run
+// it continues: one whose start date is not after the last day of such a
+// file would write days again, its dates running backwards. Ends the run
+// as an input error naming the file, its last date and the start date; it
+// reads the files and touches none, so it runs before any output is opened.
+void check_continued_outputs(const Model&);
 // init_cell_water_budgets
 void init_cell_water_budgets(Model&);
 // Records the cell's land storages (inches over the cell, weighted by the

@@ -45,18 +45,18 @@ const res_outlet_type& emergency_outlet(const Model& m, int r) {
     return m.res_par(r).outlet(res_outlet::emergency_discharge);
 }
 
-// The reservoir table has named and claimed it.
-std::string emergency_file(const Model& m, int r) {
-    return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
-}
+}  // namespace
 
-// The file of reservoir r. The reservoir table has checked that every name
-// keeps its files inside the output folder.
-std::string file_name(const Model& m, int r) {
+// The reservoir table has checked that every name keeps its files inside
+// the output folder.
+std::string res_output_file(const Model& m, int r) {
     return project_file(m, "output/res_" + std::string(rtrim(m.res_par(r).name)) + ".csv");
 }
 
-}  // namespace
+std::string emergency_output_file(const Model& m, int r) {
+    // The reservoir table has named and claimed it.
+    return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
+}
 
 void init_res_output(Model& m) {
     claim_res_output(m);
@@ -65,7 +65,8 @@ void init_res_output(Model& m) {
 
 void claim_res_output(Model& m) {
     for (int r = 1; r <= m.nres; ++r)
-        claim_output_file(m, file_name(m, r), "reservoir " + std::to_string(m.res_par(r).res_id) + " of Reservoirs.csv");
+        claim_output_file(m, res_output_file(m, r),
+                          "reservoir " + std::to_string(m.res_par(r).res_id) + " of Reservoirs.csv");
 }
 
 void open_res_output(Model& m) {
@@ -74,12 +75,12 @@ void open_res_output(Model& m) {
     for (int r = 1; r <= m.nres; ++r) {
         res_par_type& rp = m.res_par(r);
         rp.unit = next_unit(m);
-        open_daily_output(m, rp.unit, file_name(m, r), header);
+        open_daily_output(m, rp.unit, res_output_file(m, r), header);
     }
     const Names emergency = m.advanced_wq ? Names(kEmergencyAdvancedNames) : Names(kEmergencyBasicNames);
     for (int r = 1; r <= m.nres; ++r)
         if (emergency_outlet(m, r).outlet_on)
-            open_daily_output(m, emergency_outlet(m, r).unit, emergency_file(m, r), emergency);
+            open_daily_output(m, emergency_outlet(m, r).unit, emergency_output_file(m, r), emergency);
 }
 
 void res_output(Model& m) {

@@ -58,6 +58,7 @@ void read_start_up_inputs(Model& m) {
         if (m.daily_temperature) scrollinput_temperature(m);
     }
     check_first_forcing_day(m);
+    check_continued_outputs(m);
 }
 
 void open_outputs(Model& m) {

@@ -934,6 +934,16 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     EXPECT_THAT(r.out, HasSubstr(" psfile at:         2000           1          30\n"
                                  " psfile at:         2000           1          30\n"
                                  " psfile at:         2000           1          30\n"));
+
+    // Run again as it stands, the continued run would add its days a second
+    // time, its dates running backwards: it is refused before any output is
+    // touched.
+    const auto before = outputs_of(split);
+    r = test::run_command(command, split.path());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("output/cell_upland.csv: the continued run would add its days to this file, whose "
+                                 "last line is of 03/05/2000, but its start date 01/30/2000 is not after it"));
+    EXPECT_EQ(outputs_of(split), before);
 }
 
 // The outlet reach meets a tidal river whose daily levels the series gives

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/model.h"
+#include "core/utility_routines.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -81,6 +82,36 @@ TEST(OutputFile, ClosingTheRunsFilesNamesEveryFailure) {
                  " /dev/full: cannot write the file: no space left on device");
     EXPECT_EQ(d.read("ok.csv"), "line\n");
     EXPECT_FALSE(m.chk_stage.is_open());
+}
+
+// The day of a daily file's last line, from the date that begins it;
+// trailing blank lines and CRLF line ends do not hide it, and a file
+// without a dated last line has none.
+TEST(DailyFile, DayOfTheLastLine) {
+    test::TempDir d;
+    const std::string line = ",  0.1000000E+01,\n";
+    const struct {
+        const char* text;
+        int y, mo, day;  // 0: no day
+    } cases[] = {
+        {" day       ,flow       ,\n12/31/1999 ,  0.1,\n01/01/2000 ,  0.2,\n", 2000, 1, 1},
+        {" day       ,flow       ,\r\n02/29/2000 ,  0.1,\r\n\r\n  \n", 2000, 2, 29},
+        {"01/05/2001 ,  0.1,", 2001, 1, 5},
+        {" day       ,flow       ,\n", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"02/30/2000 ,  0.1,\n", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        d.write("f.csv", c.text);
+        EXPECT_EQ(last_line_day((d.path() / "f.csv").string()), c.y == 0 ? 0 : cal_to_jd(c.y, c.mo, c.day))
+            << c.text;
+    }
+    EXPECT_EQ(last_line_day((d.path() / "missing.csv").string()), 0);
+    // Only the tail of a long file is read.
+    std::string text = " day       ,flow       ,\n";
+    for (int k = 0; k < 20000; ++k) text += "03/01/2000 " + line;
+    d.write("long.csv", text + "03/02/2000 " + line);
+    EXPECT_EQ(last_line_day((d.path() / "long.csv").string()), cal_to_jd(2000, 3, 2));
 }
 
 }  // namespace
