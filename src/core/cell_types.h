@@ -290,6 +290,9 @@ struct cell_irr_type {
     float irr_can_day = 0.0f;
     float irr_gw_sum = 0.0f;
     float irr_gw_day = 0.0f;
+    // Water withdrawn today that the application shares leave unapplied
+    // (they add to less than the whole): it leaves the basin, cu ft.
+    float irr_lost = 0.0f;
     // Demand left for water from local storage, cu ft (local storage is
     // never enabled).
     float irr_demand_left = 0.0f;
@@ -319,6 +322,8 @@ struct cell_tot_type {
     // Irrigation water applied straight to the aquifer over the run, ft (the
     // water drawn from it is the irrigation's own total, irr_gw_sum).
     double tot_irr_to_gw = 0.0;
+    // Irrigation water withdrawn and never applied over the run, cu ft.
+    double tot_irr_lost = 0.0;
     Fixed1<double, 8> tot_load;
     // 1 start of run, 2 end of run
     Fixed1<float, 2> st_surf;

@@ -178,7 +178,9 @@ void day_values(int kind, const CellView& c, Values& v) {
             for (int k : order) v.add(cs.canal_conc(k) / kConcPerMgL);
             break;
         default: {
-            const float steps = static_cast<float>(ci.irr_nsteps);
+            // Every column over the whole cell, as the day's irrigation:
+            // the stores' amounts are per unit of pervious land.
+            const float steps = (1.0f - cp.fimp) * static_cast<float>(ci.irr_nsteps);
             v.add(ci.irr_depth);
             v.add(kInchesPerFoot * ci.Cann_irr / cp.area);
             v.add(kInchesPerFoot * ci.irr_ext_all / cp.area);

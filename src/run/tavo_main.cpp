@@ -46,6 +46,7 @@ void read_start_up_inputs(Model& m) {
     init_waterelevations(m);
     read_hotstart(m);
     check_aquifer_step(m);
+    check_irrigation_shares(m);
     read_polygon_output(m);
     claim_budget_files(m);
     read_rch_output(m);

@@ -4,7 +4,9 @@
 // cell's rate in whole sub-steps from the first of the day. The water comes
 // from the cell's canal, from the aquifer and from an external source in the
 // cell's shares, and goes above the canopy, to the surface, the upper zone,
-// the lower zone and the aquifer in the cell's application shares.
+// the lower zone and the aquifer in the cell's application shares. Shares
+// that add to less than the whole lose the rest on the way: that water is
+// withdrawn, never applied, and booked as leaving the basin.
 //
 // The rate is a depth over the pervious part of the cell: the stores of the
 // land balance (per unit of pervious area) receive their shares of the rate
@@ -13,7 +15,10 @@
 // holds above its minimum depth; what it cannot give comes from the
 // external source.
 #include <algorithm>
+#include <string>
 
+#include "core/files.h"
+#include "core/format.h"
 #include "core/model.h"
 #include "core/units.h"
 #include "water/water.h"
@@ -21,6 +26,10 @@
 namespace tavo {
 
 namespace {
+
+// An unapplied share of the irrigation water below this is the rounding of
+// shares written in percent.
+constexpr float kUnappliedShareNoticed = 1.0e-5f;
 
 // Whole sub-steps needed to apply `demand` at `rate` (rounded up), at most
 // `max_steps`; 0 without a positive demand.
@@ -34,7 +43,8 @@ int irrigation_steps(float demand, float rate, int max_steps) {
 }
 
 // The day's irrigation of one cell from its parameters and soil water.
-void irrigate_cell(const cell_par_type& p, const cell_state_type& s, int steps_per_day, cell_irr_type& ir) {
+void irrigate_cell(const cell_par_type& p, const cell_state_type& s, int steps_per_day, cell_irr_type& ir,
+                   cell_tot_type& tot) {
     const float soil = s.uzs + s.lzs;
     ir.irr_nsteps = 0;
     ir.irr_depth = 0.0f;
@@ -57,13 +67,21 @@ void irrigate_cell(const cell_par_type& p, const cell_state_type& s, int steps_p
     ir.Cann_irr = 0.0f;
 
     // Stores: the land-balance stores take their shares of the rate in
-    // every irrigated step; the aquifer its share of the day's depth.
-    const float rate = ir.irr_nsteps > 0 ? p.irr_rate : 0.0f;
+    // every irrigated step; the aquifer its share of the day's depth. A
+    // cell without pervious land has no stores to take it.
+    const float rate = ir.irr_nsteps > 0 && p.fimp < 1.0f ? p.irr_rate : 0.0f;
     ir.app_step_spr = p.app_frac_spr * rate;
     ir.app_step_surf = p.app_frac_surf * rate;
     ir.app_step_uz = p.app_frac_uz * rate;
     ir.app_step_lz = p.app_frac_lz * rate;
     ir.app_gw = p.app_frac_gw * ir.irr_depth;
+    // Shares that add to less than the whole leave the rest of the water
+    // withdrawn and never applied: it leaves the basin on the way.
+    const float applied = (1.0f - p.fimp) * static_cast<float>(ir.irr_nsteps) *
+                              (ir.app_step_spr + ir.app_step_surf + ir.app_step_uz + ir.app_step_lz) +
+                          ir.app_gw;
+    ir.irr_lost = (ir.irr_depth - applied) / kInchesPerFoot * p.area;
+    tot.tot_irr_lost += static_cast<double>(ir.irr_lost);
 
     // The day's sources in inches over the cell and their run totals (the
     // groundwater total in feet). The canal share is booked as the canal
@@ -77,6 +95,22 @@ void irrigate_cell(const cell_par_type& p, const cell_state_type& s, int steps_p
 
 }  // namespace
 
+void check_irrigation_shares(Model& m) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            if (!p.active || !p.irrigated) continue;
+            const float applied = p.app_frac_spr + p.app_frac_surf + p.app_frac_uz + p.app_frac_lz + p.app_frac_gw;
+            const float lost = 1.0f - applied;
+            if (!(lost > kUnappliedShareNoticed)) continue;
+            say(m, "warning: irrigated cell (" + std::to_string(i) + ", " + std::to_string(j) + ") applies " +
+                       std::string(trim(fmt_f(100.0 * applied, 8, 2))) + " % of the water it withdraws: " +
+                       std::string(trim(fmt_f(100.0 * lost, 8, 2))) +
+                       " % is withdrawn and never applied, and leaves the basin");
+        }
+    }
+}
+
 void irrigation(Model& m) {
     // The basin's demand and external water of the day, cu ft; summed in
     // double precision in storage order.
@@ -86,7 +120,7 @@ void irrigation(Model& m) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active || !p.irrigated) continue;
             cell_irr_type& ir = m.cell_irr(i, j);
-            irrigate_cell(p, m.cell_state(i, j), m.steps_per_day, ir);
+            irrigate_cell(p, m.cell_state(i, j), m.steps_per_day, ir, m.cell_tot(i, j));
             demand += ir.irr_vol;
             external += ir.irr_ext_all;
         }

@@ -86,6 +86,10 @@ void imp_wqual(Model&, int i, int j, float runoff, float solids_removal, float& 
 // volume, sources and the amounts for each store; the basin's demand and
 // external water of the day.
 void irrigation(Model&);
+// Start-up: one console line for every active irrigated cell whose
+// application shares add to less than the whole, naming the share of its
+// water that is withdrawn and never applied.
+void check_irrigation_shares(Model&);
 // The canal share of the day's irrigation, withdrawn in each irrigated
 // sub-step from the cell's own canal.
 void get_irr_surfacewater_canals(Model&);

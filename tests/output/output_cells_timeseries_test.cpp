@@ -222,6 +222,7 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
     m.advanced_wq = true;
     m.nwq = 8;
     canal_cell(3, 2);
+    m.cell_par(3, 2).fimp = 0.5f;  // the stores' applications are printed over the whole cell
     table("3,2,'a',0\n");
     init_cell_output(m);
     day(2000, 1, 2);
@@ -282,12 +283,14 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
                             "  0.1000000E+04,  0.5000000E+04,  0.5000000E+00,  0.1000000E+01,"
                             "  0.2000000E+01,  0.4000000E+01,  0.8000000E+01,  0.1600000E+02,"
                             "  0.3200000E+02,  0.6400000E+02,"));
-    // The irrigation file has one layout for every mode.
+    // The irrigation file has one layout for every mode; every column is
+    // over the whole cell, the stores' applications half of what the
+    // pervious half took.
     EXPECT_THAT(file("cell_a_irrigation.csv"),
                 ElementsAre(kHeaderIrrigation,
                             "01/02/2000 ,"
                             "  0.5000000E+00,  0.4800000E-01,  0.1200000E+00,  0.1080000E+01,"
-                            "  0.5000000E+00,  0.1000000E+01,  0.2500000E+00,  0.1250000E+00,"
+                            "  0.2500000E+00,  0.5000000E+00,  0.1250000E+00,  0.6250000E-01,"
                             "  0.0000000E+00,"));
     EXPECT_EQ(output_files(),
               (std::vector<std::string>{"cell_a.csv", "cell_a_canal.csv", "cell_a_gw.csv", "cell_a_irrigation.csv"}));

@@ -68,10 +68,13 @@ TEST_F(RunoffCells, BasicRatingCurveAndShares) {
     //   V = 1:   nitrogen 10 (1 + 2^2) = 50, phosphorus 4 (1 + 1) = 8, solids 500
     //   V = 0.5: nitrogen 10 (1 + 1) = 20, phosphorus 4 x 1.5 = 6, solids 200
     //   V = 0:   nothing
+    //   V < 0 (a land balance's rounding a hair below 0): nothing, as no
+    //   runoff carries no mass
     const Row rows[] = {
         {0.75f, 0.25f, 37.5f, 4.0f, 12.5f, 4.0f, 500.0f},
         {0.0f, 0.5f, 15.0f, 3.0f, 5.0f, 3.0f, 200.0f},
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {-1.0e-3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Row& r : rows) {
         test::CellRef c = cell(1);
@@ -92,7 +95,7 @@ TEST_F(RunoffCells, BasicRatingCurveAndShares) {
     // The inactive cell is passed over.
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(cell(3).cst.runoff_conc(k), 7.0f);
     // One console line per call, with the month.
-    EXPECT_EQ(out.str(), " adv wq            3\n adv wq            3\n adv wq            3\n");
+    EXPECT_EQ(out.str(), " adv wq            3\n adv wq            3\n adv wq            3\n adv wq            3\n");
 }
 
 TEST_F(RunoffCells, BasicRatingWithoutExponentIsFlat) {

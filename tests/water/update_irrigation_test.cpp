@@ -4,6 +4,7 @@
 // routines that the run does not call.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,12 @@ TEST(Irrigation, StepsDepthAndVolume) {
                             c.ci.irr_ext_vol, c.ci.irr_ext_all, c.ci.irr_can_step, c.ci.Cann_irr, c.ci.irr_gw_vol})
                 EXPECT_EQ(v, 0.0f);
         } else {
-            // Each store takes its share of the rate in every irrigated step.
-            EXPECT_FLOAT_EQ(c.ci.app_step_uz, 0.2f * c.cp.irr_rate);
+            // Each store takes its share of the rate in every irrigated
+            // step; a cell without pervious land has no stores to take it.
+            EXPECT_FLOAT_EQ(c.ci.app_step_uz, c.cp.fimp < 1.0f ? 0.2f * c.cp.irr_rate : 0.0f);
         }
+        // The shares add to the whole: nothing is lost on the way.
+        EXPECT_NEAR(c.ci.irr_lost, 0.0f, 1e-6f * c.ci.irr_vol);
     }
     EXPECT_EQ(m.cell_irr(1, n + 1), cell_irr_type{});
     EXPECT_EQ(m.cell_irr(1, n + 2), cell_irr_type{});
@@ -167,6 +171,39 @@ TEST_F(IrrigatedCells, SourcesAndStores) {
     EXPECT_EQ(m.irr_ext, 3.0 * 375.0 + 1125.0);
     EXPECT_EQ(m.cell_irr(1, 1).irr_gw_sum, 0.015625f);
     EXPECT_EQ(m.cell_irr(1, 4).irr_ext_sum, 0.5625f);
+}
+
+// Application shares that add to less than the whole lose the rest of the
+// water on the way: a cell applying 30 % above the canopy, 10 % to the upper
+// zone and 10 % to the aquifer withdraws 1,500 cu ft a day and loses 750,
+// booked as the day's and the run's lost water. A console line at start-up
+// names every such cell; cells whose shares add to the whole, and cells that
+// are not simulated, get none.
+TEST_F(IrrigatedCells, UnappliedSharesLeaveTheBasin) {
+    std::ostringstream out;
+    m.console = &out;
+    const test::CellRef c = test::cell_at(m, 1, 2);
+    c.cp.app_frac_spr = 0.3f;
+    c.cp.app_frac_surf = c.cp.app_frac_lz = 0.0f;
+    c.cp.app_frac_uz = 0.1f;
+    c.cp.app_frac_gw = 0.1f;
+    m.cell_par(1, 3).app_frac_spr = 0.0f;
+    m.cell_par(1, 3).active = false;
+    check_irrigation_shares(m);
+    EXPECT_EQ(out.str(),
+              " warning: irrigated cell (1, 2) applies 50.00 % of the water it withdraws: 50.00 % is withdrawn and "
+              "never applied, and leaves the basin\n");
+
+    irrigation(m);
+    EXPECT_FLOAT_EQ(c.ci.irr_lost, 750.0f);
+    EXPECT_EQ(m.cell_irr(1, 1).irr_lost, 0.0f);
+    // Applied over the day: 0.4 of the 0.125 in rate on the pervious three
+    // quarters in four steps, and 0.1 of the day's 0.375 in to the aquifer.
+    const float applied = 0.75f * 4.0f * (c.ci.app_step_spr + c.ci.app_step_uz) + c.ci.app_gw;
+    EXPECT_FLOAT_EQ(applied / 12.0f * c.cp.area + c.ci.irr_lost, c.ci.irr_vol);
+    reset_day_totals(m);
+    irrigation(m);
+    EXPECT_EQ(c.ct.tot_irr_lost, 1500.0);
 }
 
 // The canal gives what it holds above 0.25 ft, in the first irr_nsteps

@@ -868,6 +868,31 @@ TEST(ReachRouting, TransportByHand) {
     EXPECT_NEAR(m.reach_day(1).conc_sum(1), 1800.0 * 36.79, 0.2);
 }
 
+// Three transport sub-steps by hand: reach 1 (90,000 cu ft, clean) sends
+// 100 cfs to the outfall and takes 150 cfs at 28.3, so its volume grows to
+// 180,000 cu ft, by 30,000 in each 600-s sub-step. Each sub-step mixes into
+// the volume the reach has at its end, from the one at its start:
+//   1: (0 x 90,000 + 4,245 x 600) / 120,000 = 21.225
+//   2: (21.225 x 120,000 + (4,245 - 2,122.5) x 600) / 150,000 = 25.47
+//   3: (25.47 x 150,000 + (4,245 - 2,547) x 600) / 180,000 = 26.885
+TEST(ReachRouting, TransportSubstepsFollowTheVolumeByHand) {
+    Model m;
+    make_network(m, 1, {{1, 0}});
+    set_mode(m, Mode::Basic);
+    m.reach_state(1).depth = 9.0;
+    m.reach_step(1).lateral_in = 270000.0f;
+    m.reach_step(1).mass_in(1) = 270000.0f * 28.3f;
+    hang_pump(m, 1, 1, 100.0f);
+    complete(m);
+    m.max_wq_substeps = 1;
+    reach_routing(m);
+    EXPECT_EQ(m.max_wq_substeps, 3);
+    EXPECT_EQ(m.routing.elapsed, 1800.0f);
+    EXPECT_NEAR(m.reach_state(1).volume, 180000.0, 2.0);
+    EXPECT_NEAR(m.reach_state(1).conc(1), 26.885f, 2e-4f);
+    EXPECT_NEAR(m.reach_step(1).dmass(1), 4245.0f - 2547.0f, 0.05f);  // the last sub-step's rate
+}
+
 // Both layers move with the same water; each takes its own inflows. Reach 1
 // (60,000 cu ft) loses 10 cfs and gains 10 cfs carrying 20 (upper) and 30
 // (lower): upper 10 + (200 - 100) x 0.03 = 13, lower 5 + (300 - 50) x 0.03
