@@ -8,6 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -253,6 +255,12 @@ struct Model {
 
 // Sizes every cell array to num_i x num_j, zero-filled, and sets the extents.
 void allocate_grid(Model& m, int num_i, int num_j);
+// Bytes that one element of the grid takes in the dense arrays over the
+// grid: the cell arrays by role, the listing flag, the aquifer's face
+// conductances and flows, and the start-up work arrays.
+std::size_t grid_bytes_per_cell();
+// The machine's physical memory in bytes; 0 when the system does not tell.
+std::uint64_t machine_memory_bytes();
 // Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);
