@@ -25,6 +25,7 @@
 #include "core/files.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
+#include "core/phase_times.h"
 #include "core/random.h"
 #include "core/reach_types.h"
 #include "core/res_types.h"
@@ -39,6 +40,9 @@ struct Model {
 
     Behaviours behaviours;
     std::ostream* console;
+    // Wall time by phase of the run driver; null (not measured) except in
+    // the whole-run benchmark.
+    PhaseTimes* phase_times = nullptr;
 
     // ---- parameter record --------------------------------------------------
     std::string run_name;         // prefix of the budget file names
