@@ -128,4 +128,28 @@ CommandResult run_command(const std::string& command, const std::filesystem::pat
     return r;
 }
 
+void copy_example(const TempDir& d, const std::string& program) {
+    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
+                          std::filesystem::copy_options::recursive);
+    if (program == TAVO_BETA_EXE)
+        std::filesystem::copy_file(d.path() / "pointsource_reach_beta.csv", d.path() / "pointsource_reach.csv",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+void edit(const TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
+    std::vector<std::string> lines = lines_of(d.read(file));
+    f(lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    d.write(file, text);
+}
+
+std::map<std::string, std::string> outputs_of(const TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output"))
+        files[e.path().filename().string()] = read_file(e.path());
+    files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
+    return files;
+}
+
 }  // namespace tavo::test

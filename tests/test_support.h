@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -111,5 +113,14 @@ struct CommandResult {
 };
 // Runs a shell command in `cwd`.
 CommandResult run_command(const std::string& command, const std::filesystem::path& cwd);
+
+// A copy of the bundled example in d to run with `program` (TAVO_EXE or
+// TAVO_BETA_EXE): the earlier build reads its reach point-source series as
+// list records, which its own table names.
+void copy_example(const TempDir& d, const std::string& program);
+// Rewrites the lines of a file of the project.
+void edit(const TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f);
+// Every file the run writes, by name, with its contents.
+std::map<std::string, std::string> outputs_of(const TempDir& d);
 
 }  // namespace tavo::test

@@ -1,5 +1,9 @@
 #include "core/model.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+
 namespace tavo {
 
 void allocate_grid(Model& m, int num_i, int num_j) {
@@ -13,6 +17,21 @@ void allocate_grid(Model& m, int num_i, int num_j) {
     m.cell_day.allocate(num_i, num_j);
     m.cell_irr.allocate(num_i, num_j);
     m.cell_tot.allocate(num_i, num_j);
+}
+
+std::size_t grid_bytes_per_cell() {
+    return sizeof(cell_par_type) + sizeof(cell_land_type) + sizeof(cell_wq_type) + sizeof(cell_state_type) +
+           sizeof(cell_step_type) + sizeof(cell_day_type) + sizeof(cell_irr_type) + sizeof(cell_tot_type) +
+           sizeof(int) +            // cell_listed
+           4 * sizeof(float) +      // kx_face, ky_face, gw_flow_x, gw_flow_y
+           2 * sizeof(long) + sizeof(float);  // the first cell table's record lines and upstream areas
+}
+
+std::uint64_t machine_memory_bytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
 void allocate_reaches(Model& m, int nreach) {

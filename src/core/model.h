@@ -8,6 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -23,6 +25,7 @@
 #include "core/files.h"
 #include "core/list_reader.h"
 #include "core/output_types.h"
+#include "core/phase_times.h"
 #include "core/random.h"
 #include "core/reach_types.h"
 #include "core/res_types.h"
@@ -37,6 +40,9 @@ struct Model {
 
     Behaviours behaviours;
     std::ostream* console;
+    // Wall time by phase of the run driver; null (not measured) except in
+    // the whole-run benchmark.
+    PhaseTimes* phase_times = nullptr;
 
     // ---- parameter record --------------------------------------------------
     std::string run_name;         // prefix of the budget file names
@@ -249,6 +255,12 @@ struct Model {
 
 // Sizes every cell array to num_i x num_j, zero-filled, and sets the extents.
 void allocate_grid(Model& m, int num_i, int num_j);
+// Bytes that one element of the grid takes in the dense arrays over the
+// grid: the cell arrays by role, the listing flag, the aquifer's face
+// conductances and flows, and the start-up work arrays.
+std::size_t grid_bytes_per_cell();
+// The machine's physical memory in bytes; 0 when the system does not tell.
+std::uint64_t machine_memory_bytes();
 // Sizes every reach array to 0..nreach, zero-filled; the outfall (reach 0)
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);

@@ -167,6 +167,7 @@ struct routing_work_type {
     Array1<Fixed1<float, 8>> flux_lower;
     float elapsed = 0.0f;  // routed time of the step, s
     int substeps = 0;      // routing sub-steps of the step
+    long long run_substeps = 0;  // routing sub-steps since the run began
 };
 
 }  // namespace tavo

@@ -59,14 +59,15 @@ void check_targets(const TableLayout& t, const std::vector<Field>& fields) {
 }
 
 void table_ended(const ListReader& r, int read, int expected, std::string_view why) {
-    throw InputError(ListReader::location(r.name(), r.line_number(), 0) + ": the table ends after " +
-                     std::to_string(read) + (read == 1 ? " record; " : " records; ") + std::to_string(expected) +
-                     " were expected (" + std::string(why) + ")");
+    const std::string where =
+        r.line_number() == 0 ? r.name() + ": the file is empty" : ListReader::location(r.name(), r.line_number(), 0);
+    throw InputError(where + ": the table ends after " + std::to_string(read) + (read == 1 ? " record" : " records") +
+                     " of the " + std::to_string(expected) + " expected (" + std::string(why) + ")");
 }
 
 void expect_table_end(ListReader& r, int expected, std::string_view why, const RecordKey* key) {
-    const std::string more = "the table holds more than the " + std::to_string(expected) + " records expected (" +
-                             std::string(why) + ")";
+    const std::string more = "the table holds more than the " + std::to_string(expected) +
+                             (expected == 1 ? " record" : " records") + " expected (" + std::string(why) + ")";
     if (!key) return r.expect_end(more);
     while (r.read_or_eof({Field(*key->value)}))
         if (key->is_record(*key->value)) r.fail(more);

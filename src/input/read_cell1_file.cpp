@@ -338,19 +338,17 @@ void cell1_hardwires(Model& m) {
 }
 
 void read_cell1_file(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "CellData_1.csv"));
-    r.skip();
+    ListReader r = open_table(m, table::cells1);
+    read_header(r, table::cells1);
 
     Array2<long> first(m.num_i, m.num_j), last(m.num_i, m.num_j);
     Cell1Record rec;
-    const std::vector<Field> fields = rec.fields();
-    for (int k = 1; k <= m.ncells; ++k) {
-        r.read(fields);
+    read_records(r, table::cells1, rec.fields(), m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, r, rec.i, rec.j);
         first(rec.i, rec.j) = r.record_line();
         last(rec.i, rec.j) = r.line_number();
         store_record(m, r, rec, rec.i, rec.j);
-    }
+    });
 
     if (m.behaviours.cell1_fixed_by_land_use) cell1_hardwires(m);
 

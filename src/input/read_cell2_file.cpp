@@ -87,14 +87,12 @@ void cell2_hardwires(Model& m) {
 }
 
 void read_cell2_file(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "CellData_2.csv"));
-    r.skip();
+    ListReader r = open_table(m, table::cells2);
+    read_header(r, table::cells2);
 
     CellRecord<106> rec;
-    const std::vector<Field> fields = rec.fields();
     const auto& w = rec.v;
-    for (int k = 1; k <= m.ncells; ++k) {
-        r.read(fields);
+    read_records(r, table::cells2, rec.fields(), m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, r, rec.i, rec.j);
         cell_par_type& cp = m.cell_par(rec.i, rec.j);
         cell_land_type& cl = m.cell_land(rec.i, rec.j);
@@ -141,7 +139,7 @@ void read_cell2_file(Model& m) {
                 cq.imp_wq_tab1(e, mo) = kConcPerMgL * w(34 + 24 * (e - 1) + mo);
                 cq.imp_wq_tab2(e, mo) = w(46 + 24 * (e - 1) + mo) / 8262.451f;
             }
-    }
+    });
 
     if (m.behaviours.cell2_fixed_pet_by_land_use) cell2_hardwires(m);
 }

@@ -3,6 +3,8 @@
 // and the number of records every later per-cell table holds.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -79,18 +81,20 @@ void area_adjustment(Model& m) {
         return;
     }
     say(m, "Area adjustment file exists - adjusting areas");
-    ListReader r = ListReader::open(name);
-    r.skip();
+    ListReader r = open_table_file(name, table::area_adjustments);
+    read_header(r, table::area_adjustments);
     int band = 0;
+    float factor = 0.0f;
     long line[10] = {};
-    for (int n = 1; n <= 9; ++n) {
-        r.read({Field(band), Field(m.area_adj(n)).named("area factor")});
-        line[n] = r.line_number();
-        // A factor scales areas, so it must leave them areas.
-        if (!(m.area_adj(n) > 0.0f))
-            r.fail("area factor " + std::to_string(n) + " (value 2) must be greater than 0, found " +
-                   shortest(m.area_adj(n)));
-    }
+    read_records(r, table::area_adjustments, {Field(band), Field(factor).named("area factor")}, 9,
+                 "one factor for each of the nine land-use bands", [&](int n) {
+                     // A factor scales areas, so it must leave them areas.
+                     if (!(factor > 0.0f))
+                         r.fail("area factor " + std::to_string(n) + " (value 2) must be greater than 0, found " +
+                                shortest(factor));
+                     m.area_adj(n) = factor;
+                     line[n] = r.line_number();
+                 });
 
     // Once per grid record: a cell listed twice is adjusted twice.
     for (int k = 1; k <= m.ncells; ++k) {
@@ -107,29 +111,101 @@ void area_adjustment(Model& m) {
     }
 }
 
+namespace {
+
+// A grid record as the grid keeps it, with the line it stands on.
+struct GridCell {
+    int i, j;
+    bool drains_to_reach, has_canal, drains_to_res, excluded;
+    int flux_code;
+    float elev, alt_area, area;
+    long line;
+};
+
+// A basin's outline leaves holes in its grid, never most of it: an extent of
+// more than this many times the listed cells is a mistyped index.
+constexpr std::uint64_t kMaxGridPerListedCell = 100;
+
+std::string bytes_text(double bytes) {
+    static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
+    int u = 0;
+    while (bytes >= 1000.0 && u < 5) {
+        bytes /= 1000.0;
+        ++u;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
+    return buf;
+}
+
+// The extent that the largest indices give must be one the run can hold and
+// that a basin's grid could be; otherwise the records that set it are named
+// before anything is allocated.
+void check_grid_extent(const Model& m, const std::string& table, const GridCell& widest_i, const GridCell& widest_j) {
+    const std::uint64_t elements = static_cast<std::uint64_t>(m.num_i) * static_cast<std::uint64_t>(m.num_j);
+    const double bytes = static_cast<double>(elements) * static_cast<double>(grid_bytes_per_cell());
+    const std::uint64_t memory = machine_memory_bytes();
+    const bool sparse = elements > kMaxGridPerListedCell * static_cast<std::uint64_t>(m.ncells);
+    const bool too_big = memory > 0 && bytes > 0.5 * static_cast<double>(memory);
+    if (!sparse && !too_big) return;
+    std::string where = ListReader::location(table, widest_i.line, 0) + ": cell " + cell_text(widest_i.i, widest_i.j);
+    if (widest_i.line == widest_j.line)
+        where += ", the largest i and j of the table, makes";
+    else
+        where += ", the largest i of the table, and cell " + cell_text(widest_j.i, widest_j.j) + " on line " +
+                 std::to_string(widest_j.line) + ", the largest j, make";
+    std::string why = "a grid of " + std::to_string(m.num_i) + " by " + std::to_string(m.num_j) + " cells, " +
+                      std::to_string(elements) + " for the " + std::to_string(m.ncells) + " cells listed";
+    if (sparse) why += " (a grid may hold at most " + std::to_string(kMaxGridPerListedCell) + " times its listed cells)";
+    why += ", whose arrays would take " + bytes_text(bytes);
+    if (too_big) why += ", more than half of the machine's " + bytes_text(static_cast<double>(memory));
+    throw InputError(where + " " + why + " (check the largest i and j)");
+}
+
+}  // namespace
+
 void read_grid_file(Model& m) {
     m.num_i = 0;
     m.num_j = 0;
     m.ncells = 0;
 
-    ListReader r = ListReader::open(project_file(m, "TavoGrid.csv"));
-    r.skip();
-
-    // Counting pass: the extent is the largest index present.
+    // The records are kept as read; the grid is sized once the largest
+    // indices are known.
+    ListReader r = open_table(m, table::grid);
     GridRecord g;
-    const std::vector<Field> fields = g.fields();
-    while (r.read_or_eof(fields)) {
-        if (g.i < 1) r.fail("cell index i must be 1 or more, found " + std::to_string(g.i));
-        if (g.j < 1) r.fail("cell index j must be 1 or more, found " + std::to_string(g.j));
-        ++m.ncells;
-        m.num_i = std::max(m.num_i, g.i);
-        m.num_j = std::max(m.num_j, g.j);
+    std::vector<GridCell> cells;
+    read_counted_table(r, table::grid, g.fields(), [&](int n) { cells.reserve(static_cast<std::size_t>(n)); },
+                       [&](int) {
+                           if (g.i < 1) r.fail("cell index i must be 1 or more, found " + std::to_string(g.i));
+                           if (g.j < 1) r.fail("cell index j must be 1 or more, found " + std::to_string(g.j));
+                           // The second area sets the width of a reservoir cell's
+                           // exchange with the aquifer.
+                           if (!(g.alt_area >= 0.0f))
+                               r.fail("second area must be 0 or more sq ft, found " + shortest(g.alt_area));
+                           cells.push_back({g.i, g.j, g.drains_to_reach == "Y", g.has_canal == "Y",
+                                            g.drains_to_res == "Y", g.excluded == "Y", g.flux_code, g.elev,
+                                            g.alt_area, g.area, r.line_number()});
+                       });
+
+    // The extent is the largest index present.
+    m.ncells = static_cast<int>(cells.size());
+    const GridCell* widest_i = nullptr;
+    const GridCell* widest_j = nullptr;
+    for (const GridCell& c : cells) {
+        if (c.i > m.num_i) {
+            m.num_i = c.i;
+            widest_i = &c;
+        }
+        if (c.j > m.num_j) {
+            m.num_j = c.j;
+            widest_j = &c;
+        }
     }
     say(m, ListLine() << "num i = " << m.num_i);
     say(m, ListLine() << "num j =" << m.num_j);
     say(m, ListLine() << "ncells = " << m.ncells);
+    if (m.ncells > 0) check_grid_extent(m, r.name(), *widest_i, *widest_j);
 
-    // An index typed with extra digits asks for a grid that cannot be held.
     try {
         allocate_grid(m, m.num_i, m.num_j);
         m.cell_listed.allocate(m.num_i, m.num_j);
@@ -139,28 +215,22 @@ void read_grid_file(Model& m) {
                          " cells is too large to hold (check the largest i and j)");
     }
 
-    r.rewind();
-    r.skip();
     for (int k = 1; k <= m.ncells; ++k) {
-        r.read(fields);
-        // The second area sets the width of a reservoir cell's exchange
-        // with the aquifer.
-        if (!(g.alt_area >= 0.0f))
-            r.fail("second area must be 0 or more sq ft, found " + shortest(g.alt_area));
-        m.cell_ij(1, k) = g.i;
-        m.cell_ij(2, k) = g.j;
-        m.cell_listed(g.i, g.j) = 1;
-        cell_par_type& cp = m.cell_par(g.i, g.j);
+        const GridCell& c = cells[static_cast<std::size_t>(k - 1)];
+        m.cell_ij(1, k) = c.i;
+        m.cell_ij(2, k) = c.j;
+        m.cell_listed(c.i, c.j) = 1;
+        cell_par_type& cp = m.cell_par(c.i, c.j);
         // The flags are only ever raised: a cell listed twice keeps a flag
         // that either record set.
-        if (g.drains_to_reach == "Y") cp.reach_flag = true;
-        if (g.has_canal == "Y") cp.canal_flag = true;
-        if (g.drains_to_res == "Y") cp.res_flag = true;
-        cp.active = g.excluded != "Y";
-        cp.flux_code = g.flux_code;
-        cp.elev = g.elev;
-        cp.alt_area = g.alt_area;
-        cp.area = g.area;
+        if (c.drains_to_reach) cp.reach_flag = true;
+        if (c.has_canal) cp.canal_flag = true;
+        if (c.drains_to_res) cp.res_flag = true;
+        cp.active = !c.excluded;
+        cp.flux_code = c.flux_code;
+        cp.elev = c.elev;
+        cp.alt_area = c.alt_area;
+        cp.area = c.area;
     }
 
     // Largest area as read; the small-cell rule measures against it.
@@ -173,12 +243,16 @@ void read_grid_file(Model& m) {
 
     // Flow lines: the downstream cell of each cell, 0 where the cell drains
     // to a reach or reservoir.
-    ListReader f = ListReader::open(project_file(m, "flowlines.csv"));
-    f.skip();
+    ListReader f = open_table(m, table::flow_lines);
+    read_header(f, table::flow_lines);
     int id1 = 0, id2 = 0, i = 0, j = 0, to_row = 0, to_col = 0;
-    for (int k = 1; k <= m.ncells; ++k) {
-        f.read({Field(id1), Field(id2), Field(i).named("i"), Field(j).named("j"), Field(to_row).named("to_row"),
-                Field(to_col).named("to_col")});
+    const std::vector<Field> fields = {Field(id1),
+                                       Field(id2),
+                                       Field(i).named("i"),
+                                       Field(j).named("j"),
+                                       Field(to_row).named("to_row"),
+                                       Field(to_col).named("to_col")};
+    read_records(f, table::flow_lines, fields, m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, f, i, j);
         cell_par_type& cp = m.cell_par(i, j);
         if (to_row < 0 || to_row > m.num_i)
@@ -189,7 +263,7 @@ void read_grid_file(Model& m) {
                    std::to_string(m.num_j));
         cp.to_row = to_row;
         cp.to_col = to_col;
-    }
+    });
 }
 
 }  // namespace tavo

@@ -38,7 +38,8 @@ Array2<int> water_body_cells(const Model& m) {
 void read_rainmap_file(Model& m) {
     m.rain_file = project_file(m, "rainfall.csv");
 
-    ListReader r = ListReader::open(project_file(m, "RFmap_index.csv"));
+    ListReader r = open_table(m, table::rain_map);
+    // The number of gauges comes before the header.
     r.read({Field(m.num_rainfall_ids).named("number of rain gauges")});
     if (m.num_rainfall_ids < 0)
         r.fail("the number of rain gauges must not be negative, found " + std::to_string(m.num_rainfall_ids));
@@ -59,10 +60,10 @@ void read_rainmap_file(Model& m) {
     }
 
     const Array2<int> used = water_body_cells(m);
-    r.skip();
+    read_header(r, table::rain_map);
     int i = 0, j = 0, gauge = 0;
-    for (int k = 1; k <= m.ncells; ++k) {
-        r.read({Field(i).named("i"), Field(j).named("j"), Field(gauge).named("gauge")});
+    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), Field(gauge).named("gauge")};
+    read_records(r, table::rain_map, fields, m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, r, i, j);
         cell_par_type& cp = m.cell_par(i, j);
         // Gauge 0 on an active cell is reported by the check below; on a
@@ -73,7 +74,7 @@ void read_rainmap_file(Model& m) {
                    std::to_string(m.num_rainfall_ids) +
                    (cp.active ? std::string() : " (a reach or reservoir takes its rain from this cell)"));
         cp.icolrf = gauge;
-    }
+    });
 
     // Every active cell needs rain.
     for (int jj = 1; jj <= m.num_j; ++jj)

@@ -10,6 +10,7 @@
 #include "core/utility_routines.h"
 #include "input/check_input_files.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -39,14 +40,19 @@ void check_date(const ListReader& r, const char* item, const std::string& text, 
 }  // namespace
 
 void read_buwo_file(Model& m) {
-    ListReader r = ListReader::open(project_file(m, "Chem_Parms.csv"));
-    r.skip();
+    ListReader r = open_table(m, table::buwo);
+    read_header(r, table::buwo);
+    // Lines 1 to 3 fill the columns of the basic table, lines 4 to 6 those
+    // of the advanced one.
     std::string label;
-    for (int line = 1; line <= 6; ++line) {
-        auto& table = line <= 3 ? m.buwo_basic : m.buwo_adv;
-        const int col = line <= 3 ? line : line - 3;
-        r.read({text(label, 120), table(1, col), table(2, col), table(3, col), table(4, col), table(5, col)});
-    }
+    float v[5] = {};
+    const std::vector<Field> fields = {text(label, 120), v[0], v[1], v[2], v[3], v[4]};
+    read_records(r, table::buwo, fields, 6, "three lines of basic coefficients, then three of advanced ones",
+                 [&](int line) {
+                     auto& t = line <= 3 ? m.buwo_basic : m.buwo_adv;
+                     const int col = line <= 3 ? line : line - 3;
+                     for (int k = 1; k <= 5; ++k) t(k, col) = v[k - 1];
+                 });
     // The advanced build-up and removal coefficients are fixed whatever the
     // table holds.
     static const float adv[5] = {2.0f, 0.003f, 0.02f, 0.01f, 0.35f};
@@ -55,15 +61,21 @@ void read_buwo_file(Model& m) {
 }
 
 void read_parameter_record(Model& m) {
-    ListReader r = ListReader::open(parameter_record_file(m));
-    r.skip();
+    ListReader r = open_table_file(parameter_record_file(m), table::parameters);
+    // The one table whose record may continue on the next line.
+    r.set_records_end_at_line(false);
+    read_header(r, table::parameters);
     // Names (run name, forcing files) are kept whole; the description,
     // the option and the dates are cut to their field lengths.
-    r.read({text(m.run_name, 0).named("run name"), text(m.run_description, 120).named("run description"),
-            Field(m.cell_size).named("cell size"), text(m.transport_option, 30).named("transport option"),
-            text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
-            text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
-            text(m.temp_file, 0).named("temperature file")});
+    const std::vector<Field> fields = {
+        text(m.run_name, 0).named("run name"),     text(m.run_description, 120).named("run description"),
+        Field(m.cell_size).named("cell size"),     text(m.transport_option, 30).named("transport option"),
+        text(m.start_date, 120).named("start date"), text(m.end_date, 120).named("end date"),
+        text(m.evap_file, 0).named("evaporation file"), text(m.solar_file, 0).named("solar file"),
+        text(m.temp_file, 0).named("temperature file")};
+    check_targets(table::parameters, fields);
+    r.read(fields);
+    expect_table_end(r, 1, "the parameter record");
     // The run name starts the names of the budget files in output/.
     if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
         r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);

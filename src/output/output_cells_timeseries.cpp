@@ -14,6 +14,7 @@
 #include "core/model.h"
 #include "core/units.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 #include "output/output.h"
 
 namespace tavo {
@@ -238,25 +239,20 @@ void init_cell_output(Model& m) {
 
 void read_cell_output(Model& m) {
     m.num_cell_output = 0;
-    ListReader r = ListReader::open_optional(project_file(m, "outputcontrol_grid.csv"));
-    if (!r.skip_or_eof()) return;
+    ListReader r = open_table(m, table::output_cells);
 
-    // The same targets serve every record of both passes, so an empty field
-    // repeats the previous record's value.
+    // The same targets serve every record, so an empty field repeats the
+    // previous record's value.
     int i = 0, j = 0, echoed = 0;
     std::string label;
     const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), text(label, 120).named("label"),
                                        Field(echoed)};
-    while (r.read_or_eof(fields)) ++m.num_cell_output;
-    say(m, ListLine() << "num_cell_output = " << m.num_cell_output);
-
-    m.output_cells.allocate(m.num_cell_output);
-    r.rewind();
-    r.skip();
-    for (int n = 1; n <= m.num_cell_output; ++n) m.output_cells(n).file_on.fill(false);
-
-    for (int n = 1; n <= m.num_cell_output; ++n) {
-        r.read(fields);
+    auto allocate = [&](int n) {
+        m.num_cell_output = n;
+        m.output_cells.allocate(n);
+        for (int k = 1; k <= n; ++k) m.output_cells(k).file_on.fill(false);
+    };
+    read_counted_table(m, r, table::output_cells, "num_cell_output = ", fields, allocate, [&](int n) {
         say(m, ListLine() << i << j << label << echoed);
         // The label names files inside the output folder, never a path.
         if (const std::string fault = file_name_fault(label); !fault.empty())
@@ -278,7 +274,7 @@ void read_cell_output(Model& m) {
                                                      r.name());
             say(m, ListLine() << n << o.file_name(k));
         }
-    }
+    });
 }
 
 void open_cell_output(Model& m) {

@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/units.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 #include "output/output.h"
 
 namespace tavo {
@@ -71,26 +72,21 @@ void init_rch_output(Model& m) {
 
 void read_rch_output(Model& m) {
     m.num_rch_output = 0;
-    ListReader r = ListReader::open_optional(project_file(m, "outputcontrol_reachseg.csv"));
-    if (!r.skip_or_eof()) return;
+    ListReader r = open_table(m, table::output_reaches);
 
-    // The same targets serve every record of both passes, so an empty field
-    // repeats the previous record's value.
+    // The same targets serve every record, so an empty field repeats the
+    // previous record's value.
     int reach_no = 0;
     std::string label;
     float unused = 0.0f;
     const std::vector<Field> fields = {Field(reach_no).named("reach number"), text(label, 120).named("label"),
                                        Field(unused)};
-    while (r.read_or_eof(fields)) ++m.num_rch_output;
-
-    m.rch_out.allocate(m.num_rch_output);
-    say(m, ListLine() << "num_rch_output = " << m.num_rch_output);
-    for (int n = 1; n <= m.num_rch_output; ++n) m.rch_out(n).file_name.fill(" none");
-
-    r.rewind();
-    r.skip();
-    for (int n = 1; n <= m.num_rch_output; ++n) {
-        r.read(fields);
+    auto allocate = [&](int n) {
+        m.num_rch_output = n;
+        m.rch_out.allocate(n);
+        for (int k = 1; k <= n; ++k) m.rch_out(k).file_name.fill(" none");
+    };
+    read_counted_table(m, r, table::output_reaches, "num_rch_output = ", fields, allocate, [&](int n) {
         rch_output_type& o = m.rch_out(n);
         o.reach_no = reach_no;
         say(m, ListLine() << n << reach_no);
@@ -115,7 +111,7 @@ void read_rch_output(Model& m) {
         assign_file(m, o, basic, name);
         if (m.advanced_wq) assign_file(m, o, m.multiple_layers ? two_layer : advanced, name);
         say(m, ListLine() << "reach outut file:\" " << name);
-    }
+    });
 }
 
 void open_rch_output(Model& m) {

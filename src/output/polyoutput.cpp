@@ -46,35 +46,41 @@ std::string poly_header() {
     return line;
 }
 
+// The share of cell (i, j) in a polygon, 0 to 1. Spreadsheets and GIS tools
+// write whole and empty shares with a rounding error (1.0000001): a share
+// within kShareTolerance of 0 to 1 is taken as the end it lies at.
+constexpr double kShareTolerance = 1.0e-6;
+float polygon_weight(const ListReader& r, int i, int j, float w) {
+    if (w >= 0.0f && w <= 1.0f) return w;
+    if (w < 0.0f && w >= -kShareTolerance) return 0.0f;
+    if (w > 1.0f && w <= 1.0 + kShareTolerance) return 1.0f;
+    r.fail("the weight of cell " + cell_text(i, j) + " is the share of the cell in the polygon, 0 to 1; found " +
+           shortest(w));
+}
+
 // Reads the member cells of polygon p from its cell list.
 void read_cell_list(Model& m, output_polygon_type& poly, int p) {
     const std::string name = polygon_cell_list_file(m, poly.name);
     say(m, "file = " + name);
-    ListReader r = ListReader::open(name);
-    r.skip();
+    ListReader r = open_table_file(name, table::polygon_cells);
     int i = 0, j = 0;
     float w = 0.0f;
     const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), Field(w).named("weight")};
-    while (r.read_or_eof(fields)) ++poly.poly_ncells;
-    say(m, ListLine() << "number of cells in poly " << p << " is " << poly.poly_ncells);
-
-    poly.cell_i.allocate(poly.poly_ncells);
-    poly.cell_j.allocate(poly.poly_ncells);
-    poly.weight.allocate(poly.poly_ncells);
-    r.rewind();
-    r.skip();
-    for (int k = 1; k <= poly.poly_ncells; ++k) {
-        r.read(fields);
+    auto allocate = [&](int n) {
+        poly.poly_ncells = n;
+        say(m, ListLine() << "number of cells in poly " << p << " is " << n);
+        poly.cell_i.allocate(n);
+        poly.cell_j.allocate(n);
+        poly.weight.allocate(n);
+    };
+    read_counted_table(r, table::polygon_cells, fields, allocate, [&](int k) {
         // Members index the grid; cells that are not simulated are allowed
         // and count with their weight only.
         check_cell(m, r, i, j);
-        if (!(w >= 0.0f && w <= 1.0f))
-            r.fail("the weight of cell " + cell_text(i, j) +
-                   " is the share of the cell in the polygon, 0 to 1; found " + shortest(w));
         poly.cell_i(k) = i;
         poly.cell_j(k) = j;
-        poly.weight(k) = w;
-    }
+        poly.weight(k) = polygon_weight(r, i, j, w);
+    });
     say(m, "read cell ids from file: " + name);
 }
 
@@ -94,23 +100,19 @@ void read_polygon_output(Model& m) {
     }
 
     say(m, "output polygons found - reading inputs");
-    ListReader r = ListReader::open(table);
-    r.skip();
-    // The same targets serve every record of both passes, so an empty field
-    // repeats the previous record's value.
+    // Present, the table must have its header.
+    TableLayout present = table::polygons;
+    present.required = true;
+    ListReader r = open_table_file(table, present);
+    // The same targets serve every record, so an empty field repeats the
+    // previous record's value.
     std::string name;
     int id = 0;
     const std::vector<Field> fields = {text(name, kPolygonNameLength).named("polygon name"),
                                        Field(id).named("polygon id")};
     m.num_output_polygons = 0;
-    while (r.read_or_eof(fields)) ++m.num_output_polygons;
-    say(m, ListLine() << "number of output polygons = " << m.num_output_polygons);
-
-    m.output_polygons.allocate(m.num_output_polygons);
-    r.rewind();
-    r.skip();
-    for (int p = 1; p <= m.num_output_polygons; ++p) {
-        r.read(fields);
+    read_counted_table(m, r, present, "number of output polygons = ", fields,
+                       allocate_records(m.num_output_polygons, m.output_polygons), [&](int p) {
         output_polygon_type& poly = m.output_polygons(p);
         poly.name = std::string(rtrim(name));
         poly.poly_id = id;
@@ -121,7 +123,7 @@ void read_polygon_output(Model& m) {
             r.fail("the polygon name '" + poly.name + "' must not hold " + fault);
         poly.file_name = project_file(m, "output\\poly_" + poly.name + ".csv");
         claim_output_file(m, poly.file_name, "the polygon on line " + std::to_string(r.record_line()) + " of " + r.name());
-    }
+    });
 
     for (int p = 1; p <= m.num_output_polygons; ++p) read_cell_list(m, m.output_polygons(p), p);
 }

@@ -87,50 +87,67 @@ void once_a_day(Model& m) {
     rpsadd(m);
 }
 
+// Every phase below runs under the model's phase clock (timed), which
+// costs one test of a null pointer in a normal run.
 void substep(Model& m, int h, int s) {
+    PhaseTimes* clock = m.phase_times;
     advance_step_clock(m, h, s);
-    cell_rain_and_pet(m, h);
-    pw_v3(m);
-    imperv(m);
-    blend_land_fluxes(m);
-    reset_step_inflows(m);
-    runoff_quality(m);
-    surface_water_routing(m);
-    if (m.basic_wq || m.advanced_wq) calc_daily_wq_loads(m);
-    grndwaterdis_cancell(m);
-    grndwaterdis_reaches(m);
-    grndwaterdis_ressta(m);
-    cell_to_reach(m);
-    cell_to_res(m);
-    get_irr_surfacewater_canals(m);
-    res_sta_exchanges(m);
-    add_land_basin_flux(m);
-    swb_evapandrain(m, m.evap, h);
-    res_sta_routing(m);
-    reach_routing(m);
-    step_kinetics(m);
-    check_network_state(m);
+    timed(clock, Phase::land_rain_pet, [&] { cell_rain_and_pet(m, h); });
+    timed(clock, Phase::land_pervious, [&] { pw_v3(m); });
+    timed(clock, Phase::land_impervious, [&] { imperv(m); });
+    timed(clock, Phase::land_blending, [&] {
+        blend_land_fluxes(m);
+        reset_step_inflows(m);
+    });
+    timed(clock, Phase::runoff_quality, [&] { runoff_quality(m); });
+    timed(clock, Phase::surface_routing, [&] {
+        surface_water_routing(m);
+        if (m.basic_wq || m.advanced_wq) calc_daily_wq_loads(m);
+    });
+    timed(clock, Phase::aquifer_canals, [&] {
+        grndwaterdis_cancell(m);
+        grndwaterdis_reaches(m);
+        grndwaterdis_ressta(m);
+        cell_to_reach(m);
+        cell_to_res(m);
+        get_irr_surfacewater_canals(m);
+    });
+    timed(clock, Phase::reservoirs, [&] { res_sta_exchanges(m); });
+    timed(clock, Phase::land_blending, [&] { add_land_basin_flux(m); });
+    timed(clock, Phase::water_bodies, [&] { swb_evapandrain(m, m.evap, h); });
+    timed(clock, Phase::reservoirs, [&] { res_sta_routing(m); });
+    timed(clock, Phase::reach_routing, [&] { reach_routing(m); });
+    timed(clock, Phase::kinetics, [&] { step_kinetics(m); });
+    timed(clock, Phase::state_checks, [&] { check_network_state(m); });
 }
 
 void end_of_day(Model& m) {
-    check_land_storages(m);
-    report_reach_withdrawals(m);
-    record_max_canal_depth(m);
-    add_day_to_run_totals(m);
-    assemble_recharge(m);
-    for (int k = 1; k <= m.gw_steps; ++k) grndwater(m);
-    cell_output(m);
-    rch_output(m);
-    res_output(m);
-    emergency_discharge_output(m);
-    write_daily_check_lines(m);
-    write_progress_line(m);
+    timed(m.phase_times, Phase::state_checks, [&] {
+        check_land_storages(m);
+        report_reach_withdrawals(m);
+    });
+    timed(m.phase_times, Phase::day_end_aquifer, [&] {
+        record_max_canal_depth(m);
+        add_day_to_run_totals(m);
+        assemble_recharge(m);
+        for (int k = 1; k <= m.gw_steps; ++k) grndwater(m);
+    });
+    timed(m.phase_times, Phase::day_end_outputs, [&] {
+        cell_output(m);
+        rch_output(m);
+        res_output(m);
+        emergency_discharge_output(m);
+        write_daily_check_lines(m);
+        write_progress_line(m);
+    });
 }
 
 bool run_day(Model& m) {
-    if (!read_day_forcing(m)) return false;
-    reset_day_totals(m);
-    once_a_day(m);
+    if (!timed(m.phase_times, Phase::day_start, [&] { return read_day_forcing(m); })) return false;
+    timed(m.phase_times, Phase::day_start, [&] {
+        reset_day_totals(m);
+        once_a_day(m);
+    });
     m.step_of_day = 0;
     const int n = static_cast<int>(m.steps_per_hour);
     for (int h = 1; h <= 24; ++h)
@@ -156,10 +173,10 @@ namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
     m.project_dir = argc > 1 ? argv[1] : default_project_dir();
-    start_up(m);
+    timed(m.phase_times, Phase::start_up, [&] { start_up(m); });
     m.ndays_real = 1.0f;
     day_loop(m);
-    end_of_run(m);
+    timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });
     return m.series_ended_before_start ? kExitNoDaySimulated : kExitNormal;
 }
 

@@ -618,6 +618,7 @@ float reach_substep(Model& m) {
     update_depths(m, dt);
     m.routing.elapsed += dt;
     m.routing.substeps += 1;
+    m.routing.run_substeps += 1;
     return dt;
 }
 

@@ -34,16 +34,9 @@ using test::lines_of;
 
 class ExampleRun : public ::testing::TestWithParam<const char*> {};
 
-// A copy of the example in d to run with the program: the earlier build
-// reads its reach point-source series as list records, which its own table
-// names.
-void copy_example(const test::TempDir& d, const std::string& program) {
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
-    if (program == TAVO_BETA_EXE)
-        std::filesystem::copy_file(d.path() / "pointsource_reach_beta.csv", d.path() / "pointsource_reach.csv",
-                                   std::filesystem::copy_options::overwrite_existing);
-}
+using test::copy_example;
+using test::edit;
+using test::outputs_of;
 
 TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     test::TempDir d;
@@ -271,15 +264,6 @@ TEST_P(ExampleRun, AFileOnAFullDeviceIsAnOutputError) {
     }
 }
 
-// Rewrites the lines of a file of the project.
-void edit(const test::TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
-    std::vector<std::string> lines = lines_of(d.read(file));
-    f(lines);
-    std::string text;
-    for (const std::string& l : lines) text += l + "\n";
-    d.write(file, text);
-}
-
 // Index of the first line that starts with `prefix`.
 std::size_t line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
     for (std::size_t k = 0; k < lines.size(); ++k)
@@ -293,15 +277,6 @@ void set_value(std::string& line, int n, const std::string& v) {
     for (int k = 1; k < n; ++k) b = line.find(',', b) + 1;
     const std::size_t e = line.find(',', b);
     line.replace(b, e == std::string::npos ? std::string::npos : e - b, v);
-}
-
-// Every file the run writes, by name, with its contents.
-std::map<std::string, std::string> outputs_of(const test::TempDir& d) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output"))
-        files[e.path().filename().string()] = test::read_file(e.path());
-    files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
-    return files;
 }
 
 // As root, file permissions bind nobody: the program is then started as an

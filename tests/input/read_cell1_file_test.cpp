@@ -313,10 +313,12 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
     dir.write("CellData_1.csv", "");
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: the file is empty"));
     table("");
-    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 1: unexpected end of file; a record of 247 values was "
-                                         "expected, 0 found"));
-    table(ok.substr(0, ok.size() / 2) + "\n");
-    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: unexpected end of file"));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 1: the table ends after 0 records of the 1 expected (one "
+                                         "for each cell listed in TavoGrid.csv)"));
+    // A record short of values never runs into the next line.
+    table(ok.substr(0, ok.size() / 2) + "\n" + ok.substr(ok.size() / 2));
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: a record of 247 values was expected, 116 found on the "
+                                         "line"));
 
     table(test::cell_record(3, 1, "No Features", 0.1, test::usable_cell1_values()));
     EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: cell (3, 1) is outside the grid of 2 by 1 cells"));

@@ -291,14 +291,14 @@ TEST_F(Cell2Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
     auto error = [&] { return test::error_of<InputError>([&] { read_cell2_file(m); }); };
     EXPECT_THAT(error(), HasSubstr(dir.dir() + "CellData_2.csv: file not found"));
     table("");
-    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 1: unexpected end of file; a record of 115 values"));
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 1: the table ends after 0 records of the 1 expected"));
     table(test::cell_record(1, 3, "No Features", 0.1, factor_values()));
     EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: cell (1, 3) is outside the grid of 2 by 2 cells"));
     table(test::cell_record(2, 2, "No Features", 0.1, factor_values()));
     EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: cell (2, 2) is not listed in TavoGrid.csv"));
-    // A record short of values runs into the next line.
-    table("1,1,0,'Z','n',0.1,0,'Canal','N',1,2,3\n");
-    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: unexpected end of file"));
+    // A record short of values never runs into the next line.
+    table("1,1,0,'Z','n',0.1,0,'Canal','N',1,2,3\n" + test::cell_record(1, 1, "No Features", 0.1, factor_values()));
+    EXPECT_THAT(error(), HasSubstr("CellData_2.csv line 2: a record of 115 values was expected, 12 found on the line"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +181,8 @@ TEST_F(GridFixture, AreaAdjustmentBands) {
 TEST_F(GridFixture, ShortOrMalformedAreaAdjustmentsEndTheRun) {
     grid({{1, 1}});
     dir.write("area_adjustments.csv", "band,factor\n1,2\n2,3\n");
-    EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3: unexpected end of file"));
+    EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3: the table ends after 2 records of the 9 expected (one "
+                                   "factor for each of the nine land-use bands)"));
     dir.write("area_adjustments.csv", "band,factor\n1,2\n2,x\n");
     EXPECT_THAT(error(), HasSubstr("area_adjustments.csv line 3"));
 }
@@ -224,17 +226,51 @@ TEST_F(GridFixture, MissingTablesEndTheRunNamingThem) {
     std::filesystem::remove(dir.path() / "flowlines.csv");
     EXPECT_THAT(error(), HasSubstr("flowlines.csv: file not found"));
     dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,1,1,0,0\n");
-    EXPECT_THAT(error(), HasSubstr("flowlines.csv line 2: unexpected end of file"));
+    EXPECT_THAT(error(), HasSubstr("flowlines.csv line 2: the table ends after 1 record of the 2 expected"));
 }
 
-TEST_F(GridFixture, GridTooLargeToHoldEndsTheRun) {
+// A mistyped index would ask for a grid of which the listed cells are a
+// speck: the records that set the extent are named before anything is
+// allocated, with the memory the arrays would take.
+TEST_F(GridFixture, AnExtentFarBeyondTheListedCellsEndsTheRun) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 5; ++j) rows.push_back({i, j});
+    // At most 100 times the listed cells: 30 cells may span 3000.
+    rows.back() = {60, 50};
+    grid(rows);
+    EXPECT_EQ(error(), "no error");
+    EXPECT_EQ(m.num_i * m.num_j, 3000);
+
+    rows.back() = {3000, 3000};
+    grid(rows);
+    char gb[32];
+    std::snprintf(gb, sizeof gb, "%.1f GB", 9000000.0 * static_cast<double>(grid_bytes_per_cell()) / 1e9);
+    const std::string message = error();
+    EXPECT_THAT(message, HasSubstr(dir.dir() + "TavoGrid.csv line 31: cell (3000, 3000), the largest i and j of the "
+                                               "table, makes a grid of 3000 by 3000 cells, 9000000 for the 30 cells "
+                                               "listed (a grid may hold at most 100 times its listed cells), whose "
+                                               "arrays would take " + gb));
+    EXPECT_THAT(message, HasSubstr("(check the largest i and j)"));
+    EXPECT_EQ(m.cell_par.n1(), 60);  // nothing was allocated for it
+
+    rows.back() = {3000, 2};
+    rows.front() = {1, 2000};
+    grid(rows);
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv line 31: cell (3000, 2), the largest i of the table, and cell "
+                                   "(1, 2000) on line 2, the largest j, make a grid of 3000 by 2000 cells"));
+
+    // An extent beyond half the machine's memory, however many cells are
+    // listed, names the memory too.
     grid({{1, 1}, {2000000000, 2000000000}});
-    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv: a grid of 2000000000 by 2000000000 cells is too large to hold"));
+    EXPECT_THAT(error(), HasSubstr("TavoGrid.csv line 3: cell (2000000000, 2000000000), the largest i and j of the "
+                                   "table, makes a grid of 2000000000 by 2000000000 cells"));
+    EXPECT_THAT(error(), HasSubstr(" PB, more than half of the machine's "));
 }
 
 TEST_F(GridFixture, FlowLinesSetTheDownstreamCell) {
     grid({{1, 1}, {2, 1}, {2, 2}});
-    dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,2,2,2,1\n1,1,1,1,0,0\n1,1,2,1,1,1\nextra,line\n");
+    dir.write("flowlines.csv", "a,b,i,j,to_row,to_col\n1,1,2,2,2,1\n1,1,1,1,0,0\n1,1,2,1,1,1\n\n");
     read_grid_file(m);
     EXPECT_EQ(m.cell_par(2, 2).to_row, 2);
     EXPECT_EQ(m.cell_par(2, 2).to_col, 1);

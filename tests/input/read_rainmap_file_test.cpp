@@ -38,7 +38,7 @@ struct RainMapFixture : test::ProjectTest {
 };
 
 TEST_F(RainMapFixture, GaugesOfEveryListedCellAndTheRainArraysSizedByTheCount) {
-    map("2000,extra,values", "1,1,1\n2,1,2000\n1,2,2\n2,2,0\n3,2,7\nmore,lines\n");
+    map("2000,extra,values", "1,1,1\n2,1,2000\n1,2,2\n2,2,0\n3,2,7\n,,\n");
     read_rainmap_file(m);
     EXPECT_EQ(out.str(), " number of rainfall ids is:         2000\n");
     EXPECT_EQ(m.num_rainfall_ids, 2000);
@@ -81,7 +81,10 @@ TEST_F(RainMapFixture, BadCountsGaugesAndCellsEndTheRunNamingFileLineAndValue) {
         {"2", "1,1,1\n3,1,1\n", "RFmap_index.csv line 4: cell (3, 1) is not listed in TavoGrid.csv"},
         {"2", "1,1,1\n4,1,1\n", "RFmap_index.csv line 4: cell (4, 1) is outside the grid of 3 by 2 cells"},
         {"2", "1,1,1\n1,0,1\n", "RFmap_index.csv line 4: cell (1, 0) is outside the grid"},
-        {"2", "1,1,1\n2,1,2\n", "RFmap_index.csv line 4: unexpected end of file"},
+        {"2", "1,1,1\n2,1,2\n", "RFmap_index.csv line 4: the table ends after 2 records of the 5 expected"},
+        {"2", "1,1,1\n2,1,2\n1,2,1\n2,2,99\n3,2,-4\nmore,lines\n",
+         "RFmap_index.csv line 8: the table holds more than the 5 records expected (one for each cell listed in "
+         "TavoGrid.csv)"},
         {"x", "", "RFmap_index.csv line 1: value 1 (number of rain gauges) must be an integer"},
         // An inactive cell's gauge is never used.
         {"2", "1,1,1\n2,1,2\n1,2,1\n2,2,99\n3,2,-4\n", nullptr},

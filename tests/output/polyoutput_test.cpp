@@ -158,6 +158,10 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
          "outputpolygon_a.csv line 2: the weight of cell (1, 1) is the share of the cell in the polygon, 0 to 1; "
          "found 1.5"},
         {"negative weight", "'a',1\n", "1,1,-0.5\n", "outputpolygon_a.csv line 2: the weight of cell (1, 1)"},
+        {"weight beyond rounding above 1", "'a',1\n", "1,1,1.00001\n",
+         "outputpolygon_a.csv line 2: the weight of cell (1, 1) is the share of the cell in the polygon, 0 to 1; "
+         "found 1.00001"},
+        {"weight beyond rounding below 0", "'a',1\n", "1,1,-0.00001\n", "outputpolygon_a.csv line 2: the weight"},
         {"weight not a number", "'a',1\n", "1,1,half\n", "outputpolygon_a.csv line 2"},
         {"the same name twice", "'a',1\n'b',2\n'a   ',3\n", "1,1,1.0\n",
          "two outputs of the run write the file %output/poly_a.csv: the polygon on line 2 of %OutputPolygons.csv, "
@@ -181,6 +185,21 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
         EXPECT_THAT(error, HasSubstr(expected)) << c.what;
         EXPECT_TRUE(output_files().empty()) << c.what;
     }
+}
+
+// Spreadsheets and GIS tools write whole and empty shares with a rounding
+// error: a weight within a millionth of 0 to 1 is taken as 0 or 1.
+TEST_F(Polygons, WeightsRoundedByOtherToolsAreTakenAsWholeOrNone) {
+    table("'a',1\n");
+    cells("a", "1,1,1.0000001\n2,1,1.000001\n3,1,-1e-7\n1,2,-0.000001\n2,2,0.9999999\n");
+    init_polygon_output(m);
+    const output_polygon_type& a = m.output_polygons(1);
+    ASSERT_EQ(a.poly_ncells, 5);
+    EXPECT_EQ(a.weight(1), 1.0f);
+    EXPECT_EQ(a.weight(2), 1.0f);
+    EXPECT_EQ(a.weight(3), 0.0f);
+    EXPECT_EQ(a.weight(4), 0.0f);
+    EXPECT_EQ(a.weight(5), 0.9999999f);  // inside 0 to 1: kept as read
 }
 
 // A table or a cell list without even a header line is an error, like any
