@@ -51,6 +51,22 @@ private:
 
 std::string read_file(const std::filesystem::path& p);
 
+// Works in folder p while it lives (a run opens its forcing series and
+// its stage check file in the folder it is started in), then returns to
+// the folder it was in.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& p) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(p);
+    }
+    ~InFolder() { std::filesystem::current_path(old_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
 // A model of the current build whose project directory is a scratch folder
 // and whose console is captured in `out`.
 struct ProjectTest : ::testing::Test {

@@ -30,6 +30,9 @@ struct trans_type {
     float new_bc_flow = 0.0f;
     float step_bc_flow = 0.0f;  // volume of the step, then its mean flow
     float bc_flow_sum = 0.0f;   // day volume
+    // Day mass that left the network through the boundary (water entering
+    // through it brings none).
+    Fixed1<float, 8> bc_load_sum;
     Fixed1<float, 21> bc_values;  // stored, not used
 };
 
@@ -47,6 +50,9 @@ struct reachps_type {
     // not give above the minimum depth; of the day and of the run.
     double ps_added = 0.0, ps_withdrawn = 0.0, ps_short = 0.0;
     double tot_ps_added = 0.0, tot_ps_withdrawn = 0.0, tot_ps_short = 0.0;
+    // Mass the source brought into the reach, and the mass the water it
+    // withdrew took out, of the day.
+    Fixed1<double, 8> ps_load_added, ps_load_withdrawn;
 };
 
 struct cellps_type {
@@ -57,6 +63,10 @@ struct cellps_type {
     // The cell's canal takes the water (an active canal cell); set at
     // start-up. Otherwise the water is only recorded in the cell.
     bool into_canal = false;
+    // Water and mass the source moved into the canal and out of it, of the
+    // day, cu ft (none when the cell has no canal to take it).
+    double ps_added = 0.0, ps_withdrawn = 0.0;
+    Fixed1<double, 8> ps_load_added, ps_load_withdrawn;
 };
 
 }  // namespace tavo

@@ -265,6 +265,12 @@ struct cell_day_type {
     float Disch_pump = 0.0f;
     float Can_rain = 0.0f;     // in
     float Can_evap = 0.0f;     // in
+    // Constituent mass of the canal water of the day: gained from the
+    // aquifer less lost to it, withdrawn with the irrigation water, and
+    // removed by decay (negative where a background floor adds).
+    Fixed1<float, 8> can_gw_load;
+    Fixed1<float, 8> can_irr_load;
+    Fixed1<float, 8> can_kinetic_loss;
 
     bool operator==(const cell_day_type&) const = default;
 };

@@ -63,11 +63,25 @@ void reset_day_totals(Model& m) {
     m.irr_res = 0.0;
     m.irr_pcan = 0.0;
     m.cell_day.fill(cell_day_type{});
-    for (int k = 1; k <= m.nreachcon; ++k) m.reachcon(k).flow_sum = 0.0;
-    for (int k = 1; k <= m.ntrans; ++k) m.trans(k).bc_flow_sum = 0.0f;
+    for (int k = 1; k <= m.nreachcon; ++k) {
+        m.reachcon(k).flow_sum = 0.0;
+        m.reachcon(k).load_sum.fill(0.0);
+    }
+    for (int k = 1; k <= m.ntrans; ++k) {
+        m.trans(k).bc_flow_sum = 0.0f;
+        m.trans(k).bc_load_sum.fill(0.0f);
+    }
     for (int k = 1; k <= m.nreachps; ++k) {
         reachps_type& ps = m.reachps(k);
         ps.ps_added = ps.ps_withdrawn = ps.ps_short = 0.0;
+        ps.ps_load_added.fill(0.0);
+        ps.ps_load_withdrawn.fill(0.0);
+    }
+    for (int k = 1; k <= m.ncellps; ++k) {
+        cellps_type& ps = m.cellps(k);
+        ps.ps_added = ps.ps_withdrawn = 0.0;
+        ps.ps_load_added.fill(0.0);
+        ps.ps_load_withdrawn.fill(0.0);
     }
     m.reach_day.fill(reach_day_type{});
     m.res_day.fill(res_day_type{});

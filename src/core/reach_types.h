@@ -66,6 +66,10 @@ struct reach_day_type {
     Fixed1<float, 8> conc_sum_lower;  // day integral of conc_lower
     float rain_vol = 0.0f;            // direct rain of the day, cu ft
     float evap_vol = 0.0f;            // open-water evaporation of the day, cu ft
+    // Mass gained from the aquifer less mass lost to it, and mass removed
+    // by decay (negative where a background floor adds), of the day.
+    Fixed1<float, 8> gw_load;
+    Fixed1<float, 8> kinetic_loss;
 };
 
 // One reach-to-reach link; positive flow runs from from_reach to to_reach.
@@ -86,6 +90,7 @@ struct reachcon_type {
     Array1<int> gate_list;
     bool has_structures = false;
     double flow_sum = 0.0;  // day volume through the link, cu ft
+    Fixed1<double, 8> load_sum;  // day mass through the link
     int table_line = 0;     // line of reachcon.csv the link was read from
 };
 

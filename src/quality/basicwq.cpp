@@ -16,15 +16,20 @@ namespace tavo {
 
 namespace {
 
+// Decays the concentrations c of water of volume v (cu ft) and books the
+// mass removed in `loss` (negative where a floor adds).
 template <class Conc>
-void decay_toward_floors(Conc& c, const Fixed1<float, 8>& f, int nwq, const Fixed1<float, 2>& floors) {
+void decay_toward_floors(Conc& c, const Fixed1<float, 8>& f, int nwq, const Fixed1<float, 2>& floors, double v,
+                         Fixed1<float, 8>& loss) {
     for (int k = 2; k <= nwq; ++k) {
+        const float before = c(k);
         if (k == 4 || k == 5) {
             const float base = floors(k - 3);
             c(k) = std::max(c(k) - base, 0.0f) * f(k) + base;
         } else {
             c(k) = c(k) * f(k);
         }
+        loss(k) += static_cast<float>(v * (static_cast<double>(before) - c(k)));
     }
 }
 
@@ -48,14 +53,20 @@ void decaybasic(Model& m) {
     // Canal water of canal and reach-canal cells.
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
-            const char feature = m.cell_par(i, j).feature;
-            if (feature != 'C' && feature != 'R') continue;
-            decay_toward_floors(m.cell_state(i, j).canal_conc, m.cell_wq(i, j).decay_factor, nwq, m.decay_floor);
+            const cell_par_type& p = m.cell_par(i, j);
+            if (p.feature != 'C' && p.feature != 'R') continue;
+            cell_state_type& s = m.cell_state(i, j);
+            decay_toward_floors(s.canal_conc, m.cell_wq(i, j).decay_factor, nwq, m.decay_floor,
+                                s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
+                                m.cell_day(i, j).can_kinetic_loss);
         }
     }
 
-    for (int n = 1; n <= m.nreach; ++n)
-        decay_toward_floors(m.reach_state(n).conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor);
+    for (int n = 1; n <= m.nreach; ++n) {
+        reach_state_type& rs = m.reach_state(n);
+        decay_toward_floors(rs.conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor,
+                            rs.depth * static_cast<double>(m.reach_par(n).area), m.reach_day(n).kinetic_loss);
+    }
 }
 
 }  // namespace tavo

@@ -209,10 +209,13 @@ void book_cell(double& rech, double& day_to, double& tot_to, double& day_from, d
 
 // The mass that a volume v (ft3) carries into a reach in the step, or out
 // of it when v is negative: at concentration upper for the upper or only
-// layer, lower for the lower layer of a two-layer run.
+// layer, lower for the lower layer of a two-layer run. The upper layer's
+// mass is added to `booked` too when one is given.
 void add_reach_mass(const Model& m, reach_step_type& st, const Fixed1<float, 8>& upper,
-                    const Fixed1<float, 8>& lower, float v) {
+                    const Fixed1<float, 8>& lower, float v, Fixed1<float, 8>* booked = nullptr) {
     for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += upper(k) * v;
+    if (booked)
+        for (int k = 1; k <= m.nwq; ++k) (*booked)(k) += upper(k) * v;
     if (m.multiple_layers)
         for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += lower(k) * v;
 }
@@ -239,9 +242,11 @@ void grndwaterdis_cancell(Model& m) {
             m.basin_flux(5) += q;
             if (q > 0.0f) {
                 // Groundwater mixes into the canal water.
+                for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.gw_conc(k) * q;
                 d.GW_inputs += add_to_canal(s, plan, q, s.gw_conc, m.nwq);
             } else {
                 // Water seeps out at the canal's own concentration.
+                for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.canal_conc(k) * q;
                 const float rise = q / plan;
                 s.SW_depth += rise;
                 d.Disch_GW -= rise;
@@ -275,11 +280,11 @@ void grndwaterdis_reaches(Model& m) {
             m.basin_flux(3) += q;
             if (q > 0.0f) {
                 st.lateral_in += q;
-                if (wq) add_reach_mass(m, st, s.gw_conc, s.gw_conc, q);
+                if (wq) add_reach_mass(m, st, s.gw_conc, s.gw_conc, q, &m.reach_day(r).gw_load);
             } else {
                 st.lateral_out += -q;
                 // The lost water takes the reach's mass with it.
-                if (wq && q < 0.0f) add_reach_mass(m, st, rs.conc, rs.conc_lower, q);
+                if (wq && q < 0.0f) add_reach_mass(m, st, rs.conc, rs.conc_lower, q, &m.reach_day(r).gw_load);
             }
         }
     }

@@ -153,6 +153,10 @@ void get_irr_surfacewater_canals(Model& m) {
                 m.irr_ext += short_of;
             }
             if (given > 0.0f) {
+                // The water takes the canal's constituents to the land,
+                // which keeps none of them.
+                cell_day_type& d = m.cell_day(i, j);
+                for (int k = 1; k <= m.nwq; ++k) d.can_irr_load(k) += s.canal_conc(k) * given;
                 s.SW_depth -= static_cast<double>(given) / plan;
                 ir.Cann_irr += given;
                 const float inches = kInchesPerFoot * given / p.area;

@@ -53,7 +53,7 @@ void add_cell_sources(Model& m) {
     std::string line;
     PointSourceRecord rec;
     for (int n = 1; n <= m.ncellps; ++n) {
-        const cellps_type& ps = m.cellps(n);
+        cellps_type& ps = m.cellps(n);
         day_record(m, m.input_series.at(ps.unit), line, rec, read_cell_record);
         Fixed1<float, 8> conc;  // mass per cubic foot
         for (int k = 1; k <= m.nwq; ++k) conc(k) = kConcPerMgL * rec.conc(k);
@@ -64,11 +64,15 @@ void add_cell_sources(Model& m) {
             const float a = cp.can_wid * cp.can_len;
             if (v > 0.0f) {
                 add_to_canal(cs, a, v, conc, m.nwq);
+                ps.ps_added += v;
+                for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += conc(k) * v;
             } else if (v < 0.0f) {
                 const double room = std::max(cs.SW_depth - m.can_min_depth, 0.0) * a;
                 v = -static_cast<float>(std::min(static_cast<double>(-v), room));
                 cs.SW_depth += v / a;
                 for (int k = 1; k <= m.nwq; ++k) conc(k) = cs.canal_conc(k);
+                ps.ps_withdrawn -= v;
+                for (int k = 1; k <= m.nwq; ++k) ps.ps_load_withdrawn(k) -= conc(k) * v;
             }
         }
         cs.ps_vol += v;

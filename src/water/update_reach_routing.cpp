@@ -99,6 +99,8 @@ void add_point_sources(Model& m) {
         }
         st.lateral_in += dt * q;
         for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
+        if (source)
+            for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
         if (lower)
             for (int k = 1; k <= m.nwq; ++k)
                 st.mass_in_lower(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc_lower(k));
@@ -441,6 +443,8 @@ void settle_withdrawals(Model& m) {
         }
         ps.ps_withdrawn += taken;
         ps.tot_ps_withdrawn += taken;
+        const reach_state_type& rs = m.reach_state(r);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_withdrawn(k) += taken * rs.conc(k);
     }
 }
 
@@ -546,6 +550,22 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
     }
 }
 
+// The day's mass through every link and out through every boundary, of
+// one transport sub-step of dt_wq seconds.
+void book_end_loads(Model& m, float dt_wq) {
+    const routing_work_type& w = m.routing;
+    for (int l = 1; l <= m.nreachcon; ++l) {
+        const Fixed1<float, 8>& in = w.flux(to_slot(l));
+        Fixed1<double, 8>& sum = m.reachcon(l).load_sum;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) += static_cast<double>(in(k)) * dt_wq;
+    }
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const Fixed1<float, 8>& out = w.flux(bc_slot(m, b));
+        Fixed1<float, 8>& sum = m.trans(b).bc_load_sum;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) -= out(k) * dt_wq;
+    }
+}
+
 // One layer's new concentration in reach r: its mass rates gathered from
 // its ends over dt_wq, mixed into the volume as it grows from v_prev to
 // v_new. A reach without volume keeps its concentration.
@@ -566,6 +586,7 @@ void transport(Model& m, int n) {
     const float dt_wq = m.dt_seconds / static_cast<float>(n);
     for (int i = 1; i <= n; ++i) {
         end_fluxes(m, w.flux, [&m](int r, int k) { return m.reach_state(r).conc(k); });
+        book_end_loads(m, dt_wq);
         if (lower) end_fluxes(m, w.flux_lower, [&m](int r, int k) { return m.reach_state(r).conc_lower(k); });
         for (int r = 1; r <= m.nreach; ++r) {
             reach_step_type& st = m.reach_step(r);

@@ -1112,12 +1112,7 @@ TEST(ExampleQuality, AdvancedReachKineticsOverADay) {
         d.write("modelparams.csv", example_params("Advanced: Single Layer"));
         // The run opens its forcing and its stage check file in the working
         // folder, as the programs do when started in the project folder.
-        const std::filesystem::path cwd = std::filesystem::current_path();
-        std::filesystem::current_path(d.path());
-        struct Back {
-            std::filesystem::path p;
-            ~Back() { std::filesystem::current_path(p); }
-        } back{cwd};
+        test::InFolder in_project(d.path());
         std::ostringstream out;
         Model m{beta ? beta_behaviours() : tavo_behaviours(), out};
         m.project_dir = d.dir();

@@ -333,11 +333,7 @@ TEST(ExampleNetwork, ReachesAndReservoirOfTheBundledExample) {
     {
         // The example names its reach point-source series relative to the
         // folder the program starts in: its own.
-        struct InFolder {
-            std::filesystem::path old = std::filesystem::current_path();
-            explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-            ~InFolder() { std::filesystem::current_path(old); }
-        } in_example(dir.path());
+        test::InFolder in_example(dir.path());
         read_data(m);
     }
     ASSERT_GE(m.nreach, 4);

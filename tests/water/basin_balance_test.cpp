@@ -1,0 +1,245 @@
+// The whole basin over a year: every drop of water and every milligram of
+// each constituent that entered left again or is still held. The project is
+// the bundled example with a year of forcing and point-source series, and a
+// few of its cells changed so that every water path runs: irrigation from
+// canals, wells and outside (with water withdrawn and never applied), and
+// canals that start below their minimum depth and pump back from their
+// reach and their reservoir.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "core/utility_routines.h"
+#include "run/tavo_main.h"
+#include "test_support.h"
+#include "water/basin_balance.h"
+#include "water/water.h"
+
+namespace tavo {
+namespace {
+
+using test::BasinBalance;
+
+// The simulated year (365 days) and the span of the series around it.
+constexpr int kStart[3] = {1999, 12, 25};
+constexpr int kEnd[3] = {2000, 12, 23};
+constexpr int kSeriesFirst[3] = {1999, 12, 1};
+constexpr int kSeriesLast[3] = {2001, 1, 10};
+
+// Calls f(n, y, m, d) for every day of the series, n from 0.
+template <class F>
+void series_days(F&& f) {
+    const int first = cal_to_jd(kSeriesFirst[0], kSeriesFirst[1], kSeriesFirst[2]);
+    const int last = cal_to_jd(kSeriesLast[0], kSeriesLast[1], kSeriesLast[2]);
+    for (int jd = first; jd <= last; ++jd) {
+        int y, mo, d;
+        jd_to_cal(jd, y, mo, d);
+        f(jd - first, y, mo, d);
+    }
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// A subtropical year: evaporation from 0.06 in/day in winter to 0.2 in
+// summer; storms every few days, heavier in the wet summer, one very heavy
+// in September that fills the pond over its spillway; the second gauge
+// takes 40 % more.
+void write_forcing(const test::TempDir& d) {
+    std::string evap, rain = "Year,Month,Day,Hour,Gauge1,Gauge2\n";
+    series_days([&](int n, int y, int mo, int day) {
+        const double season = std::sin(2.0 * M_PI * (n - 100) / 365.0);  // peaks in late June
+        evap += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + "," +
+                fixed(0.13 + 0.07 * season + 0.01 * std::sin(n / 3.0), 3) + "\n";
+        const bool storm = n % 9 == 2 || n % 23 == 5 || (mo >= 6 && mo <= 9 && n % 4 == 1);
+        const double scale = (mo == 9 && day >= 10 && day <= 12) ? 6.0 : 1.0 + 0.8 * std::max(season, 0.0);
+        for (int h = 1; h <= 24; ++h) {
+            rain += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + "," + std::to_string(h);
+            for (int g = 0; g < 2; ++g) {
+                double depth = 0.0;
+                if (storm && h >= 6 && h <= 14)
+                    depth = (0.02 + 0.03 * std::sin((h - 6) * M_PI / 8.0)) * (1.0 + 0.4 * g) * scale;
+                rain += "," + fixed(depth, 4);
+            }
+            rain += "\n";
+        }
+    });
+    d.write("evap.csv", evap);
+    d.write("rainfall.csv", rain);
+}
+
+// The river at the level boundary of reach 3 swings 0.25 ft about 0 ft
+// over six days, filling the network while it rises; on two days in every
+// 120 it stands 2 ft higher, which opens the outfall gate of reach 3 (above
+// 1 ft) and starts its outfall pump (above 2 ft).
+void write_river(const test::TempDir& d) {
+    std::string s = "Year,Month,Day,Hour,Level\n";
+    series_days([&](int n, int y, int mo, int day) {
+        const double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
+        s += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + ",0," +
+             fixed(high + 0.25 * std::sin(2.0 * M_PI * n / 6.0), 3) + "\n";
+    });
+    d.write("river_level.csv", s);
+}
+
+// The reach point sources (an effluent into reach 2, an intake on reach 3)
+// in both layouts, and the cell source into the citrus canal (3, 2), which
+// withdraws on two days of every week.
+void write_point_sources(const test::TempDir& d) {
+    struct Source {
+        const char* name;
+        double flow;
+        const char* conc;
+    };
+    const Source sources[] = {{"ps_effluent", 1.5, "2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"},
+                              {"ps_intake", -0.2, "0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000"}};
+    for (const Source& s : sources) {
+        std::string dated = "Date,Flow,Spare,C1,C2,C3,C4,C5,C6,C7,C8\n";
+        std::string listed = "Year,Month,Day,Flow,C1,C2,C3,C4,C5,C6,C7,C8\n";
+        series_days([&](int n, int y, int mo, int day) {
+            const std::string q = fixed(s.flow * (1.0 + 0.1 * std::sin(n / 5.0)), 4);
+            char date[16];
+            std::snprintf(date, sizeof date, "%02d/%02d/%04d", mo, day, y);
+            dated += std::string(date) + "," + q + ",0," + s.conc + "\n";
+            listed += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + "," + q + "," +
+                      s.conc + "\n";
+        });
+        d.write(std::string(s.name) + ".csv", dated);
+        d.write(std::string(s.name) + "_beta.csv", listed);
+    }
+    std::string cell = "Year,Month,Day,Flow,PN,PP,SN,SP,TSS\n";
+    series_days([&](int n, int y, int mo, int day) {
+        const char* q = n % 7 < 5 ? "0.0050" : "-0.0030";
+        cell += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + "," + q +
+                ",1.000,0.200,4.000,0.400,10.000\n";
+    });
+    d.write("ps_cell_3_2.csv", cell);
+}
+
+// Sets value n (column n + 9) of cell (i, j)'s record of a cell table.
+void set_cell_value(const test::TempDir& d, const std::string& table, int i, int j, int n, const std::string& v) {
+    test::edit(d, table, [&](std::vector<std::string>& lines) {
+        const std::string key = std::to_string(i) + "," + std::to_string(j) + ",";
+        for (std::string& l : lines) {
+            if (l.rfind(key, 0) != 0) continue;
+            std::vector<std::string> f;
+            std::stringstream s(l);
+            for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+            f.at(n + 8) = v;
+            l.clear();
+            for (size_t k = 0; k < f.size(); ++k) l += (k ? "," : "") + f[k];
+        }
+    });
+}
+
+// The bundled example for `program`, a year long, with the changes above.
+void write_project(const test::TempDir& d, const char* program, const std::string& option) {
+    test::copy_example(d, program);
+    d.write("modelparams.csv",
+            "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+            "'basin','Basin balance year',500.0,'" +
+                option + "','12/25/1999','12/23/2000','evap.csv','-999','-999'\n");
+    write_forcing(d);
+    write_point_sources(d);
+    write_river(d);
+    // A lawn watered 80 % from its well and 20 % from outside, whose
+    // sprinklers put only 90 % of the water on the lawn.
+    set_cell_value(d, "CellData_2.csv", 3, 1, 26, "80.0");
+    set_cell_value(d, "CellData_2.csv", 3, 1, 28, "90.0");
+    // The pond's canal cell irrigates from its canal; it and a citrus canal
+    // start below the minimum canal depth (canal bottoms 0.4 ft under the
+    // land: 0.2 ft of water) and pump back at once.
+    for (auto [n, v] : std::vector<std::pair<int, const char*>>{
+             {21, "0.03"}, {22, "1.1"}, {23, "12.0"}, {25, "70.0"}, {26, "30.0"}, {29, "30.0"}, {30, "70.0"}})
+        set_cell_value(d, "CellData_2.csv", 6, 4, n, v);
+    set_cell_value(d, "CellData_1.csv", 6, 4, 186, "0.4");
+    set_cell_value(d, "CellData_1.csv", 2, 2, 186, "0.4");
+}
+
+struct Case {
+    bool beta;
+    const char* option;
+};
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.beta ? "Beta" : "Tavo") + (info.param.option[0] == 'B' ? "Basic" : "NoQuality");
+}
+
+class BasinBalanceYear : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
+    const Case c = GetParam();
+    test::TempDir d;
+    write_project(d, c.beta ? TAVO_BETA_EXE : TAVO_EXE, c.option);
+    test::InFolder in_project(d.path());
+
+    std::ostringstream out;
+    Model m{c.beta ? beta_behaviours() : tavo_behaviours(), out};
+    m.project_dir = d.dir();
+    start_up(m);
+    m.pump_log.close();  // a line for every routing sub-step: not needed here
+    ASSERT_EQ(m.nres, 2);
+    ASSERT_EQ(m.ntrans, 1);
+
+    std::vector<BasinBalance> balances;
+    for (int k = 0; k <= m.nwq; ++k) balances.emplace_back(m, k);
+    // The first day whose balance does not close, for each.
+    std::vector<std::string> first_leak(balances.size());
+    int days = 0;
+    double spilled = 0.0, pumped_from_reaches = 0.0, pumped_from_reservoirs = 0.0;
+    while (run_day(m)) {
+        ++days;
+        m.ndays_real = static_cast<float>(days);
+        for (int n = 1; n <= m.nres; ++n) spilled += m.res_day(n).emergency_outflow;
+        pumped_from_reaches += m.irr_pcan;
+        pumped_from_reservoirs += m.irr_res;
+        for (size_t k = 0; k < balances.size(); ++k) {
+            const double before = balances[k].entered();
+            const double residual = balances[k].add_day(m);
+            const double day_in = balances[k].entered() - before;
+            if (first_leak[k].empty() && std::fabs(residual) > 1.0e-5 * std::max(day_in, 1.0))
+                first_leak[k] = std::string(rtrim(m.date_text)) + " residual " + std::to_string(residual) +
+                                " of " + std::to_string(day_in) + " entered";
+        }
+    }
+    ASSERT_EQ(days, 365) << out.str();
+    for (size_t k = 0; k < balances.size(); ++k) {
+        const BasinBalance& b = balances[k];
+        std::cout << (c.beta ? "tavo-beta " : "tavo ") << c.option << ", " << b.summary() << "\n   " << b.paths()
+                  << "\n";
+        EXPECT_GT(b.entered(), 0.0);
+        EXPECT_LE(std::fabs(b.residual()), 1.0e-5 * b.entered())
+            << b.summary() << "; first day out of balance: " << first_leak[k];
+    }
+    // Every path ran.
+    const test::BasinFlows& w = balances[0].flows();
+    EXPECT_GT(w.rain, 0.0);
+    EXPECT_GT(w.point_sources, 0.0);
+    EXPECT_GT(w.boundary_in, 0.0);
+    EXPECT_GT(w.boundary_out, 0.0);
+    EXPECT_GT(w.irrigation_outside, 0.0);
+    EXPECT_GT(w.evaporation, 0.0);
+    EXPECT_GT(w.outfall, 0.0);
+    EXPECT_GT(w.withdrawals, 0.0);
+    EXPECT_GT(w.irrigation_lost, 0.0);
+    EXPECT_GT(spilled, 0.0);
+    EXPECT_GT(pumped_from_reaches, 0.0);
+    EXPECT_GT(pumped_from_reservoirs, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BasinBalanceYear,
+                         ::testing::Values(Case{false, "none"}, Case{false, "Basic"}, Case{true, "none"},
+                                           Case{true, "Basic"}),
+                         case_name);
+
+}  // namespace
+}  // namespace tavo
