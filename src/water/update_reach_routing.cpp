@@ -497,14 +497,21 @@ void step_volumes(Model& m) {
     }
 }
 
+// The share of the step's 1,800 s that the routing covered: a last
+// sub-step that carried the routed time past them moved water for longer.
+// The constituents travel with the water that moved: over the 1,800 s of
+// the transport, a link or boundary carries its mean flow times this share.
+float routed_share(const Model& m) { return m.routing.elapsed / m.dt_seconds; }
+
 // Transport sub-steps of the step: enough that no link or boundary carries
 // more in one than a reach at either end held at the start of the step.
 // An end without water (the outfall, an empty reach) sets no limit.
 int transport_substeps(Model& m) {
     double tau = m.dt_seconds;
+    const float share = routed_share(m);
     auto end_at = [&](int r, float q) {
         const double v = m.reach_step(r).old_volume;
-        if (r > 0 && v > 0.0) tau = std::min(tau, v / (std::fabs(q) + kNoFlow));
+        if (r > 0 && v > 0.0) tau = std::min(tau, v / (std::fabs(q * share) + kNoFlow));
     };
     for (int l = 1; l <= m.nreachcon; ++l) {
         const float q = m.link_flow(l).step_flow;
@@ -526,13 +533,15 @@ int transport_substeps(Model& m) {
 // Mass rates through the link and boundary ends for one transport
 // sub-step, upwind: a link carries the concentration of the reach its mean
 // flow leaves; a boundary removes the reach's, and brings in clean water.
-// The outfall holds no concentration.
+// The outfall holds no concentration. Each flow is the step's mean flow
+// times the share of the step the routing covered.
 template <class Conc>
 void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
     const int nwq = m.nwq;
+    const float share = routed_share(m);
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = m.routing.link(l);
-        const float q = m.link_flow(l).step_flow;
+        const float q = m.link_flow(l).step_flow * share;
         const int donor = q > 0.0f ? g.from : g.to;
         Fixed1<float, 8>& out = flux(from_slot(l));
         Fixed1<float, 8>& in = flux(to_slot(l));
@@ -543,7 +552,7 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
         }
     }
     for (int b = 1; b <= m.ntrans; ++b) {
-        const float q = m.trans(b).step_bc_flow;
+        const float q = m.trans(b).step_bc_flow * share;
         const int r = m.trans(b).seg;
         Fixed1<float, 8>& out = flux(bc_slot(m, b));
         for (int k = 1; k <= nwq; ++k) out(k) = q > 0.0f ? -(q * conc(r, k)) : 0.0f;

@@ -868,6 +868,30 @@ TEST(ReachRouting, TransportByHand) {
     EXPECT_NEAR(m.reach_day(1).conc_sum(1), 1800.0 * 36.79, 0.2);
 }
 
+// A step whose first routing sub-step is 20 s ends after 1,820 s: the pump
+// moved 18,200 cu ft of reach 1's water, and the constituents go with that
+// water. Reach 1 drains without changing its concentration, and reach 2
+// and the link's day load get 18,200 cu ft at reach 1's concentration.
+TEST(ReachRouting, ConstituentsMoveWithTheWaterOfAnOvershootingStep) {
+    Model m;
+    make_network(m, 2, {{1, 2}});
+    set_mode(m, Mode::Basic);
+    for (int r = 1; r <= 2; ++r) m.reach_par(r).length = 2000.0f;
+    m.reach_state(1).depth = 10.0;
+    m.reach_state(1).conc(1) = 28.3f;
+    hang_pump(m, 1, 1, 10.0f);
+    complete(m);
+    m.link_flow(1).flow = 2200.0f;  // a first sub-step of 20 s, then 40 s
+    reach_routing(m);
+    ASSERT_EQ(m.routing.elapsed, 1820.0f);
+    // Within the single-precision rounding of the reach depths.
+    EXPECT_NEAR(m.reach_state(1).conc(1), 28.3f, 2e-4f);
+    EXPECT_NEAR(m.reachcon(1).load_sum(1), 18200.0 * 28.3, 0.05);
+    const double v2 = m.reach_state(2).depth * 20000.0;
+    EXPECT_NEAR(v2, 120000.0 + 18200.0, 0.5);
+    EXPECT_NEAR(m.reach_state(2).conc(1) * v2, 18200.0 * 28.3, 0.1);
+}
+
 // Three transport sub-steps by hand: reach 1 (90,000 cu ft, clean) sends
 // 100 cfs to the outfall and takes 150 cfs at 28.3, so its volume grows to
 // 180,000 cu ft, by 30,000 in each 600-s sub-step. Each sub-step mixes into
