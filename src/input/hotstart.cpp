@@ -69,7 +69,8 @@ Record gate_record(gate_type& g) {
 
 // Hands the targets of every record after the header, in file order, to
 // `each`: the writer writes them, the reader fills them, so the two cannot
-// drift apart.
+// drift apart. The pump and gate records come with their structure, which
+// the reader checks.
 template <class Each>
 void for_each_record(Model& m, Each&& each) {
     for (int i = 1; i <= m.num_i; ++i)
@@ -91,8 +92,8 @@ void for_each_record(Model& m, Each&& each) {
         each(Record{Field(m.reach_state(r).depth).named("depth"), Field(m.reach_day(r).stage_sum).named("stage_sum")});
     for (int l = 1; l <= m.nreachcon; ++l) each(Record{Field(m.link_flow(l).flow).named("flow")});
     for (int n = 1; n <= m.nres; ++n) each(Record{Field(m.res_state(n).depth).named("depth")});
-    for (int p = 1; p <= m.npumps; ++p) each(pump_record(m.pump(p)));
-    for (int g = 1; g <= m.ngates; ++g) each(gate_record(m.gate(g)));
+    for (int p = 1; p <= m.npumps; ++p) each(pump_record(m.pump(p)), m.pump(p));
+    for (int g = 1; g <= m.ngates; ++g) each(gate_record(m.gate(g)), m.gate(g));
     for (int n = 1; n <= m.nres; ++n) each(Record{Field(m.res_state(n).depth).named("depth")});
     if (!m.basic_wq && !m.advanced_wq) return;
     for (int i = 1; i <= m.num_i; ++i)
@@ -109,6 +110,42 @@ void for_each_record(Model& m, Each&& each) {
     for (int n = 1; n <= m.nres; ++n)
         for (int layer = 1; layer <= 5; ++layer)
             for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.res_state(n).conc(layer, k)).named("conc")});
+}
+
+// Where a pump or gate record of the file holds the values its table's
+// checks test.
+constexpr PumpColumns kPumpRecord{1, 2, 54, 55};
+constexpr GateColumns kGateRecord{1, 2, 12, 14, 15, 16};
+
+// A structure lies along its link or against it, or on no link.
+void check_direction(const ListReader& r, int column, int direction) {
+    if (direction < -1 || direction > 1)
+        r.fail("value " + std::to_string(column) + " (direction) must be 1, -1 or 0, found " + std::to_string(direction));
+}
+
+// A flag that the table reader derives from the to-reach.
+void check_outfall_flag(const ListReader& r, int column, const char* what, bool flag, int to_reach) {
+    if (flag != (to_reach == 0))
+        r.fail("value " + std::to_string(column) + " (" + what + ") must be " + (to_reach == 0 ? "T" : "F") +
+               " for a structure to reach " + std::to_string(to_reach) + ", found " + (flag ? "T" : "F"));
+}
+
+// The pump and gate records replace the tables' records: their values pass
+// the tables' checks, so that a reach number indexes a reach and rates,
+// widths and speeds are not negative.
+void check_structure(const Model& m, const ListReader& r, const pump_type& p) {
+    check_pump(m, r, p, kPumpRecord);
+    check_direction(r, 4, p.direction);
+    check_outfall_flag(r, 59, "outfall", p.outfall, p.to_reach);
+}
+
+void check_structure(const Model& m, const ListReader& r, const gate_type& g) {
+    check_gate(m, r, g, g.open_rate, g.close_rate, kGateRecord);
+    check_direction(r, 3, g.direction);
+    if (!(g.opening >= 0.0f && g.opening <= g.max_opening))
+        r.fail("value 53 (opening) must lie within 0 and the largest opening " + shortest(g.max_opening) +
+               ", found " + shortest(g.opening));
+    check_outfall_flag(r, 58, "has_bc_file", g.has_bc_file, g.to_reach);
 }
 
 // One value of a record as the list-style line writes it; texts quoted.
@@ -164,7 +201,10 @@ void read_hotstart(Model& m) {
                "; this run has " + describe(m.num_i, m.num_j, m.nreach, m.nres, m.nwq));
     }
 
-    for_each_record(m, [&](const Record& fields) { r.read(fields); });
+    for_each_record(m, [&](const Record& fields, const auto&... structure) {
+        r.read(fields);
+        (check_structure(m, r, structure), ...);
+    });
     r.expect_end("the file goes on after its last record: it was written for other numbers of links (" +
                  std::to_string(m.nreachcon) + " here), pumps (" + std::to_string(m.npumps) + ") or gates (" +
                  std::to_string(m.ngates) + ")");
@@ -188,7 +228,7 @@ void write_hotstart(Model& m) {
     const std::string path = project_file(m, "output/hotstart.txt");
     OutputFile f = create_output(path);
     f << (ListLine() << m.num_i << m.num_j << m.nreach << m.nres << m.nwq).str() << '\n';
-    for_each_record(m, [&](const Record& fields) {
+    for_each_record(m, [&](const Record& fields, const auto&...) {
         ListLine line;
         for (const Field& x : fields) put(line, x);
         f << line.str() << '\n';

@@ -12,6 +12,8 @@ namespace tavo {
 
 struct Model;
 class ListReader;
+struct pump_type;
+struct gate_type;
 
 // The single entry of all model input, in its fixed order.
 void read_data(Model& m);
@@ -56,6 +58,21 @@ int first_link_of(const Model& m, int reach);
 // the derived cell links, just before the reservoir gauges.
 void assign_reach_gauges(Model& m);
 void read_structure_file(Model& m);
+// The checks of a pump's or a gate's values, wherever the record comes from
+// (its table or the hot-start file, which hold them at other positions):
+// reaches of the network or the outfall, no negative rates, widths or
+// speeds. The columns name the values in messages.
+struct PumpColumns {
+    int from_reach, to_reach, rate_in, rate_out;
+};
+struct GateColumns {
+    int from_reach, to_reach, width, open_speed, close_speed, max_opening;
+};
+void check_pump(const Model& m, const ListReader& r, const pump_type& p, const PumpColumns& at);
+// `open_speed` and `close_speed` as the record holds them (per minute in
+// the table, per second in the hot-start file).
+void check_gate(const Model& m, const ListReader& r, const gate_type& g, float open_speed, float close_speed,
+                const GateColumns& at);
 void read_reservoir_file(Model& m);
 // The water-level boundaries of transport.csv: opens the level series,
 // positions each at the start of the run and sets every first level.

@@ -36,9 +36,10 @@ void add_month_table(std::vector<Field>& f, Fixed1<float, 12>& t) {
 }
 
 // A structure's two reaches: reach numbers, 0 standing for the outfall.
-void check_ends(const Model& m, const ListReader& r, int from_reach, int to_reach) {
-    check_reach(m, r, "from reach (value 2)", from_reach, true);
-    check_reach(m, r, "to reach (value 3)", to_reach, true);
+void check_ends(const Model& m, const ListReader& r, int from_reach, int to_reach, int from_column = 2,
+                int to_column = 3) {
+    check_reach(m, r, ("from reach (value " + std::to_string(from_column) + ")").c_str(), from_reach, true);
+    check_reach(m, r, ("to reach (value " + std::to_string(to_column) + ")").c_str(), to_reach, true);
 }
 
 // Widths, lengths, rates and coefficients of a structure are never negative.
@@ -46,6 +47,10 @@ void check_not_negative(const ListReader& r, int column, const char* what, float
     if (!(value >= 0.0f))
         r.fail("value " + std::to_string(column) + " (" + what + ") must not be negative, found " + shortest(value));
 }
+
+// Where the table holds the checked values of its pumps and gates.
+constexpr PumpColumns kPumpTable{2, 3, 4, 5};
+constexpr GateColumns kGateTableColumns{2, kGateToReachColumn, 4, 6, 7, 8};
 
 // Reads one structure table when there is one: counts its records into
 // `count` (printing `label` with the count), then reads each record into
@@ -90,9 +95,7 @@ void read_pumps(Model& m) {
     f.push_back(text(row.pump_text, kTextLength));
     read_table(m, table::pumps, "number of pumps = ", m.npumps, m.pump, f,
                [&](const ListReader& r, pump_type& p) {
-                   check_ends(m, r, row.from_reach, row.to_reach);
-                   check_not_negative(r, 4, "pumping-in rate", row.rate_in);
-                   check_not_negative(r, 5, "pumping-out rate", row.rate_out);
+                   check_pump(m, r, row, kPumpTable);
                    p = row;
                    p.pump_on_in = false;
                    p.pump_on_out = false;
@@ -163,11 +166,7 @@ void read_gates(Model& m) {
     add_month_table(f, row.close_below);
     add_gate_column(f, kGateFileColumn, text(row.file_name, kGateFileLength));
     read_table(m, table::gates, "number of gates = ", m.ngates, m.gate, f, [&](const ListReader& r, gate_type& g) {
-        check_ends(m, r, row.from_reach, row.to_reach);
-        check_not_negative(r, 4, "gate width", row.gate_width);
-        check_not_negative(r, 6, "opening speed", open_speed);
-        check_not_negative(r, 7, "closing speed", close_speed);
-        check_not_negative(r, 8, "largest opening", row.max_opening);
+        check_gate(m, r, row, open_speed, close_speed, kGateTableColumns);
         g = row;
         g.open_rate = open_speed / kSecondsPerMinute;
         g.close_rate = close_speed / kSecondsPerMinute;
@@ -178,6 +177,21 @@ void read_gates(Model& m) {
 }
 
 }  // namespace
+
+void check_pump(const Model& m, const ListReader& r, const pump_type& p, const PumpColumns& at) {
+    check_ends(m, r, p.from_reach, p.to_reach, at.from_reach, at.to_reach);
+    check_not_negative(r, at.rate_in, "pumping-in rate", p.rate_in);
+    check_not_negative(r, at.rate_out, "pumping-out rate", p.rate_out);
+}
+
+void check_gate(const Model& m, const ListReader& r, const gate_type& g, float open_speed, float close_speed,
+                const GateColumns& at) {
+    check_ends(m, r, g.from_reach, g.to_reach, at.from_reach, at.to_reach);
+    check_not_negative(r, at.width, "gate width", g.gate_width);
+    check_not_negative(r, at.open_speed, "opening speed", open_speed);
+    check_not_negative(r, at.close_speed, "closing speed", close_speed);
+    check_not_negative(r, at.max_opening, "largest opening", g.max_opening);
+}
 
 void read_structure_file(Model& m) {
     read_weirs(m);

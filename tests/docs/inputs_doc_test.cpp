@@ -1,7 +1,8 @@
 // The column tables of docs/inputs.md against the program: every table the
 // readers read has a section, each section's columns run 1, 2, ... without a
-// gap and number as many as the reader takes, and a small project written
-// from the documented columns alone (no file of the example) runs.
+// gap and number as many as the reader takes, and a small project whose
+// tables and series are written from the documented columns alone (no file
+// of the example) runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -229,23 +230,29 @@ private:
     std::map<std::string, DocTable> tables_;
 };
 
-TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
+// Two cells in a row: upland land at (1, 1) draining to a reach cell at
+// (1, 2), whose reach spills over a weir to the outfall, with a gate beside
+// it, is held by a river level, receives an effluent and gives the upland
+// cell's point source nothing but a record. Three days, in the mode of the
+// test's parameter; every series is written from its documented columns.
+class SmallProject : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallProject, WrittenFromTheColumnTablesAloneRuns) {
+    const std::string option = GetParam();
+    const bool advanced = option != "Basic";
     test::TempDir d;
     const DocProject p(d);
 
-    // Two cells in a row: upland land at (1, 1) draining to a reach cell at
-    // (1, 2), whose reach spills over a weir to the outfall. Three days of
-    // basic water quality.
     p.write("modelparams.csv", "modelparams.csv",
             {{{"run_name", "'small'"},
               {"run_description", "'two cells and a reach'"},
               {"cell_size", "500.0"},
-              {"transport_option", "'Basic'"},
+              {"transport_option", "'" + option + "'"},
               {"start_date", "'01/01/2001'"},
               {"end_date", "'01/03/2001'"},
               {"evap_file", "'evap.csv'"},
-              {"solar_file", "'-999'"},
-              {"temp_file", "'-999'"}}});
+              {"solar_file", advanced ? "'solar.csv'" : "'-999'"},
+              {"temp_file", advanced ? "'air.csv'" : "'-999'"}}});
     const Record land = {{"name", "'upland'"}, {"i", "1"}, {"j", "1"},         {"reach_flag", "N"},
                          {"canal_flag", "N"},  {"res_flag", "N"}, {"excluded", "N"}, {"flux_code", "410"},
                          {"elev", "12.0"},     {"area", "250000.0"}};
@@ -264,7 +271,9 @@ TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
                          {"infil_ratio", "2.0"}, {"ovl_slope", "0.5"},  {"kh", "25.0"},        {"aq_bot", "-40.0"},
                          {"porosity", "0.2"},   {"emc_n", "1.5"},      {"sol_frac_n", "0.6"}, {"emc_p", "0.1"},
                          {"sol_frac_p", "0.4"}, {"emc_tss", "10.0"},   {"gw_n", "0.5"},       {"gw_sol_frac_n", "0.9"},
-                         {"gw_p", "0.04"},      {"gw_sol_frac_p", "0.9"}};
+                         {"gw_p", "0.04"},      {"gw_sol_frac_p", "0.9"}, {"emc_n_adv", "1.5"}, {"frac_nh3", "0.1"},
+                         {"frac_no3", "0.3"},   {"emc_p_adv", "0.1"},  {"frac_ip", "0.4"},    {"emc_cbod", "3.0"},
+                         {"gw_n_adv", "0.5"},   {"gw_p_adv", "0.04"},  {"gw_cbod", "1.0"}};
     Record upland1 = soil, reach1 = soil;
     upland1.insert(upland1.end(), {{"i", "1"}, {"j", "1"}, {"feature", "'No Features'"}});
     reach1.insert(reach1.end(), {{"i", "1"}, {"j", "2"}, {"feature", "'Reach'"}});
@@ -274,29 +283,69 @@ TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
 
     p.write("RFmap_index.csv", "RFmap_index.csv",
             {{{"i", "1"}, {"j", "1"}, {"gauge", "1"}}, {{"i", "1"}, {"j", "2"}, {"gauge", "1"}}}, "1\n");
-    std::string rain, evap;
+
+    // The daily series, from the day before the start to the day after the
+    // end where they are positioned or interpolated.
+    const std::string concs = advanced ? "2.0,0.5,0.1,1.0,3.0,6.0,1.0,0.2" : "1.0,0.2,4.0,0.4,10.0";
+    std::string rain, evap, solar, air, level, effluent, cell_source;
     for (int day = 1; day <= 3; ++day) {
         const std::string date = std::to_string(day);
-        evap += p.line("Evaporation series", {{"year", "2001"}, {"month", "1"}, {"day", date}, {"evap", "0.1"}});
-        for (int h = 1; h <= 24; ++h)
-            rain += p.line("rainfall.csv", {{"year", "2001"},
-                                            {"month", "1"},
-                                            {"day", date},
-                                            {"hour", std::to_string(h)},
-                                            {"rain", h >= 10 && h <= 14 ? "0.05" : "0.0"}});
+        const Record ymd = {{"year", "2001"}, {"month", "1"}, {"day", date}};
+        Record e = ymd;
+        e.push_back({"evap", "0.1"});
+        evap += p.line("Evaporation series", e);
+        for (int h = 1; h <= 24; ++h) {
+            Record r = ymd;
+            r.insert(r.end(), {{"hour", std::to_string(h)}, {"rain", h >= 10 && h <= 14 ? "0.05" : "0.0"}});
+            rain += p.line("rainfall.csv", r);
+        }
+        Record v = ymd;
+        v.push_back({"value", "300.0"});
+        solar += p.line("Solar radiation and air temperature series", v);
+        v.back().second = "22.5";
+        air += p.line("Solar radiation and air temperature series", v);
+        effluent += p.line("Reach point-source series",
+                           {{"date", "01/0" + date + "/2001"}, {"flow", "0.5"}, {"spare", "0"}, {"conc", concs}});
+        Record c = ymd;
+        c.insert(c.end(), {{"flow", "0.01"}, {"conc", "1.0"}, {"conc_adv", "1.0"}});
+        cell_source += p.line("Cell point-source series", c);
+    }
+    for (int day = 31; day <= 36; ++day) {
+        const bool january = day > 31;
+        level += p.line("Level series", {{"year", january ? "2001" : "2000"},
+                                         {"month", january ? "1" : "12"},
+                                         {"day", std::to_string(january ? day - 31 : day)},
+                                         {"hour", "0"},
+                                         {"level", "7.5"}});
     }
     d.write("rainfall.csv", p.header("rainfall.csv") + rain);
-    d.write("evap.csv", evap);
+    d.write("evap.csv", evap);  // no header
+    d.write("solar.csv", p.header("Solar radiation and air temperature series") + solar);
+    d.write("air.csv", p.header("Solar radiation and air temperature series") + air);
+    d.write("river.csv", p.header("Level series") + level);
+    d.write("effluent.csv", p.header("Reach point-source series") + effluent);
+    d.write("upland_source.csv", p.header("Cell point-source series") + cell_source);
 
+    // Half-saturation constants the advanced kinetics divide by; every rate
+    // is left at 0.
     p.write("reaches.csv", "reaches.csv",
             {{{"reach_no", "1"},
               {"length", "500.0"},
               {"width", "20.0"},
               {"bottom_elev", "-6.0"},
               {"manning_n", "0.03"},
-              {"bed_leakance", "0.001"}}});
+              {"bed_leakance", "0.001"},
+              {"light_half_sat", "250.0"},
+              {"n_half_sat", "0.02"},
+              {"p_half_sat", "0.002"},
+              {"nitrif_do_half_sat", "2.0"},
+              {"denitrif_do_half_sat", "0.1"},
+              {"mineral_phyt_half_sat", "1.0"},
+              {"cbod_do_half_sat", "0.5"}}});
     p.write("reachcon.csv", "reachcon.csv", {{{"from_reach", "1"}, {"to_reach", "0"}}});
-    // The reach spills to the outfall over a weir.
+    p.write("reachgrid.csv", "reachgrid.csv", {{{"reach_no", "1"}, {"i", "1"}, {"j", "2"}, {"weight", "1.0"}}});
+    // The reach spills to the outfall over a weir; a gate beside it stays
+    // shut.
     p.write("structures_Weirs.csv", "structures_Weirs.csv",
             {{{"label", "'spill'"},
               {"from_reach", "1"},
@@ -304,8 +353,27 @@ TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
               {"weir_coef", "3.0"},
               {"crest_elev", "1.0"},
               {"crest_length", "2.0"}}});
-    p.write("reachgrid.csv", "reachgrid.csv", {{{"reach_no", "1"}, {"i", "1"}, {"j", "2"}, {"weight", "1.0"}}});
-    p.write("transport.csv", "transport.csv", {});
+    p.write("structures_Gates.csv", "structures_Gates.csv",
+            {{{"label", "'gate'"},
+              {"from_reach", "1"},
+              {"to_reach", "0"},
+              {"gate_width", "2.0"},
+              {"sill_elev", "-6.0"},
+              {"open_speed", "0.5"},
+              {"close_speed", "0.5"},
+              {"max_opening", "1.0"},
+              {"open_above", "100.0"},
+              {"open_tail_below", "100.0"},
+              {"close_below", "50.0"},
+              {"file_name", "'gate_level.csv'"}}});
+    p.write("gate_level.csv", "Gate boundary files",
+            {{{"year", "2001"}, {"month", "1"}, {"day", "1"}, {"level", "0.5"}},
+             {{"year", "2001"}, {"month", "1"}, {"day", "2"}, {"level", "0.5"}}});
+    p.write("transport.csv", "transport.csv",
+            {{{"seg", "1"}, {"kind", "F"}, {"fixed_level", "0.0"}, {"file_name", "'river.csv'"}}});
+    p.write("pointsource_reach.csv", "pointsource_reach.csv", {{{"reach_no", "1"}, {"file_name", "'effluent.csv'"}}});
+    p.write("PointSource_Grid.csv", "PointSource_Grid.csv",
+            {{{"i", "1"}, {"j", "1"}, {"file_name", "'upland_source.csv'"}}});
     p.write("Chem_Parms.csv", "Chem_Parms.csv", std::vector<Record>(6, Record{{"label", "'coefficients'"}}));
     p.write("outputcontrol_grid.csv", "outputcontrol_grid.csv",
             {{{"i", "1"}, {"j", "1"}, {"label", "'upland'"}, {"id", "1"}}});
@@ -321,6 +389,9 @@ TEST(InputsPage, ASmallProjectWrittenFromTheColumnTablesRuns) {
     EXPECT_EQ(cell[4].substr(0, 12), "01/03/2001 ,");
     EXPECT_TRUE(d.exists("output/small_CWB1.csv"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SmallProject, ::testing::Values("Basic", "Advanced: Single Layer"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Basic" : "Advanced"); });
 
 }  // namespace
 }  // namespace tavo

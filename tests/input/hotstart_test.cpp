@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -115,6 +116,14 @@ void fill_state(Model& m) {
         x.outfall = a.b();
         x.pump_on_in = a.b();
         x.pump_on_out = a.b();
+        // What the table's checks allow: reaches of the network, rates
+        // that are not negative, and the flags that follow from them.
+        x.from_reach = 2;
+        x.to_reach = 0;
+        x.direction = -1;
+        x.rate_in = std::fabs(x.rate_in);
+        x.rate_out = std::fabs(x.rate_out);
+        x.outfall = true;
     }
     for (int g = 1; g <= m.ngates; ++g) {
         gate_type& x = m.gate(g);
@@ -126,6 +135,12 @@ void fill_state(Model& m) {
         for (float* v : {&x.opening, &x.flow, &x.bc_value1, &x.bc_value2, &x.tailwater}) *v = a.f();
         x.has_bc_file = a.b();
         x.file_name = g == 1 ? "" : "  tides/gate 2.csv";
+        x.from_reach = 1;
+        x.to_reach = g == 1 ? 0 : 2;
+        x.direction = g == 1 ? 0 : 1;
+        for (float* v : {&x.gate_width, &x.open_rate, &x.close_rate, &x.max_opening, &x.opening}) *v = std::fabs(*v);
+        x.opening = std::min(x.opening, x.max_opening);
+        x.has_bc_file = x.to_reach == 0;
     }
 }
 
@@ -331,6 +346,67 @@ TEST_F(HotStartFile, StrictRecords) {
          "pumps (1) or gates (2)"},
         {"the file ends early", [](Lines& l) { l.pop_back(); },
          "line 22: unexpected end of file; a record of 1 values was expected, 0 found"},
+        // A blank line is named where it stands, not where the records run
+        // out of step after it; blank lines may end the file.
+        {"a blank line between records", [](Lines& l) { l.insert(l.begin() + kFirstLink - 1, "  "); },
+         "line 16: the line is blank, and a record follows on line 17 (blank lines may only end the file)"},
+        {"a record left blank", [](Lines& l) { l[kFirstReach - 1] = ""; },
+         "line 14: the line is blank, and a record follows on line 15"},
+        {"blank lines at the end", [](Lines& l) { l.insert(l.end(), {"", " ,", ""}); }, "no error"},
+    };
+    for (const auto& c : cases) {
+        Lines l = lines;
+        c.change(l);
+        put(l);
+        if (c.message == "no error")
+            EXPECT_EQ(read_error(), "no error") << c.what;
+        else
+            EXPECT_THAT(read_error(), HasSubstr("/hotstart.txt " + c.message)) << c.what;
+    }
+}
+
+// The pump and gate records take the place of the tables' records: their
+// values pass the tables' checks (a reach number of 99 in a network of 2
+// would index past the reaches on the first day), and depths and heads
+// must be numbers.
+TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
+    using Lines = std::vector<std::string>;
+    const int gate = kFirstGate + 1;  // the gate between reaches 1 and 2
+    const struct {
+        const char* what;
+        std::function<void(Lines&)> change;
+        std::string message;
+    } cases[] = {
+        {"a pump from reach 99", [](Lines& l) { set_item(l[kPump - 1], 1, "99"); },
+         "line 20: from reach (value 1) must be a reach number 0..2 (0 is the outfall), found 99"},
+        {"a pump to reach -1", [](Lines& l) { set_item(l[kPump - 1], 2, "-1"); },
+         "line 20: to reach (value 2) must be a reach number 0..2"},
+        {"a negative pumping rate", [](Lines& l) { set_item(l[kPump - 1], 55, "-2.5"); },
+         "line 20: value 55 (pumping-out rate) must not be negative, found -2.5"},
+        {"a pump direction of 5", [](Lines& l) { set_item(l[kPump - 1], 4, "5"); },
+         "line 20: value 4 (direction) must be 1, -1 or 0, found 5"},
+        // The outfall flag is the third value from the end, after the text.
+        {"a pump to the outfall that is not one",
+         [](Lines& l) { l[kPump - 1].replace(l[kPump - 1].size() - 5, 1, "F"); },
+         "line 20: value 59 (outfall) must be T for a structure to reach 0, found F"},
+        {"a gate to reach 3", [&](Lines& l) { set_item(l[gate - 1], 2, "3"); },
+         "line 22: to reach (value 2) must be a reach number 0..2"},
+        {"a negative gate width", [&](Lines& l) { set_item(l[gate - 1], 12, "-20"); },
+         "line 22: value 12 (gate width) must not be negative, found -20.0"},
+        {"a negative closing speed", [&](Lines& l) { set_item(l[gate - 1], 15, "-0.1"); },
+         "line 22: value 15 (closing speed) must not be negative, found -0.1"},
+        {"an opening beyond the largest", [&](Lines& l) { set_item(l[gate - 1], 53, "1e30"); },
+         "line 22: value 53 (opening) must lie within 0 and the largest opening"},
+        {"a boundary file on a gate between reaches", [&](Lines& l) { set_item(l[gate - 1], 58, "T"); },
+         "line 22: value 58 (has_bc_file) must be F for a structure to reach 2, found T"},
+        {"a reach depth that is no number", [](Lines& l) { set_item(l[kFirstReach - 1], 1, "nan"); },
+         "line 14: value 1 (depth) must be a number, found 'nan'"},
+        {"an infinite groundwater head", [](Lines& l) { set_item(l[1], 10, "inf"); },
+         "line 2: value 10 (gwhgt) must be a number, found 'inf'"},
+        {"a head beyond the double range", [](Lines& l) { set_item(l[1], 10, "1e400"); },
+         "line 2: value 10 (gwhgt) must be a number, found '1e400'"},
+        {"a reservoir depth beyond the float range", [](Lines& l) { set_item(l[kSecondRes - 1], 1, "1e39"); },
+         "line 23: value 1 (depth) must be a number, found '1e39'"},
     };
     for (const auto& c : cases) {
         Lines l = lines;
