@@ -173,6 +173,8 @@ bool ListReader::next_record_line() {
         if (!is_blank_line(ahead))
             throw InputError(location(name_, blank, 0) + ": the line is blank, and a record follows on line " +
                              std::to_string(line_no_) + " (blank lines may only end the file)");
+    // The end: messages name the last line that holds a record.
+    backspace(static_cast<int>(line_no_ - blank + 1));
     return false;
 }
 

@@ -69,6 +69,11 @@ struct Model {
     int num_cell_output = 0, num_rch_output = 0;
     int nwq = 0;
 
+    // Threads of the loops whose elements are independent (core/parallel.h);
+    // a run takes them from OMP_NUM_THREADS or the cores, a model built by a
+    // test stays on one.
+    int threads = 1;
+
     // ---- the clock --------------------------------------------------------------
     int start_year = 0, start_month = 0, start_day = 0;
     int end_year = 0, end_month = 0, end_day = 0;

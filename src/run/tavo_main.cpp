@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -173,6 +174,7 @@ namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
     m.project_dir = argc > 1 ? argv[1] : default_project_dir();
+    m.threads = available_threads();
     timed(m.phase_times, Phase::start_up, [&] { start_up(m); });
     m.ndays_real = 1.0f;
     day_loop(m);

@@ -133,15 +133,30 @@ struct Policy : ::testing::TestWithParam<std::tuple<const char*, File>> {
     std::string at(int line) const { return name() + " line " + std::to_string(line) + ": "; }
 };
 
-// Blank lines at the end hold no record: the run is the run of the example.
+// Blank lines at the end hold no record: the run is the run without them,
+// also where a series is read to its end (the evaporation and rainfall
+// series then end the run at a day boundary, a level series that ends too
+// early ends it with its last line named). Two days show a table's effect.
 TEST_P(Policy, BlankLinesAtTheEndChangeNothing) {
-    test::TempDir plain;
-    test::copy_example(plain, program);
-    ASSERT_EQ(test::run_command("'" + program + "' ./", plain.path()).status, 0);
-
-    test::TempDir d;
-    const auto r = run(d, [](Lines& l) { l.insert(l.end(), {"", "  ", ", ,,", "\t"}); });
-    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string n = file.name;
+    auto to_its_end = [&](const test::TempDir& d) {
+        test::copy_example(d, program);
+        const bool read_to_end = n == "evap.csv" || n == "rainfall.csv" || n == "river_level.csv";
+        test::edit(d, "modelparams.csv", [&](Lines& l) {
+            l[1].replace(l[1].find("03/05/2000"), 10, read_to_end ? "12/31/2000" : "12/26/1999");
+        });
+        if (n == "rainfall.csv") test::edit(d, n, [](Lines& l) { l.resize(1 + 24 * 90); });
+        if (n == "river_level.csv") test::edit(d, n, [](Lines& l) { l.resize(1 + 60); });
+    };
+    test::TempDir plain, d;
+    to_its_end(plain);
+    const auto p = test::run_command("'" + program + "' ./", plain.path());
+    to_its_end(d);
+    test::edit(d, name(), [](Lines& l) { l.insert(l.end(), {"", "  ", ", ,,", "\t"}); });
+    const auto r = test::run_command("'" + program + "' ./", d.path());
+    EXPECT_EQ(r.status, p.status) << r.out;
+    EXPECT_EQ(r.status, n == "river_level.csv" ? 2 : 0) << r.out;
+    EXPECT_EQ(r.out, p.out);
     EXPECT_EQ(test::outputs_of(d), test::outputs_of(plain));
 }
 
@@ -204,6 +219,81 @@ TEST_P(KnownCount, TableHoldingOtherThanItsRecordsIsNamed) {
     EXPECT_THAT(r.out, HasSubstr(at(records + file.head - 1) + "the table ends after " + std::to_string(records - 1) +
                                  " records of the " + std::to_string(records) + " expected (" + file.why + ")"));
 }
+
+// The grid's extent, the polygon shares and the hot-start file, with the
+// example, in both programs.
+struct ExampleInput : ::testing::TestWithParam<const char*> {
+    const std::string program = GetParam();
+    test::CommandResult run(const test::TempDir& d) const {
+        return test::run_command("'" + program + "' ./", d.path());
+    }
+};
+
+// One mistyped record asks for a grid of which the 28 listed cells are a
+// speck: refused before anything is sized, naming the record.
+TEST_P(ExampleInput, GridExtentOfAMistypedIndex) {
+    test::TempDir d;
+    test::copy_example(d, program);
+    test::edit(d, "TavoGrid.csv", [](Lines& l) { l.back().replace(l.back().find(",6,4,"), 5, ",3000,3000,"); });
+    const auto r = run(d);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("TavoGrid.csv line 29: cell (3000, 3000), the largest i and j of the table, makes a "
+                                 "grid of 3000 by 3000 cells, 9000000 for the 28 cells listed (a grid may hold at most "
+                                 "100 times its listed cells), whose arrays would take "));
+}
+
+// Shares written 1.0000001, as spreadsheets and GIS tools write whole
+// shares, are whole shares.
+TEST_P(ExampleInput, PolygonSharesRoundedByOtherTools) {
+    test::TempDir plain, d;
+    test::copy_example(plain, program);
+    ASSERT_EQ(run(plain).status, 0);
+    test::copy_example(d, program);
+    test::edit(d, "outputpolygon_upland west.csv", [](Lines& l) {
+        for (std::size_t k = 1; k < l.size(); ++k) l[k] = first_values(l[k], 2) + ",1.0000001";
+    });
+    const auto r = run(d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(test::outputs_of(d), test::outputs_of(plain));
+}
+
+// The hot-start file of the example's own run, changed: a pump on reach 99
+// of 4 and a blank line are named on their lines.
+TEST_P(ExampleInput, HotStartFaultsNamedOnTheirLines) {
+    test::TempDir d;
+    test::copy_example(d, program);
+    ASSERT_EQ(run(d).status, 0);
+    const Lines written = test::lines_of(d.read("output/hotstart.txt"));
+    // The header, two records per cell of the 6 x 5 grid, 4 reaches, 4
+    // links and 2 reservoirs come before the pump.
+    const std::size_t pump = 1 + 2 * 30 + 4 + 4 + 2;
+    ASSERT_THAT(written[pump], ::testing::StartsWith("            3           0 "));
+    const struct {
+        const char* what;
+        std::function<void(Lines&)> change;
+        std::string message;
+    } cases[] = {
+        {"a pump from reach 99", [&](Lines& l) { l[pump].replace(0, 13, "           99"); },
+         "hotstart.txt line 72: from reach (value 1) must be a reach number 0..4 (0 is the outfall), found 99"},
+        {"a blank line", [](Lines& l) { l.insert(l.begin() + 65, ""); },
+         "hotstart.txt line 66: the line is blank, and a record follows on line 67"},
+    };
+    for (const auto& c : cases) {
+        Lines l = written;
+        c.change(l);
+        std::string text;
+        for (const std::string& s : l) text += s + "\n";
+        d.write("hotstart.txt", text);
+        const auto r = run(d);
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleInput, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == TAVO_BETA_EXE ? "beta" : "tavo";
+                         });
 
 std::string test_name(const ::testing::TestParamInfo<Policy::ParamType>& info) {
     std::string n = std::string(std::get<0>(info.param) == std::string(TAVO_BETA_EXE) ? "beta_" : "tavo_") +

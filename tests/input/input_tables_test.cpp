@@ -41,7 +41,7 @@ TEST(TableRecords, ExactlyTheRecordsExpected) {
         {"h\n1,2\n", 2,
          "pairs.csv line 2: the table ends after 1 record of the 2 expected (one for each cell listed in "
          "TavoGrid.csv)"},
-        {"h\n1,2\n\n", 2, "pairs.csv line 3: the table ends after 1 record of the 2 expected"},
+        {"h\n1,2\n\n", 2, "pairs.csv line 2: the table ends after 1 record of the 2 expected"},
         {"h\n1,2\n3,4\n5,6\n", 2,
          "pairs.csv line 4: the table holds more than the 2 records expected (one for each cell listed in "
          "TavoGrid.csv)"},
