@@ -7,6 +7,7 @@
 // reach and their reservoir.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -171,7 +172,10 @@ struct Case {
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.beta ? "Beta" : "Tavo") + (info.param.option[0] == 'B' ? "Basic" : "NoQuality");
+    std::string mode;
+    for (const char* c = info.param.option; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) mode += *c;
+    return std::string(info.param.beta ? "Beta" : "Tavo") + mode;
 }
 
 class BasinBalanceYear : public ::testing::TestWithParam<Case> {};
@@ -192,8 +196,9 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
 
     std::vector<BasinBalance> balances;
     for (int k = 0; k <= m.nwq; ++k) balances.emplace_back(m, k);
-    // The first day whose balance does not close, for each.
-    std::vector<std::string> first_leak(balances.size());
+    // The day whose balance closed worst, for each: where a leak shows.
+    std::vector<double> worst(balances.size(), 0.0);
+    std::vector<std::string> worst_day(balances.size());
     int days = 0;
     double spilled = 0.0, pumped_from_reaches = 0.0, pumped_from_reservoirs = 0.0;
     while (run_day(m)) {
@@ -205,10 +210,11 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
         for (size_t k = 0; k < balances.size(); ++k) {
             const double before = balances[k].entered();
             const double residual = balances[k].add_day(m);
-            const double day_in = balances[k].entered() - before;
-            if (first_leak[k].empty() && std::fabs(residual) > 1.0e-5 * std::max(day_in, 1.0))
-                first_leak[k] = std::string(rtrim(m.date_text)) + " residual " + std::to_string(residual) +
-                                " of " + std::to_string(day_in) + " entered";
+            if (std::fabs(residual) > std::fabs(worst[k])) {
+                worst[k] = residual;
+                worst_day[k] = std::string(rtrim(m.date_text)) + ", residual " + std::to_string(residual) + " of " +
+                               std::to_string(balances[k].entered() - before) + " entered";
+            }
         }
     }
     ASSERT_EQ(days, 365) << out.str();
@@ -218,7 +224,7 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
                   << "\n";
         EXPECT_GT(b.entered(), 0.0);
         EXPECT_LE(std::fabs(b.residual()), 1.0e-5 * b.entered())
-            << b.summary() << "; first day out of balance: " << first_leak[k];
+            << b.summary() << "; the day that closed worst: " << worst_day[k];
     }
     // Every path ran.
     const test::BasinFlows& w = balances[0].flows();
