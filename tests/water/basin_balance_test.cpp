@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,8 @@ namespace {
 
 using test::BasinBalance;
 
-// The simulated year (365 days) and the span of the series around it.
-constexpr int kStart[3] = {1999, 12, 25};
-constexpr int kEnd[3] = {2000, 12, 23};
+// The span of the series around the simulated year, 12/25/1999 to
+// 12/23/2000 (365 days).
 constexpr int kSeriesFirst[3] = {1999, 12, 1};
 constexpr int kSeriesLast[3] = {2001, 1, 10};
 
@@ -130,8 +130,10 @@ void write_point_sources(const test::TempDir& d) {
 void set_cell_value(const test::TempDir& d, const std::string& table, int i, int j, int n, const std::string& v) {
     test::edit(d, table, [&](std::vector<std::string>& lines) {
         const std::string key = std::to_string(i) + "," + std::to_string(j) + ",";
+        int found = 0;
         for (std::string& l : lines) {
             if (l.rfind(key, 0) != 0) continue;
+            ++found;
             std::vector<std::string> f;
             std::stringstream s(l);
             for (std::string x; std::getline(s, x, ',');) f.push_back(x);
@@ -139,6 +141,8 @@ void set_cell_value(const test::TempDir& d, const std::string& table, int i, int
             l.clear();
             for (size_t k = 0; k < f.size(); ++k) l += (k ? "," : "") + f[k];
         }
+        // The example must keep the cell this test changes.
+        if (found != 1) throw std::runtime_error(table + " holds no single record of cell " + key);
     });
 }
 
@@ -170,6 +174,8 @@ struct Case {
     bool beta;
     const char* option;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.beta ? "tavo-beta, " : "tavo, ") << c.option; }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string mode;
