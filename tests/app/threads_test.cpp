@@ -23,7 +23,10 @@ Outputs run_on_threads(const test::TempDir& d, const std::string& program, int t
     std::filesystem::remove_all(d.path() / "output");
     std::filesystem::create_directory(d.path() / "output");
     std::filesystem::remove(d.path() / "check_stage_and_conc.csv");
-    const auto r = test::run_command("OMP_NUM_THREADS=" + std::to_string(threads) + " '" + program + "' ./", d.path());
+    // Other tests run beside this one: threads that wait by sleeping leave
+    // the cores to them (waiting never changes a result).
+    const auto r = test::run_command(
+        "OMP_NUM_THREADS=" + std::to_string(threads) + " OMP_WAIT_POLICY=passive '" + program + "' ./", d.path());
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 4000);
     Outputs files = test::outputs_of(d);
     files["console"] = r.out;
