@@ -14,6 +14,7 @@
 // results depend on the order of the cells: both passes walk j outer, i
 // inner, and no other order may be used.
 #include "core/model.h"
+#include "core/parallel.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -75,7 +76,10 @@ void surface_water_routing(Model& m) {
 }
 
 void calc_daily_wq_loads(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell adds to its own day load only: the columns run on the
+    // model's threads.
+    const int nwq = m.nwq;
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
@@ -83,9 +87,9 @@ void calc_daily_wq_loads(Model& m) {
             const float v = runoff_volume(p, s);
             if (v == 0.0f) continue;  // a dry step adds nothing
             cell_day_type& d = m.cell_day(i, j);
-            for (int k = 1; k <= m.nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
+            for (int k = 1; k <= nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
         }
-    }
+    });
 }
 
 }  // namespace tavo
