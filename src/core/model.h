@@ -21,6 +21,7 @@
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
 #include "core/format.h"
+#include "core/cell_lists.h"
 #include "core/cell_types.h"
 #include "core/files.h"
 #include "core/list_reader.h"
@@ -132,11 +133,6 @@ struct Model {
 
     // ---- day totals shared by several routines ---------------------------------
     Fixed1<float, 7> basin_flux;
-    // Each cell's land runoff (surface outflow plus interflow) and
-    // percolation of the step, cu ft, 0 for inactive cells; stored i outer
-    // and j inner, the order in which they are added to basin_flux 6 and 7.
-    Array1<float> land_runoff_vol;
-    Array1<float> land_perc_vol;
     double irr_res = 0.0, irr_pcan = 0.0;
     double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
     // The reach that takes the runoff tail water; set only by
@@ -155,7 +151,6 @@ struct Model {
     // ---- grid cells (1..num_i, 1..num_j); unlisted cells stay inactive -----------
     Array2<cell_par_type> cell_par;
     Array2<cell_land_type> cell_land;
-    Array2<cell_lstep_type> cell_lstep;
     Array2<cell_wq_type> cell_wq;
     Array2<cell_state_type> cell_state;
     Array2<cell_step_type> cell_step;
@@ -166,6 +161,9 @@ struct Model {
     Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
+    // The cells that the passes over canals, reaches and reservoirs serve,
+    // with their receivers; built once the flow paths are resolved.
+    cell_lists_type cell_lists;
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
     // Reaches 0..nreach; element 0 is the outfall.
