@@ -67,16 +67,16 @@ TEST(LandStep, BasinTotalsOfActiveCellsInCubicFeet) {
         test::CellRef c = test::cell_at(m, i, 1);
         c.cp.active = i == 1;
         c.cp.area = 1000.0f;
-        c.cst.surf_out = 0.5f;  // ft
-        c.cst.ifw_out = 0.25f;
-        c.cst.perc_step = 0.125f;
+        c.cst.surf_out = 6.0f;  // in: 0.5 ft once blended
+        c.cst.ifw_out = 3.0f;
+        c.cst.perc_step = 1.5f;
     }
+    blend_land_fluxes(m);
     add_land_basin_flux(m);
     add_land_basin_flux(m);
     EXPECT_EQ(m.basin_flux(6), 1500.0f);
     EXPECT_EQ(m.basin_flux(7), 250.0f);
-    blend_land_fluxes(m);
-    EXPECT_EQ(m.cell_step(2, 1).surf_out, 0.5f);
+    EXPECT_EQ(m.cell_step(2, 1).surf_out, 6.0f);
     EXPECT_EQ(m.cell_day(2, 1).surf_runoff, 0.0);
 }
 
