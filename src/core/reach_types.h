@@ -166,6 +166,13 @@ struct alignas(64) routing_limits_type {
     double velocity_bound = 0.0;
 };
 
+// The terms of a link's momentum balance in a routing sub-step.
+struct momentum_terms_type {
+    float radius = 1.0f;  // hydraulic radius
+    float push = 0.0f;    // friction v |v|: the friction brake times R^0.333
+    float slope = 0.0f;   // g h times the stage slope
+};
+
 struct routing_work_type {
     // Reaches 0..nreach.
     Array1<double> depth{0, -1};
@@ -194,6 +201,14 @@ struct routing_work_type {
     Array1<link_geom_type> link;
     Array1<bc_geom_type> bc;
     Array1<int> structure_links;        // links that move the flow of their structures, increasing
+    // The other links, increasing, and by their place in that list the
+    // momentum balance's parts of the sub-step: wet (a mean depth above
+    // 0), the hydraulic radius, friction term and stage slope, and the
+    // power of the radius.
+    Array1<int> plain_links;
+    Array1<unsigned char> wet;
+    Array1<momentum_terms_type> terms;
+    Array1<float> power;
     Array1<float> dz;                   // by slot: depth change of the sub-step, ft
     Array1<routing_limits_type> limits{0, -1};  // by thread, then the boundaries
     Array1<Fixed1<float, 8>> flux;      // by slot: mass rate of the transport sub-step

@@ -254,9 +254,17 @@ void prepare_work(Model& m) {
     int with_structures = 0;
     for (int l = 1; l <= nl; ++l) with_structures += w.link(l).structures ? 1 : 0;
     size_to(w.structure_links, 1, with_structures);
-    with_structures = 0;
-    for (int l = 1; l <= nl; ++l)
-        if (w.link(l).structures) w.structure_links(++with_structures) = l;
+    size_to(w.plain_links, 1, nl - with_structures);
+    size_to(w.terms, 1, nl - with_structures);
+    size_to(w.power, 1, nl - with_structures);
+    size_to(w.wet, 1, nl - with_structures);
+    int k = 0, p = 0;
+    for (int l = 1; l <= nl; ++l) {
+        if (w.link(l).structures)
+            w.structure_links(++k) = l;
+        else
+            w.plain_links(++p) = l;
+    }
 }
 
 // ---- routing sub-step ------------------------------------------------------------
@@ -393,16 +401,31 @@ float substep_length(Model& m) {
 // The momentum balance of a rectangular channel of width b and mean depth h
 // over one sub-step: the stage slope drives the flow, Manning friction
 // brakes it. A channel without depth carries nothing.
+//
+// In three parts, so that the links can go through each part in turn (the
+// power of the friction term is a call, and the links' divisions overlap
+// when no call stands between them): the terms, the power of the radius,
+// the new flow.
+momentum_terms_type momentum_terms(float flow, float h, float b, double stage_drop, float dx, float friction, float grav) {
+    const float a = b * h;
+    const float perimeter = b + 2.0f * h;
+    const float v = flow / a;
+    return {a / perimeter, friction * v * std::fabs(v),
+            static_cast<float>(static_cast<double>(grav * h) * stage_drop / dx)};
+}
+
+float radius_power(float radius) { return std::pow(radius, kRadiusExponent); }
+
+float momentum_result(float flow, float b, const momentum_terms_type& t, float power, float dt) {
+    const float brake = t.push / power;
+    return flow + dt * b * (t.slope - brake);
+}
+
 float momentum_flow(float flow, float h, float b, double stage_drop, float dx, float friction, float grav,
                     float dt) {
     if (!(h > 0.0f)) return 0.0f;
-    const float a = b * h;
-    const float perimeter = b + 2.0f * h;
-    const float radius = a / perimeter;
-    const float v = flow / a;
-    const float slope = static_cast<float>(static_cast<double>(grav * h) * stage_drop / dx);
-    const float brake = friction * v * std::fabs(v) / std::pow(radius, kRadiusExponent);
-    return flow + dt * b * (slope - brake);
+    const momentum_terms_type t = momentum_terms(flow, h, b, stage_drop, dx, friction, grav);
+    return momentum_result(flow, b, t, radius_power(t.radius), dt);
 }
 
 // Summed flow of a link's structures: weirs, then culverts, gates, pumps.
@@ -428,16 +451,27 @@ void commit_link_flow(Model& m, int l, float q, float dt) {
     w.dz(to_slot(l)) = dt * q / g.area_to;
 }
 
-// New flow of the links lo..hi that carry no structure.
+// New flow of the links plain_links(lo..hi), which carry no structure:
+// the momentum balance a part at a time over all of them (a dry link skips
+// the power).
 void plain_link_flows(Model& m, float dt, int lo, int hi) {
-    const routing_work_type& w = m.routing;
-    for (int l = lo; l <= hi; ++l) {
+    routing_work_type& w = m.routing;
+    for (int p = lo; p <= hi; ++p) {
+        const int l = w.plain_links(p);
         const link_geom_type& g = w.link(l);
-        if (g.structures) continue;
         const double d_from = w.depth(g.from), d_to = w.depth(g.to);
         const float h = static_cast<float>(0.5 * (d_from + d_to));
+        w.wet(p) = h > 0.0f;
+        if (!w.wet(p)) continue;
         const double drop = (g.bottom_from + d_from) - (g.bottom_to + d_to);
-        commit_link_flow(m, l, momentum_flow(m.link_flow(l).flow, h, g.width, drop, g.dx, g.friction, m.grav, dt), dt);
+        w.terms(p) = momentum_terms(m.link_flow(l).flow, h, g.width, drop, g.dx, g.friction, m.grav);
+    }
+    for (int p = lo; p <= hi; ++p)
+        if (w.wet(p)) w.power(p) = radius_power(w.terms(p).radius);
+    for (int p = lo; p <= hi; ++p) {
+        const int l = w.plain_links(p);
+        const float q = w.wet(p) ? momentum_result(m.link_flow(l).flow, w.link(l).width, w.terms(p), w.power(p), dt) : 0.0f;
+        commit_link_flow(m, l, q, dt);
     }
 }
 
@@ -554,6 +588,7 @@ void substeps_on_threads(Model& m) {
     {
         const int n = omp_get_num_threads(), t = omp_get_thread_num();
         const Block links = block_of(1, m.nreachcon, t, n), reaches = block_of(1, m.nreach, t, n);
+        const Block plain = block_of(w.plain_links.lo(), w.plain_links.hi(), t, n);
         float elapsed = w.elapsed;
         for (;;) {
             routing_limits_type& mine = w.limits(t);
@@ -580,7 +615,7 @@ void substeps_on_threads(Model& m) {
                 m.dt_sub_last = dt;
                 structures_and_their_links(m, dt);
             }
-            plain_link_flows(m, dt, links.lo, links.hi);
+            plain_link_flows(m, dt, plain.lo, plain.hi);
 #pragma omp barrier
             update_depths(m, dt, elapsed, reaches.lo, reaches.hi);
             elapsed += dt;
@@ -871,7 +906,7 @@ float reach_substep(Model& m) {
     m.dt_sub = dt;
     m.dt_sub_last = dt;
     structures_and_their_links(m, dt);
-    plain_link_flows(m, dt, 1, m.nreachcon);
+    plain_link_flows(m, dt, m.routing.plain_links.lo(), m.routing.plain_links.hi());
     update_depths(m, dt, m.routing.elapsed, 1, m.nreach);
     m.routing.elapsed += dt;
     m.routing.substeps += 1;
