@@ -23,7 +23,10 @@ Outputs run_on_threads(const test::TempDir& d, const std::string& program, int t
     std::filesystem::remove_all(d.path() / "output");
     std::filesystem::create_directory(d.path() / "output");
     std::filesystem::remove(d.path() / "check_stage_and_conc.csv");
-    const auto r = test::run_command("OMP_NUM_THREADS=" + std::to_string(threads) + " '" + program + "' ./", d.path());
+    // Other tests run beside this one: threads that wait by sleeping leave
+    // the cores to them (waiting never changes a result).
+    const auto r = test::run_command(
+        "OMP_NUM_THREADS=" + std::to_string(threads) + " OMP_WAIT_POLICY=passive '" + program + "' ./", d.path());
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 4000);
     Outputs files = test::outputs_of(d);
     files["console"] = r.out;
@@ -51,13 +54,21 @@ TEST_P(ThreadedExample, EveryOutputAsOnOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ThreadedExample, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
 
+// Three days carry the second day's storm through the network; the checked
+// builds run one, which still takes every parallel loop through a whole day.
+#ifdef TAVO_BOUNDS_CHECK
+constexpr int kLargeBasinDays = 1;
+#else
+constexpr int kLargeBasinDays = 3;
+#endif
+
 class ThreadedLargeBasin : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(ThreadedLargeBasin, EveryOutputAsOnOneThread) {
     const auto [program, mode] = GetParam();
     test::TempDir d;
     bench::write_large_basin(d.path(),
-                             {.days = 3, .transport_option = mode, .beta_series = std::string(program) == TAVO_BETA_EXE});
+                             {.days = kLargeBasinDays, .transport_option = mode, .beta_series = std::string(program) == TAVO_BETA_EXE});
     const Outputs one = run_on_threads(d, program, 1);
     for (int threads : {2, 8}) expect_identical(one, run_on_threads(d, program, threads), threads);
 }

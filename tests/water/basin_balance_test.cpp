@@ -7,10 +7,12 @@
 // reach and their reservoir.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,8 @@ namespace {
 
 using test::BasinBalance;
 
-// The simulated year (365 days) and the span of the series around it.
-constexpr int kStart[3] = {1999, 12, 25};
-constexpr int kEnd[3] = {2000, 12, 23};
+// The span of the series around the simulated year, 12/25/1999 to
+// 12/23/2000 (365 days).
 constexpr int kSeriesFirst[3] = {1999, 12, 1};
 constexpr int kSeriesLast[3] = {2001, 1, 10};
 
@@ -129,8 +130,10 @@ void write_point_sources(const test::TempDir& d) {
 void set_cell_value(const test::TempDir& d, const std::string& table, int i, int j, int n, const std::string& v) {
     test::edit(d, table, [&](std::vector<std::string>& lines) {
         const std::string key = std::to_string(i) + "," + std::to_string(j) + ",";
+        int found = 0;
         for (std::string& l : lines) {
             if (l.rfind(key, 0) != 0) continue;
+            ++found;
             std::vector<std::string> f;
             std::stringstream s(l);
             for (std::string x; std::getline(s, x, ',');) f.push_back(x);
@@ -138,6 +141,8 @@ void set_cell_value(const test::TempDir& d, const std::string& table, int i, int
             l.clear();
             for (size_t k = 0; k < f.size(); ++k) l += (k ? "," : "") + f[k];
         }
+        // The example must keep the cell this test changes.
+        if (found != 1) throw std::runtime_error(table + " holds no single record of cell " + key);
     });
 }
 
@@ -170,8 +175,13 @@ struct Case {
     const char* option;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.beta ? "tavo-beta, " : "tavo, ") << c.option; }
+
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.beta ? "Beta" : "Tavo") + (info.param.option[0] == 'B' ? "Basic" : "NoQuality");
+    std::string mode;
+    for (const char* c = info.param.option; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) mode += *c;
+    return std::string(info.param.beta ? "Beta" : "Tavo") + mode;
 }
 
 class BasinBalanceYear : public ::testing::TestWithParam<Case> {};
@@ -192,8 +202,9 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
 
     std::vector<BasinBalance> balances;
     for (int k = 0; k <= m.nwq; ++k) balances.emplace_back(m, k);
-    // The first day whose balance does not close, for each.
-    std::vector<std::string> first_leak(balances.size());
+    // The day whose balance closed worst, for each: where a leak shows.
+    std::vector<double> worst(balances.size(), 0.0);
+    std::vector<std::string> worst_day(balances.size());
     int days = 0;
     double spilled = 0.0, pumped_from_reaches = 0.0, pumped_from_reservoirs = 0.0;
     while (run_day(m)) {
@@ -205,10 +216,11 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
         for (size_t k = 0; k < balances.size(); ++k) {
             const double before = balances[k].entered();
             const double residual = balances[k].add_day(m);
-            const double day_in = balances[k].entered() - before;
-            if (first_leak[k].empty() && std::fabs(residual) > 1.0e-5 * std::max(day_in, 1.0))
-                first_leak[k] = std::string(rtrim(m.date_text)) + " residual " + std::to_string(residual) +
-                                " of " + std::to_string(day_in) + " entered";
+            if (std::fabs(residual) > std::fabs(worst[k])) {
+                worst[k] = residual;
+                worst_day[k] = std::string(rtrim(m.date_text)) + ", residual " + std::to_string(residual) + " of " +
+                               std::to_string(balances[k].entered() - before) + " entered";
+            }
         }
     }
     ASSERT_EQ(days, 365) << out.str();
@@ -218,7 +230,7 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
                   << "\n";
         EXPECT_GT(b.entered(), 0.0);
         EXPECT_LE(std::fabs(b.residual()), 1.0e-5 * b.entered())
-            << b.summary() << "; first day out of balance: " << first_leak[k];
+            << b.summary() << "; the day that closed worst: " << worst_day[k];
     }
     // Every path ran.
     const test::BasinFlows& w = balances[0].flows();
