@@ -996,7 +996,8 @@ void make_tree(Model& m, Mode mode) {
     set_mode(m, mode);
     for (int r = 1; r <= kReaches; ++r) {
         reach_par_type& p = m.reach_par(r);
-        p.length = 600.0f + 70.0f * static_cast<float>(r % 11);
+        // Short reaches here and there set the sub-step.
+        p.length = r % 97 == 0 ? 700.0f + static_cast<float>(r) : 2000.0f + 150.0f * static_cast<float>(r % 11);
         p.width = 8.0f + static_cast<float>(r % 5);
         p.bottom_elev = 0.01f * static_cast<float>(r % 23);
         p.friction = 0.025f + 0.001f * static_cast<float>(r % 7);
@@ -1014,6 +1015,7 @@ struct TreeState {
     std::vector<float> flow;
     std::vector<float> conc;
     std::string console;
+    long long substeps = 0;
 };
 
 // The tree routed for `steps` steps with the sub-steps on `threads`
@@ -1045,18 +1047,20 @@ TreeState route_tree(int threads, Mode mode, int steps) {
         s.flow.insert(s.flow.end(), {m.trans(1).bc_flow, m.trans(1).step_bc_flow, m.dt_sub_last});
     }
     s.console = out.str();
+    s.substeps = m.routing.run_substeps;
     return s;
 }
 
 TEST(ReachRouting, SubstepsOnThreadsAsOnOne) {
-    const TreeState one = route_tree(1, Mode::Basic, 3);
+    const TreeState one = route_tree(1, Mode::Basic, 2);
     for (int threads : {2, 3, 8}) {
-        const TreeState many = route_tree(threads, Mode::Basic, 3);
+        const TreeState many = route_tree(threads, Mode::Basic, 2);
         EXPECT_TRUE(many.depth == one.depth) << threads << " threads";
         EXPECT_TRUE(many.flow == one.flow) << threads << " threads";
         EXPECT_TRUE(many.conc == one.conc) << threads << " threads";
         EXPECT_EQ(many.console, one.console) << threads << " threads";
     }
+    EXPECT_GT(one.substeps, 2 * 45);  // the short reaches set sub-steps shorter than 40 s
 }
 
 // Links 100 and 200 of a chain join the shortest reaches: both allow the
