@@ -213,13 +213,6 @@ struct routing_work_type {
     Array1<routing_limits_type> limits{0, -1};  // by thread, then the boundaries
     Array1<Fixed1<float, 8>> flux;      // by slot: mass rate of the transport sub-step
     Array1<Fixed1<float, 8>> flux_lower;
-    // Whether the sub-steps run on threads (update_reach_routing): the wall
-    // time per sub-step of the latest step on one thread and on threads,
-    // and the steps routed so far; a test may keep every step on threads.
-    double serial_pace = 0.0;
-    double thread_pace = 0.0;
-    long long paced_steps = 0;
-    bool threads_on_every_step = false;
     float elapsed = 0.0f;  // routed time of the step, s
     int substeps = 0;      // routing sub-steps of the step
     long long run_substeps = 0;  // routing sub-steps since the run began

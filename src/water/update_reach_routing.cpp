@@ -15,7 +15,6 @@
 // it, in link order and then boundary order, which gives the sums that
 // walking the links in order would give.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -868,36 +867,6 @@ void serial_substeps(Model& m) {
     } while (m.routing.elapsed < m.dt_seconds);
 }
 
-#ifdef _OPENMP
-// Threads pay only while each has a core of its own: on a machine busy
-// with other work, a thread that waits at every sub-step for one that was
-// descheduled makes the routing many times slower than one thread. Every
-// kStepsBetweenProbes steps one step runs on one thread and sets the pace
-// (wall time per sub-step) to beat; the steps after it run on threads
-// until a step on threads is slower, then on one thread until the next
-// probe. Either way gives the same results.
-constexpr long long kStepsBetweenProbes = 48;
-
-void paced_substeps(Model& m) {
-    routing_work_type& w = m.routing;
-    const bool probe = !w.threads_on_every_step && w.paced_steps % kStepsBetweenProbes == 0;
-    w.paced_steps += 1;
-    const bool on_threads = !probe && (w.threads_on_every_step || !(w.thread_pace > w.serial_pace));
-    const auto start = std::chrono::steady_clock::now();
-    if (on_threads)
-        substeps_on_threads(m);
-    else
-        serial_substeps(m);
-    const double pace = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        std::max(w.substeps, 1);
-    if (on_threads) {
-        w.thread_pace = pace;
-    } else if (probe) {
-        w.serial_pace = pace;
-        w.thread_pace = 0.0;
-    }
-}
-#endif
 
 }  // namespace
 
@@ -946,7 +915,7 @@ void reach_routing(Model& m) {
     reach_step_begin(m);
 #ifdef _OPENMP
     if (routing_threads(m) > 1) {
-        paced_substeps(m);
+        substeps_on_threads(m);
         reach_step_end(m);
         return;
     }

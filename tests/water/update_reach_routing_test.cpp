@@ -1026,7 +1026,6 @@ TreeState route_tree(int threads, Mode mode, int steps) {
     Model m{tavo_behaviours(), out};
     make_tree(m, mode);
     m.threads = threads;
-    m.routing.threads_on_every_step = true;
     TreeState s;
     for (int step = 1; step <= steps; ++step) {
         reset_step_inflows(m);
@@ -1077,7 +1076,6 @@ TEST(ReachRouting, TheFirstOfLinksThatTieForTheShortestSubstepIsNamed) {
         for (int r = 1; r <= 300; ++r) m.reach_state(r).depth = 1.0e7;
         complete(m);
         m.threads = threads;
-        m.routing.threads_on_every_step = true;
         EXPECT_THROW(reach_routing(m), StopRun) << threads << " threads";
         return out.str();
     };
