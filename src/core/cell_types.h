@@ -101,6 +101,14 @@ inline bool on_reservoir(const cell_par_type& p) { return p.feature == 'S' || p.
 // "F", "G" and "T" cells pass their runoff over land to the canal cell, reach
 // or reservoir their flow path resolved at start-up.
 inline bool drains_over_land(const cell_par_type& p) { return p.feature == 'F' || p.feature == 'G' || p.feature == 'T'; }
+// An active canal cell with an outlet to a reach (features C and R) or to a
+// reservoir (features C and S).
+inline bool drains_to_reach(const cell_par_type& p) {
+    return p.active && (p.feature == 'C' || p.feature == 'R') && p.to_res == 0 && p.to_reach > 0;
+}
+inline bool drains_to_res(const cell_par_type& p) {
+    return p.active && (p.feature == 'C' || p.feature == 'S') && p.to_res > 0;
+}
 
 // ---- parameters of the land balance ------------------------------------------
 struct cell_land_type {

@@ -17,6 +17,7 @@ void allocate_grid(Model& m, int num_i, int num_j) {
     m.cell_day.allocate(num_i, num_j);
     m.cell_irr.allocate(num_i, num_j);
     m.cell_tot.allocate(num_i, num_j);
+    m.cell_lists.built = false;  // a new grid needs its lists made anew
 }
 
 std::size_t grid_bytes_per_cell() {
@@ -43,6 +44,7 @@ void allocate_reaches(Model& m, int nreach) {
     // The outfall is never routed; its unit area keeps divisions by the
     // receiving reach's area finite.
     m.reach_par(0).area = 1.0f;
+    m.cell_lists.built = false;
 }
 
 void allocate_links(Model& m, int nreachcon) {
@@ -55,6 +57,7 @@ void allocate_reservoirs(Model& m, int nres) {
     m.res_state.allocate(nres);
     m.res_step.allocate(nres);
     m.res_day.allocate(nres);
+    m.cell_lists.built = false;
 }
 
 void reset_day_totals(Model& m) {

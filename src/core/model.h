@@ -21,6 +21,7 @@
 #include "core/behaviours.h"
 #include "core/boundary_types.h"
 #include "core/format.h"
+#include "core/cell_lists.h"
 #include "core/cell_types.h"
 #include "core/files.h"
 #include "core/list_reader.h"
@@ -160,6 +161,9 @@ struct Model {
     Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
+    // The cells that the passes over canals, reaches and reservoirs serve,
+    // with their receivers; built once the flow paths are resolved.
+    cell_lists_type cell_lists;
 
     // ---- channel network (reaches, links, reach cells, structures) ------------------
     // Reaches 0..nreach; element 0 is the outfall.

@@ -2,6 +2,7 @@
 // a hot start, those of the resumed state) and run totals of zero; and the
 // day-end addition of the day totals to the run totals.
 #include "core/model.h"
+#include "core/parallel.h"
 #include "output/output.h"
 
 namespace tavo {
@@ -37,7 +38,8 @@ void init_cell_water_budgets(Model& m) {
 }
 
 void add_day_to_run_totals(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell adds to its own totals.
+    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             if (!m.cell_par(i, j).active) continue;
             const cell_day_type& d = m.cell_day(i, j);
@@ -50,7 +52,7 @@ void add_day_to_run_totals(Model& m) {
             t.tot_irr += d.irrigation;
             for (int k = 1; k <= m.nwq; ++k) t.tot_load(k) += d.runoff_load(k);
         }
-    }
+    });
 }
 
 }  // namespace tavo

@@ -3,10 +3,12 @@
 // block and canal depth, and a higher floor under phytoplankton.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/behaviours.h"
 #include "core/files.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "quality/adv_kin.h"
 #include "quality/quality.h"
 
@@ -43,39 +45,46 @@ void advancedwq_canals(Model& m) {
             ? climate_of(m.solar_monthly(m.month) * m.light_curve(m.step_of_day),
                          m.temp_monthly(m.month) + m.temp_curve(m.step_of_day))
             : kinetics_climate(m);
-    for (int j = 1; j <= m.num_j; ++j)
-        for (int i = 1; i <= m.num_i; ++i) {
-            // Every canal, whether or not its cell is active.
-            if (!m.cell_par(i, j).canal_flag) continue;
-            cell_state_type& cs = m.cell_state(i, j);
-            // A canal without water keeps its concentrations.
-            if (!(cs.SW_depth > kDryDepth)) continue;
-            double depth = cs.SW_depth;
-            if (b.canal_depth_from_reach_of_row) {
-                if (i > m.nreach) {
-                    if (!m.canal_without_reach_warned) {
-                        say(m, "warning: canal cell (" + std::to_string(i) + ", " + std::to_string(j) +
-                                   ") has no reach " + std::to_string(i) +
-                                   " to take the depth of its kinetics from: canals without one keep their "
-                                   "concentrations");
-                        m.canal_without_reach_warned = true;
-                    }
-                    continue;
-                }
-                depth = m.reach_state(i).depth;
-                if (!(depth > kDryDepth)) continue;
-            }
-            const wq_par_type& p = m.cell_wq(i, j).wq_par;
-            const float h = static_cast<float>(depth);
-            MgConc c = to_mg(cs.canal_conc, m.nwq);
-            Settling v = settling_of(p);
-            if (b.canal_organic_settling_per_day) v = organic_settling_per_day(v);
-            const float light = b.canal_integrated_light_growth
-                                    ? integrated_light_term(p, climate.light, c(4), h)
-                                    : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-            column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b);
-            store_mg(cs.canal_conc, c, m.nwq);
+    const bool depth_of_row = b.canal_depth_from_reach_of_row;
+    const std::vector<listed_cell>& canals = ready_cell_lists(m).canal_flagged;
+    if (depth_of_row && !m.canal_without_reach_warned) {
+        // The first canal with water (in storage order) that has no reach
+        // of its row number is named once a run.
+        for (const listed_cell& at : canals) {
+            if (at.i <= m.nreach || !(m.cell_state(at.i, at.j).SW_depth > kDryDepth)) continue;
+            say(m, "warning: canal cell (" + std::to_string(at.i) + ", " + std::to_string(at.j) + ") has no reach " +
+                       std::to_string(at.i) +
+                       " to take the depth of its kinetics from: canals without one keep their concentrations");
+            m.canal_without_reach_warned = true;
+            break;
         }
+    }
+    // Every canal, whether or not its cell is active; each writes only its
+    // own concentrations.
+    parallel_for(m.threads, 0, static_cast<int>(canals.size()) - 1, [&](int place) {
+        const int i = canals[static_cast<std::size_t>(place)].i, j = canals[static_cast<std::size_t>(place)].j;
+        cell_state_type& cs = m.cell_state(i, j);
+        // A canal without water keeps its concentrations.
+        if (!(cs.SW_depth > kDryDepth)) return;
+        double depth = cs.SW_depth;
+        if (depth_of_row) {
+            // Canals without a reach of their row keep their
+            // concentrations.
+            if (i > m.nreach) return;
+            depth = m.reach_state(i).depth;
+            if (!(depth > kDryDepth)) return;
+        }
+        const wq_par_type& p = m.cell_wq(i, j).wq_par;
+        const float h = static_cast<float>(depth);
+        MgConc c = to_mg(cs.canal_conc, m.nwq);
+        Settling v = settling_of(p);
+        if (b.canal_organic_settling_per_day) v = organic_settling_per_day(v);
+        const float light = b.canal_integrated_light_growth
+                                ? integrated_light_term(p, climate.light, c(4), h)
+                                : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
+        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b);
+        store_mg(cs.canal_conc, c, m.nwq);
+    });
 }
 
 }  // namespace tavo

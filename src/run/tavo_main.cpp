@@ -30,6 +30,9 @@ constexpr int kMaxDays = 36500;
 void start_up(Model& m) {
     read_start_up_inputs(m);
     open_outputs(m);
+    // The cells each pass over canals, reaches and reservoirs serves, once
+    // the flow paths are resolved.
+    build_cell_lists(m);
 }
 
 void read_start_up_inputs(Model& m) {

@@ -90,17 +90,13 @@ void check_reservoirs(Model& m) {
 }
 
 void check_canals(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !holds_canal(p)) continue;
-            const cell_state_type& s = m.cell_state(i, j);
-            const int k = first_not_finite(s.canal_conc, m.nwq);
-            if (finite(s.SW_depth) && k == 0) continue;
-            const std::string name = "canal of cell (" + std::to_string(i) + ", " + std::to_string(j) + ")";
-            if (!finite(s.SW_depth)) stop(m, name, "depth", s.SW_depth);
-            stop(m, name, constituent("concentration", k), s.canal_conc(k));
-        }
+    for (const listed_cell& at : ready_cell_lists(m).canals) {
+        const cell_state_type& s = m.cell_state(at.i, at.j);
+        const int k = first_not_finite(s.canal_conc, m.nwq);
+        if (finite(s.SW_depth) && k == 0) continue;
+        const std::string name = "canal of cell (" + std::to_string(at.i) + ", " + std::to_string(at.j) + ")";
+        if (!finite(s.SW_depth)) stop(m, name, "depth", s.SW_depth);
+        stop(m, name, constituent("concentration", k), s.canal_conc(k));
     }
 }
 

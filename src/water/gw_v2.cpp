@@ -9,13 +9,15 @@
 
 #include "core/files.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/units.h"
 #include "water/water.h"
 
 namespace tavo {
 
 void assemble_recharge(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell writes only its own records.
+    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
@@ -33,7 +35,7 @@ void assemble_recharge(Model& m) {
             d.rech = d.rech + d.rech_drain + d.rech_can + d.rech_reach + d.rech_res + p.rech_pump +
                      static_cast<double>(applied) - static_cast<double>(drawn);
         }
-    }
+    });
 }
 
 // ---- the aquifer step ---------------------------------------------------------
@@ -100,8 +102,9 @@ void grndwater(Model& m) {
     // Every face inside the grid, once, from the heads at the start of the
     // step: its flow leaves one cell and enters the other, so water is
     // conserved exactly across it. Faces to inactive cells have no
-    // conductance and pass nothing; nothing crosses the grid edge.
-    for (int j = 1; j <= nj; ++j) {
+    // conductance and pass nothing; nothing crosses the grid edge. Each
+    // cell writes the flows of its own two faces.
+    parallel_for(m.threads, 1, nj, [&](int j) {
         for (int i = 1; i <= ni; ++i) {
             if (i > 1) {
                 // From (i - 1, j) into (i, j).
@@ -118,12 +121,13 @@ void grndwater(Model& m) {
                                                           m.cell_state(i, j + 1).gwhgt, y_face(m, i, j));
             }
         }
-    }
+    });
 
     // Each active cell: the day's recharge plus the net lateral inflow over
-    // the step, spread over the drainable pore space.
+    // the step, spread over the drainable pore space. Each cell writes only
+    // its own records.
     const float dt = m.gw_dt;
-    for (int j = 1; j <= nj; ++j) {
+    parallel_for(m.threads, 1, nj, [&](int j) {
         for (int i = 1; i <= ni; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
@@ -147,7 +151,7 @@ void grndwater(Model& m) {
 
             m.cell_state(i, j).gwhgt += dt * net / (p.porosity * p.area);
         }
-    }
+    });
 }
 
 void check_aquifer_step(Model& m) {
@@ -224,51 +228,60 @@ void add_reach_mass(const Model& m, reach_step_type& st, const Fixed1<float, 8>&
 
 void grndwaterdis_cancell(Model& m) {
     m.dt_days = m.dt_seconds / kSecondsPerDay;
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !holds_canal(p)) continue;
-            const float plan = p.can_wid * p.can_len;
-            if (!(plan > 0.0f)) continue;  // no canal water to exchange with
-            cell_state_type& s = m.cell_state(i, j);
-            cell_day_type& d = m.cell_day(i, j);
-            cell_tot_type& t = m.cell_tot(i, j);
+    cell_lists_type& l = ready_cell_lists(m);
+    // Each canal exchanges with the aquifer under its own cell and writes
+    // only its own records and slot; the basin's total is then summed in
+    // storage order.
+    parallel_for(m.threads, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
+        const listed_cell& at = l.canals[static_cast<std::size_t>(c)];
+        float& slot = l.canal_exchange[static_cast<std::size_t>(c)];
+        slot = 0.0f;
+        const cell_par_type& p = m.cell_par(at.i, at.j);
+        const float plan = p.can_wid * p.can_len;
+        if (!(plan > 0.0f)) return;  // no canal water to exchange with
+        cell_state_type& s = m.cell_state(at.i, at.j);
+        cell_day_type& d = m.cell_day(at.i, at.j);
+        cell_tot_type& t = m.cell_tot(at.i, at.j);
 
-            float q = head_above(s.gwhgt, static_cast<double>(p.Bot_elev) + s.SW_depth) * m.dt_days * p.can_leak *
-                      p.can_len * p.can_wid;
-            q = limit_loss(q, s.SW_depth, m.can_min_depth, plan, 0.0f);
+        float q = head_above(s.gwhgt, static_cast<double>(p.Bot_elev) + s.SW_depth) * m.dt_days * p.can_leak *
+                  p.can_len * p.can_wid;
+        q = limit_loss(q, s.SW_depth, m.can_min_depth, plan, 0.0f);
 
-            book_cell(d.rech_can, d.gw_to_can, t.tot_gw_to_can, d.gw_frm_can, t.tot_gw_frm_can, q, p.area);
-            m.basin_flux(5) += q;
-            if (q > 0.0f) {
-                // Groundwater mixes into the canal water.
-                for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.gw_conc(k) * q;
-                d.GW_inputs += add_to_canal(s, plan, q, s.gw_conc, m.nwq);
-            } else {
-                // Water seeps out at the canal's own concentration.
-                for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.canal_conc(k) * q;
-                const float rise = q / plan;
-                s.SW_depth += rise;
-                d.Disch_GW -= rise;
-            }
+        book_cell(d.rech_can, d.gw_to_can, t.tot_gw_to_can, d.gw_frm_can, t.tot_gw_frm_can, q, p.area);
+        slot = q;
+        if (q > 0.0f) {
+            // Groundwater mixes into the canal water.
+            for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.gw_conc(k) * q;
+            d.GW_inputs += add_to_canal(s, plan, q, s.gw_conc, m.nwq);
+        } else {
+            // Water seeps out at the canal's own concentration.
+            for (int k = 1; k <= m.nwq; ++k) d.can_gw_load(k) += s.canal_conc(k) * q;
+            const float rise = q / plan;
+            s.SW_depth += rise;
+            d.Disch_GW -= rise;
         }
-    }
+    });
+    for (const float q : l.canal_exchange) m.basin_flux(5) += q;
 }
 
 void grndwaterdis_reaches(Model& m) {
     const bool wq = m.basic_wq || m.advanced_wq;
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !on_reach(p)) continue;
-            const int r = p.to_reach;
-            if (r < 1 || r > m.nreach) continue;  // no reach to exchange with
-            const reach_par_type& rp = m.reach_par(r);
-            const reach_state_type& rs = m.reach_state(r);
-            reach_step_type& st = m.reach_step(r);
-            const cell_state_type& s = m.cell_state(i, j);
-            cell_day_type& d = m.cell_day(i, j);
-            cell_tot_type& t = m.cell_tot(i, j);
+    cell_lists_type& l = ready_cell_lists(m);
+    const reach_groups_type& g = l.reach_aquifer;
+    // The cells of one reach draw on its water in storage order, each
+    // taking no more than the ones before it left; reaches are independent
+    // of each other. Each cell's exchange goes to its slot, and the
+    // basin's total is summed in storage order.
+    parallel_for(m.threads, 1, g.reaches(), [&](int r) {
+        const reach_par_type& rp = m.reach_par(r);
+        const reach_state_type& rs = m.reach_state(r);
+        reach_step_type& st = m.reach_step(r);
+        for (int k = g.first(r); k < g.first(r + 1); ++k) {
+            const listed_cell& at = g.cells[static_cast<std::size_t>(k)];
+            const cell_par_type& p = m.cell_par(at.i, at.j);
+            const cell_state_type& s = m.cell_state(at.i, at.j);
+            cell_day_type& d = m.cell_day(at.i, at.j);
+            cell_tot_type& t = m.cell_tot(at.i, at.j);
 
             float q = head_above(s.gwhgt, static_cast<double>(rp.bottom_elev) + rs.depth) * m.dt_days *
                       rp.bed_leakance * rp.width * rp.length;
@@ -277,7 +290,7 @@ void grndwaterdis_reaches(Model& m) {
             q = limit_loss(q, rs.depth, m.reach_min_depth, rp.width * rp.length, st.lateral_out);
 
             book_cell(d.rech_reach, d.gw_to_R, t.tot_gw_to_R, d.gw_frm_R, t.tot_gw_frm_R, q, p.area);
-            m.basin_flux(3) += q;
+            l.reach_exchange[static_cast<std::size_t>(g.place[static_cast<std::size_t>(k)])] = q;
             if (q > 0.0f) {
                 st.lateral_in += q;
                 if (wq) add_reach_mass(m, st, s.gw_conc, s.gw_conc, q, &m.reach_day(r).gw_load);
@@ -287,55 +300,53 @@ void grndwaterdis_reaches(Model& m) {
                 if (wq && q < 0.0f) add_reach_mass(m, st, rs.conc, rs.conc_lower, q, &m.reach_day(r).gw_load);
             }
         }
-    }
+    });
+    for (const float q : l.reach_exchange) m.basin_flux(3) += q;
 }
 
 void grndwaterdis_ressta(Model& m) {
     const bool wq = m.basic_wq || m.advanced_wq;
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !on_reservoir(p)) continue;
-            const auto found = m.resmap.find(p.to_res);
-            if (found == m.resmap.end()) continue;  // no reservoir to exchange with
-            const int n = found->second;
-            const res_par_type& rp = m.res_par(n);
-            const res_state_type& rs = m.res_state(n);
-            res_step_type& st = m.res_step(n);
-            const cell_state_type& s = m.cell_state(i, j);
-            cell_day_type& d = m.cell_day(i, j);
-            cell_tot_type& t = m.cell_tot(i, j);
+    // Several cells share a reservoir: they take their turns in storage
+    // order.
+    for (const listed_cell& at : ready_cell_lists(m).res_aquifer) {
+        const int n = at.to;
+        const cell_par_type& p = m.cell_par(at.i, at.j);
+        const res_par_type& rp = m.res_par(n);
+        const res_state_type& rs = m.res_state(n);
+        res_step_type& st = m.res_step(n);
+        const cell_state_type& s = m.cell_state(at.i, at.j);
+        cell_day_type& d = m.cell_day(at.i, at.j);
+        cell_tot_type& t = m.cell_tot(at.i, at.j);
 
-            // A lateral exchange through the side of the cell: the face is
-            // as high as the mean saturated thickness (none when the mean
-            // level lies under the aquifer bottom) and as wide as the
-            // ratio of the cell's two widths.
-            const float h = static_cast<float>(s.gwhgt);
-            const float stage = rs.depth + rp.bottom_elev;
-            const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
-            const float wide = std::max(wa, wb);
-            const float w = wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
-            const float thickness = std::max((h + stage) * 0.5f - p.aq_bot, 0.0f);
-            float q = w * m.dt_days * rp.bed_leakance * (h - stage) * thickness;
-            q = limit_loss(q, rs.depth, m.res_min_depth, rp.area, st.qout * m.dt_seconds);
+        // A lateral exchange through the side of the cell: the face is as
+        // high as the mean saturated thickness (none when the mean level
+        // lies under the aquifer bottom) and as wide as the ratio of the
+        // cell's two widths.
+        const float h = static_cast<float>(s.gwhgt);
+        const float stage = rs.depth + rp.bottom_elev;
+        const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
+        const float wide = std::max(wa, wb);
+        const float w = wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+        const float thickness = std::max((h + stage) * 0.5f - p.aq_bot, 0.0f);
+        float q = w * m.dt_days * rp.bed_leakance * (h - stage) * thickness;
+        q = limit_loss(q, rs.depth, m.res_min_depth, rp.area, st.qout * m.dt_seconds);
 
-            book_cell(d.rech_res, d.gw_to_Res, t.tot_gw_to_Res, d.gw_frm_Res, t.tot_gw_frm_Res, q, p.area);
-            const float rate = q / m.dt_seconds;
-            if (q > 0.0f) {
-                st.qin += rate;
-                st.gw_in += rate;
-                // The groundwater's mass enters the five layers in equal
-                // shares (a negative loss).
-                if (wq)
-                    for (int l = 1; l <= 5; ++l)
-                        for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * s.gw_conc(k);
-            } else {
-                st.qout += -rate;
-                st.gw_out += -rate;
-                if (wq && q < 0.0f)
-                    for (int l = 1; l <= 5; ++l)
-                        for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * rs.conc(l, k);
-            }
+        book_cell(d.rech_res, d.gw_to_Res, t.tot_gw_to_Res, d.gw_frm_Res, t.tot_gw_frm_Res, q, p.area);
+        const float rate = q / m.dt_seconds;
+        if (q > 0.0f) {
+            st.qin += rate;
+            st.gw_in += rate;
+            // The groundwater's mass enters the five layers in equal
+            // shares (a negative loss).
+            if (wq)
+                for (int l = 1; l <= 5; ++l)
+                    for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * s.gw_conc(k);
+        } else {
+            st.qout += -rate;
+            st.gw_out += -rate;
+            if (wq && q < 0.0f)
+                for (int l = 1; l <= 5; ++l)
+                    for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * rs.conc(l, k);
         }
     }
 }

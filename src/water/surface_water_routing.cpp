@@ -10,10 +10,15 @@
 // Canal cells take their own runoff into their own canal after the runoff
 // of every other cell of the step.
 //
-// Reach inflows and canal concentrations are single-precision sums whose
-// results depend on the order of the cells: both passes walk j outer, i
-// inner, and no other order may be used.
+// Reach inflows, canal depths and concentrations and the basin's totals are
+// single-precision sums whose results depend on the order of the cells:
+// each canal and each reach takes the runoff of its cells in storage order
+// (j outer, i inner), a canal its own runoff last, and the basin's totals
+// and reservoir inflows are formed in storage order over all cells. Canals
+// and reaches are independent of each other, so they run on the threads,
+// each cell's volume going to its slot for the ordered sums.
 #include "core/model.h"
+#include "core/parallel.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -21,71 +26,111 @@ namespace tavo {
 namespace {
 
 // Runoff volume of the step, cu ft.
-float runoff_volume(const cell_par_type& p, const cell_step_type& s) { return (s.surf_out + s.ifw_out) * p.area; }
+float runoff_volume(const Model& m, const listed_cell& c) {
+    const cell_step_type& s = m.cell_step(c.i, c.j);
+    return (s.surf_out + s.ifw_out) * m.cell_par(c.i, c.j).area;
+}
 
-// Runoff of volume v from a cell with step values s into the canal of cell (i, j).
-void runoff_to_canal(Model& m, int i, int j, const cell_step_type& s, float v) {
-    const cell_par_type& c = m.cell_par(i, j);
-    const float rise = add_to_canal(m.cell_state(i, j), c.can_wid * c.can_len, v, s.runoff_conc, m.nwq);
-    m.cell_day(i, j).SW_inputs += rise;
-    m.basin_flux(4) += v;
+// Runoff of volume v from cell `from` into the canal of cell `to`.
+void runoff_to_canal(Model& m, const listed_cell& to, const listed_cell& from, float v) {
+    const cell_par_type& c = m.cell_par(to.i, to.j);
+    const float rise =
+        add_to_canal(m.cell_state(to.i, to.j), c.can_wid * c.can_len, v, m.cell_step(from.i, from.j).runoff_conc, m.nwq);
+    m.cell_day(to.i, to.j).SW_inputs += rise;
+}
+
+// The canal at place c of the canal list takes the runoff of the cells
+// that drain to it, then its own.
+void fill_canal(Model& m, cell_lists_type& l, int c) {
+    const listed_cell& canal = l.canals[static_cast<std::size_t>(c)];
+    for (int f = l.canal_first(c); f < l.canal_first(c + 1); ++f) {
+        const auto k = static_cast<std::size_t>(l.canal_feeders[static_cast<std::size_t>(f)]);
+        const float v = runoff_volume(m, l.drainers[k]);
+        l.drainer_volume[k] = v;
+        if (v != 0.0f) runoff_to_canal(m, canal, l.drainers[k], v);  // a dry cell mixes nothing
+    }
+    const float v = runoff_volume(m, canal);
+    l.canal_volume[static_cast<std::size_t>(c)] = v;
+    if (v != 0.0f) runoff_to_canal(m, canal, canal, v);
+}
+
+// Reach r takes the runoff of the cells that drain to it, entering both
+// layers of a two-layer reach.
+void fill_reach(Model& m, cell_lists_type& l, int r) {
+    reach_step_type& rs = m.reach_step(r);
+    const int nwq = m.nwq;
+    for (int f = l.reach_first(r); f < l.reach_first(r + 1); ++f) {
+        const auto k = static_cast<std::size_t>(l.reach_feeders[static_cast<std::size_t>(f)]);
+        const listed_cell& from = l.drainers[k];
+        const float v = runoff_volume(m, from);
+        l.drainer_volume[k] = v;
+        if (v == 0.0f) continue;
+        const Fixed1<float, 8>& c = m.cell_step(from.i, from.j).runoff_conc;
+        rs.lateral_in += v;
+        for (int q = 1; q <= nwq; ++q) rs.mass_in(q) += c(q) * v;
+        if (m.multiple_layers)
+            for (int q = 1; q <= nwq; ++q) rs.mass_in_lower(q) += c(q) * v;
+    }
 }
 
 }  // namespace
 
 void surface_water_routing(Model& m) {
-    const int nwq = m.nwq;
+    cell_lists_type& l = ready_cell_lists(m);
+    const int ncanals = static_cast<int>(l.canals.size());
+    const int nreach = l.reach_first.hi() - 1;
+
+    // Canals, then reaches, one receiver at a time.
+    parallel_for(m.threads, 0, ncanals + nreach - 1, [&](int k) {
+        if (k < ncanals)
+            fill_canal(m, l, k);
+        else
+            fill_reach(m, l, k - ncanals + 1);
+    });
+
+    // In storage order: the basin's totals and the reservoirs' inflows.
     const float dt = m.dt_seconds;
-
-    // Cells without a canal.
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !drains_over_land(p)) continue;
-            const cell_step_type& s = m.cell_step(i, j);
-            const float v = runoff_volume(p, s);
-            if (v == 0.0f) continue;  // nothing moves, nothing mixes
-            if (p.to_res > 0) {
-                add_res_inflow(m.res_step(m.resmap.at(p.to_res)), v / dt, s.runoff_conc, nwq);
-            } else if (p.to_reach != 0) {
-                reach_step_type& rs = m.reach_step(p.to_reach);
-                rs.lateral_in += v;
-                m.basin_flux(1) += v;
-                for (int k = 1; k <= nwq; ++k) rs.mass_in(k) += s.runoff_conc(k) * v;
-                if (m.multiple_layers)
-                    for (int k = 1; k <= nwq; ++k) rs.mass_in_lower(k) += s.runoff_conc(k) * v;
-            } else if (p.to_row > 0 && p.to_col > 0 && takes_runoff(m.cell_par(p.to_row, p.to_col))) {
-                runoff_to_canal(m, p.to_row, p.to_col, s, v);
+    for (std::size_t k = 0; k < l.drainers.size(); ++k) {
+        switch (l.drainer_kind[k]) {
+            case runoff_to::reach:
+                if (l.drainer_volume[k] != 0.0f) m.basin_flux(1) += l.drainer_volume[k];
+                break;
+            case runoff_to::canal:
+                if (l.drainer_volume[k] != 0.0f) m.basin_flux(4) += l.drainer_volume[k];
+                break;
+            case runoff_to::reservoir:
+            case runoff_to::unknown_reservoir: {
+                const listed_cell& c = l.drainers[k];
+                const float v = runoff_volume(m, c);
+                if (v == 0.0f) break;
+                // A reservoir id that names no reservoir stops the run here.
+                const int n = c.to > 0 ? c.to : m.resmap.at(m.cell_par(c.i, c.j).to_res);
+                add_res_inflow(m.res_step(n), v / dt, m.cell_step(c.i, c.j).runoff_conc, m.nwq);
+                break;
             }
-            // Otherwise the path ends nowhere: start-up warned that this
-            // cell's runoff leaves the basin.
+            case runoff_to::nowhere:
+                // The path ends nowhere: start-up warned that this cell's
+                // runoff leaves the basin.
+                break;
         }
     }
-
-    // Canal cells take their own runoff.
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !holds_canal(p)) continue;
-            const cell_step_type& s = m.cell_step(i, j);
-            const float v = runoff_volume(p, s);
-            if (v != 0.0f) runoff_to_canal(m, i, j, s, v);
-        }
-    }
+    for (const float v : l.canal_volume)
+        if (v != 0.0f) m.basin_flux(4) += v;
 }
 
 void calc_daily_wq_loads(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell adds to its own day totals.
+    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
             const cell_step_type& s = m.cell_step(i, j);
-            const float v = runoff_volume(p, s);
+            const float v = (s.surf_out + s.ifw_out) * p.area;
             if (v == 0.0f) continue;  // a dry step adds nothing
             cell_day_type& d = m.cell_day(i, j);
             for (int k = 1; k <= m.nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
         }
-    }
+    });
 }
 
 }  // namespace tavo

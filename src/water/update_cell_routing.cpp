@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/model.h"
+#include "core/parallel.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -50,14 +51,6 @@ bool pumps_back(const Model& m, const cell_par_type& p, const cell_state_type& s
     return p.irrigated && s.SW_depth < m.can_min_depth;
 }
 
-// A canal cell with an outlet to a reach.
-bool drains_to_reach(const cell_par_type& p) {
-    return p.active && (p.feature == 'C' || p.feature == 'R') && p.to_res == 0 && p.to_reach > 0;
-}
-
-// A canal cell with an outlet to a reservoir.
-bool drains_to_res(const cell_par_type& p) { return p.active && (p.feature == 'C' || p.feature == 'S') && p.to_res > 0; }
-
 }  // namespace
 
 bool has_canal_outlet(const cell_par_type& p) { return drains_to_reach(p) || drains_to_res(p); }
@@ -65,52 +58,65 @@ bool has_canal_outlet(const cell_par_type& p) { return drains_to_reach(p) || dra
 void cell_to_reach(Model& m) {
     const float dt = m.dt_seconds;
     const int nwq = m.nwq;
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!drains_to_reach(p)) continue;
-            cell_state_type& s = m.cell_state(i, j);
-            const int r = p.to_reach;
+    cell_lists_type& l = ready_cell_lists(m);
+    const reach_groups_type& g = l.reach_outlets;
+    // The canals of one reach take their turns in storage order (a pump
+    // takes no more than the ones before it left in the reach); reaches
+    // are independent of each other. Each canal's flow goes to its slot
+    // for the day totals, summed in storage order afterwards.
+    parallel_for(m.threads, 1, g.reaches(), [&](int r) {
+        reach_step_type& rs = m.reach_step(r);
+        const reach_state_type& rc = m.reach_state(r);
+        for (int k = g.first(r); k < g.first(r + 1); ++k) {
+            const listed_cell& at = g.cells[static_cast<std::size_t>(k)];
+            const auto place = static_cast<std::size_t>(g.place[static_cast<std::size_t>(k)]);
+            const cell_par_type& p = m.cell_par(at.i, at.j);
+            cell_state_type& s = m.cell_state(at.i, at.j);
             const float a = p.can_wid * p.can_len;
             float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
-            if (pumps_back(m, p, s)) {
+            const bool pumped = pumps_back(m, p, s);
+            if (pumped) {
                 const reach_par_type& rp = m.reach_par(r);
-                const reach_state_type& rc = m.reach_state(r);
                 const bool stage_ok = rp.bottom_elev + rc.depth >= rp.pump_min_stage;
                 // The pump takes no more than the reach holds above its
                 // minimum depth, less what the step has already taken out
                 // of it (other canals, the aquifer).
                 const float room = static_cast<float>(reach_room(m, r));
                 q = stage_ok ? -std::min(p.can_qmax, room / dt) : 0.0f;
-                m.irr_pcan -= q * dt;
             }
+            l.outlet_flow[place] = q;
+            l.outlet_pumped[place] = pumped;
             if (q == 0.0f) continue;
 
             const float v = q * dt;
-            m.basin_flux(2) += v;
-            cell_day_type& d = m.cell_day(i, j);
-            reach_step_type& rs = m.reach_step(r);
+            cell_day_type& d = m.cell_day(at.i, at.j);
             if (q > 0.0f) {
                 // Release: the canal concentrations do not change.
                 s.SW_depth -= v / a;
                 d.Disch_pump += v / a;
                 rs.lateral_in += v;
-                for (int k = 1; k <= nwq; ++k) rs.mass_in(k) += s.canal_conc(k) * v;
+                for (int c = 1; c <= nwq; ++c) rs.mass_in(c) += s.canal_conc(c) * v;
                 if (m.multiple_layers)
-                    for (int k = 1; k <= nwq; ++k) rs.mass_in_lower(k) += s.canal_conc(k) * v;
+                    for (int c = 1; c <= nwq; ++c) rs.mass_in_lower(c) += s.canal_conc(c) * v;
             } else {
                 // Back-pumping brings the reach water into the canal; the
                 // reach loses it from both layers at their own
                 // concentrations.
-                const float pumped = -v;
-                const reach_state_type& rc = m.reach_state(r);
-                d.Reach_inputs -= add_to_canal(s, a, pumped, rc.conc, nwq);
-                rs.lateral_out += pumped;
-                for (int k = 1; k <= nwq; ++k) rs.mass_in(k) -= rc.conc(k) * pumped;
+                const float pumped_in = -v;
+                d.Reach_inputs -= add_to_canal(s, a, pumped_in, rc.conc, nwq);
+                rs.lateral_out += pumped_in;
+                for (int c = 1; c <= nwq; ++c) rs.mass_in(c) -= rc.conc(c) * pumped_in;
                 if (m.multiple_layers)
-                    for (int k = 1; k <= nwq; ++k) rs.mass_in_lower(k) -= rc.conc_lower(k) * pumped;
+                    for (int c = 1; c <= nwq; ++c) rs.mass_in_lower(c) -= rc.conc_lower(c) * pumped_in;
             }
         }
+    });
+    // The day totals of the water pumped back and of the canal water sent
+    // to the reaches, in storage order.
+    for (std::size_t k = 0; k < l.outlet_flow.size(); ++k) {
+        const float q = l.outlet_flow[k];
+        if (l.outlet_pumped[k]) m.irr_pcan -= q * dt;
+        if (q != 0.0f) m.basin_flux(2) += q * dt;
     }
 }
 
@@ -134,15 +140,14 @@ struct ResCanal {
 // first did.
 template <class F>
 void for_each_res_canal(Model& m, F&& f) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!drains_to_res(p)) continue;
-            cell_state_type& s = m.cell_state(i, j);
-            const float a = p.can_wid * p.can_len;
-            const float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
-            f(ResCanal{i, j, p, s, m.resmap.at(p.to_res), a, q});
-        }
+    for (const listed_cell& at : ready_cell_lists(m).res_outlets) {
+        const cell_par_type& p = m.cell_par(at.i, at.j);
+        cell_state_type& s = m.cell_state(at.i, at.j);
+        const float a = p.can_wid * p.can_len;
+        const float q = outlet_release(m, p, s, a, static_cast<float>(s.SW_depth));
+        // A reservoir id that names no reservoir stops the run here.
+        const int n = at.to > 0 ? at.to : m.resmap.at(p.to_res);
+        f(ResCanal{at.i, at.j, p, s, n, a, q});
     }
 }
 
@@ -197,13 +202,14 @@ void cell_to_res(Model& m) {
 }
 
 void record_max_canal_depth(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Each cell writes only its own record.
+    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             if (!m.cell_par(i, j).active) continue;
             cell_state_type& s = m.cell_state(i, j);
             if (static_cast<double>(s.max_can_depth) < s.SW_depth) s.max_can_depth = static_cast<float>(s.SW_depth);
         }
-    }
+    });
 }
 
 }  // namespace tavo

@@ -130,39 +130,38 @@ void irrigation(Model& m) {
 }
 
 void get_irr_surfacewater_canals(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !p.irrigated || !holds_canal(p)) continue;
-            cell_irr_type& ir = m.cell_irr(i, j);
-            if (m.step_of_day > ir.irr_nsteps) continue;
-            cell_state_type& s = m.cell_state(i, j);
-            // The canal gives what it holds above its minimum depth.
-            const float plan = p.can_wid * p.can_len;
-            const float wanted = ir.irr_can_step;
-            const double available = std::max(s.SW_depth - static_cast<double>(m.can_min_depth), 0.0) * plan;
-            float given = wanted;
-            if (!(available > static_cast<double>(wanted))) {
-                given = static_cast<float>(available);
-                // The shortfall comes from the external source.
-                const float short_of = wanted - given;
-                ir.irr_ext_all += short_of;
-                const float inches = kInchesPerFoot * short_of / p.area;
-                ir.irr_ext_day += inches;
-                ir.irr_ext_sum += inches;
-                m.irr_ext += short_of;
-            }
-            if (given > 0.0f) {
-                // The water takes the canal's constituents to the land,
-                // which keeps none of them.
-                cell_day_type& d = m.cell_day(i, j);
-                for (int k = 1; k <= m.nwq; ++k) d.can_irr_load(k) += s.canal_conc(k) * given;
-                s.SW_depth -= static_cast<double>(given) / plan;
-                ir.Cann_irr += given;
-                const float inches = kInchesPerFoot * given / p.area;
-                ir.irr_can_day += inches;
-                ir.irr_can_sum += inches;
-            }
+    // The basin's external water is a sum in storage order.
+    for (const listed_cell& at : ready_cell_lists(m).irrigated_canals) {
+        const int i = at.i, j = at.j;
+        const cell_par_type& p = m.cell_par(i, j);
+        cell_irr_type& ir = m.cell_irr(i, j);
+        if (m.step_of_day > ir.irr_nsteps) continue;
+        cell_state_type& s = m.cell_state(i, j);
+        // The canal gives what it holds above its minimum depth.
+        const float plan = p.can_wid * p.can_len;
+        const float wanted = ir.irr_can_step;
+        const double available = std::max(s.SW_depth - static_cast<double>(m.can_min_depth), 0.0) * plan;
+        float given = wanted;
+        if (!(available > static_cast<double>(wanted))) {
+            given = static_cast<float>(available);
+            // The shortfall comes from the external source.
+            const float short_of = wanted - given;
+            ir.irr_ext_all += short_of;
+            const float inches = kInchesPerFoot * short_of / p.area;
+            ir.irr_ext_day += inches;
+            ir.irr_ext_sum += inches;
+            m.irr_ext += short_of;
+        }
+        if (given > 0.0f) {
+            // The water takes the canal's constituents to the land,
+            // which keeps none of them.
+            cell_day_type& d = m.cell_day(i, j);
+            for (int k = 1; k <= m.nwq; ++k) d.can_irr_load(k) += s.canal_conc(k) * given;
+            s.SW_depth -= static_cast<double>(given) / plan;
+            ir.Cann_irr += given;
+            const float inches = kInchesPerFoot * given / p.area;
+            ir.irr_can_day += inches;
+            ir.irr_can_sum += inches;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/units.h"
 #include "water/water.h"
 
@@ -47,21 +48,21 @@ void swb_evapandrain(Model& m, float evap, int hour) {
     const float ev_open = 2.0f * evap / (kInchesPerFoot * steps_per_day);
     const float ev_res = evap / (kInchesPerFoot * steps_per_day);
 
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& cp = m.cell_par(i, j);
-            if (!cp.active || !holds_canal(cp)) continue;
-            cell_state_type& cs = m.cell_state(i, j);
-            cell_day_type& cd = m.cell_day(i, j);
-            const float rain = gauge_rain(m, cp.icolrf, hour, steps_per_hour);
-            const double before = cs.SW_depth;
-            const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
-            keep_mass(cs.canal_conc, m.nwq, before, cs.SW_depth);
-            cd.Can_rain += kInchesPerFoot * rain;
-            cd.Can_evap += kInchesPerFoot * ev;
-        }
-    }
-    for (int r = 1; r <= m.nreach; ++r) {
+    // Every canal and every reach writes only its own records.
+    const cell_lists_type& l = ready_cell_lists(m);
+    parallel_for(m.threads, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
+        const listed_cell& at = l.canals[static_cast<std::size_t>(c)];
+        const cell_par_type& cp = m.cell_par(at.i, at.j);
+        cell_state_type& cs = m.cell_state(at.i, at.j);
+        cell_day_type& cd = m.cell_day(at.i, at.j);
+        const float rain = gauge_rain(m, cp.icolrf, hour, steps_per_hour);
+        const double before = cs.SW_depth;
+        const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
+        keep_mass(cs.canal_conc, m.nwq, before, cs.SW_depth);
+        cd.Can_rain += kInchesPerFoot * rain;
+        cd.Can_evap += kInchesPerFoot * ev;
+    });
+    parallel_for(m.threads, 1, m.nreach, [&](int r) {
         const reach_par_type& rp = m.reach_par(r);
         reach_state_type& rs = m.reach_state(r);
         const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);
@@ -73,7 +74,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         reach_day_type& d = m.reach_day(r);
         d.rain_vol += rain * rp.area;
         d.evap_vol += ev * rp.area;
-    }
+    });
     // Reservoirs: the routing applies both to the water column. Their
     // outlets, canals and aquifer exchange have already set the step's
     // flows: evaporation takes no more than the water they leave.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/boundary_types.h"
+#include "core/cell_lists.h"
 #include "core/cell_types.h"
 #include "core/res_types.h"
 

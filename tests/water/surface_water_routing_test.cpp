@@ -128,6 +128,7 @@ TEST_F(SurfaceRouting, DryStepsAndRunsWithoutQuality) {
     m.nwq = 0;
     cell(1, 2, 'G', 90.0f, 5.0f, 5.0f).cp.to_reach = 1;
     test::cell_at(m, 1, 1).cst.surf_out = 0.01f;  // 100 cu ft
+    build_cell_lists(m);  // a new draining cell: the lists are made anew
     surface_water_routing(m);
     EXPECT_FLOAT_EQ(m.reach_step(1).lateral_in, 90.0f);
     EXPECT_EQ(m.reach_step(1).mass_in(1), 0.0f);
