@@ -9,6 +9,8 @@
 //   cell_par    grid, topology, aquifer, canal and irrigation parameters:
 //               set by the tables and start-up, fixed during the run
 //   cell_land   parameters and coefficients of the land balance
+//   cell_lstep  the land step's compact copy of what its balances read,
+//               gathered once a day
 //   cell_wq     water-quality parameters (runoff, groundwater, canal
 //               kinetics, impervious build-up)
 //   cell_state  what a cell carries from step to step and day to day: land
@@ -148,6 +150,40 @@ struct cell_land_type {
     Fixed1<float, 10> ovl_tab_y;  // outflow at the breakpoints, in
 
     bool operator==(const cell_land_type&) const = default;
+};
+
+// ---- the land step's compact view of a cell ---------------------------------
+// What the land pass of a sub-step reads of a cell besides its storages and
+// the hour's rain, in one small record per cell: copies of the parameters
+// of both balances (same names as in cell_par and cell_land), the interflow
+// release fractions of the sub-step, the day's potential ET per sub-step
+// and the day's irrigated sub-steps. Nothing here changes within a day: the
+// land pass gathers it on the first sub-step of each day.
+struct cell_lstep_type {
+    bool active = false;
+    int ovl_opt = 0;
+    int icolrf = 0;
+    int irr_nsteps = 0;
+    float fimp = 0.0f;
+    float area = 0.0f;
+    float pet = 0.0f;  // potential ET of each sub-step of the day, in
+    float icept_cap = 0.0f;
+    float uz_nominal = 0.0f;
+    float lz_nominal = 0.0f;
+    float infil_index = 0.0f;
+    float infil_ratio = 0.0f;
+    float infil_exp = 0.0f;
+    float ifw_index = 0.0f;
+    float lz_et_par = 0.0f;
+    float ovl_det_coef = 0.0f;
+    float ovl_out_coef = 0.0f;
+    float ifw_store_frac = 0.0f;
+    float ifw_inflow_frac = 0.0f;
+    float ret_cap = 0.0f;
+    float ovl_det_coef_imp = 0.0f;
+    float ovl_out_coef_imp = 0.0f;
+
+    bool operator==(const cell_lstep_type&) const = default;
 };
 
 // ---- water-quality parameters ----------------------------------------------------

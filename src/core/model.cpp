@@ -11,19 +11,23 @@ void allocate_grid(Model& m, int num_i, int num_j) {
     m.num_j = num_j;
     m.cell_par.allocate(num_i, num_j);
     m.cell_land.allocate(num_i, num_j);
+    m.cell_lstep.allocate(num_i, num_j);
     m.cell_wq.allocate(num_i, num_j);
     m.cell_state.allocate(num_i, num_j);
     m.cell_step.allocate(num_i, num_j);
     m.cell_day.allocate(num_i, num_j);
     m.cell_irr.allocate(num_i, num_j);
     m.cell_tot.allocate(num_i, num_j);
+    m.land_runoff_vol.allocate(num_i * num_j);
+    m.land_perc_vol.allocate(num_i * num_j);
     m.cell_lists.built = false;  // a new grid needs its lists made anew
 }
 
 std::size_t grid_bytes_per_cell() {
-    return sizeof(cell_par_type) + sizeof(cell_land_type) + sizeof(cell_wq_type) + sizeof(cell_state_type) +
+    return sizeof(cell_par_type) + sizeof(cell_land_type) + sizeof(cell_lstep_type) + sizeof(cell_wq_type) + sizeof(cell_state_type) +
            sizeof(cell_step_type) + sizeof(cell_day_type) + sizeof(cell_irr_type) + sizeof(cell_tot_type) +
            sizeof(int) +            // cell_listed
+           2 * sizeof(float) +      // land_runoff_vol, land_perc_vol
            4 * sizeof(float) +      // kx_face, ky_face, gw_flow_x, gw_flow_y
            2 * sizeof(long) + sizeof(float);  // the first cell table's record lines and upstream areas
 }

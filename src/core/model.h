@@ -133,6 +133,11 @@ struct Model {
 
     // ---- day totals shared by several routines ---------------------------------
     Fixed1<float, 7> basin_flux;
+    // Each cell's land runoff (surface outflow plus interflow) and
+    // percolation of the step, cu ft, 0 for inactive cells; stored i outer
+    // and j inner, the order in which they are added to basin_flux 6 and 7.
+    Array1<float> land_runoff_vol;
+    Array1<float> land_perc_vol;
     double irr_res = 0.0, irr_pcan = 0.0;
     double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
     // The reach that takes the runoff tail water; set only by
@@ -151,6 +156,7 @@ struct Model {
     // ---- grid cells (1..num_i, 1..num_j); unlisted cells stay inactive -----------
     Array2<cell_par_type> cell_par;
     Array2<cell_land_type> cell_land;
+    Array2<cell_lstep_type> cell_lstep;
     Array2<cell_wq_type> cell_wq;
     Array2<cell_state_type> cell_state;
     Array2<cell_step_type> cell_step;

@@ -14,10 +14,8 @@ namespace tavo {
 enum class Phase {
     start_up,          // tables, checks, output files, series positioning
     day_start,         // the day's forcing, day resets, irrigation, point sources
-    land_rain_pet,     // rain, potential evaporation and irrigation per cell
-    land_pervious,     // pervious land balance
-    land_impervious,   // impervious land balance
-    land_blending,     // blending by the impervious share, step resets, basin sums
+    land_step,         // per cell: rain, PET, irrigation, both balances, blending
+    land_blending,     // step resets and basin sums
     runoff_quality,    // runoff concentrations
     surface_routing,   // cell runoff to canals, reaches and reservoirs; daily loads
     aquifer_canals,    // aquifer exchanges, canal outlets and withdrawals
@@ -36,10 +34,8 @@ inline const char* phase_name(Phase p) {
     static constexpr const char* kNames[kPhaseCount] = {
         "start-up",
         "day start: forcing, resets, irrigation, point sources",
-        "land: rain and PET",
-        "land: pervious",
-        "land: impervious",
-        "land: blending, step resets, basin sums",
+        "land: rain, PET, balances, blending",
+        "land: step resets, basin sums",
         "runoff quality",
         "surface routing and daily loads",
         "aquifer exchanges and canal outlets",

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/model.h"
+#include "core/parallel.h"
 #include "quality/quality.h"
 
 namespace tavo {
@@ -39,34 +40,34 @@ void decaybasic(Model& m) {
     const int nwq = m.nwq;
     if (nwq < 2) return;
 
-    // Local storage of the cells; nothing sets its release, so this never
-    // acts in a run.
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!(m.cell_par(i, j).ls_rel > 0.0f)) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            for (int k = 2; k <= nwq; ++k) cs.ls_conc(k) = cs.ls_conc(k) * std::exp(-cq.ls_decay(k));
-        }
-    }
-
-    // Canal water of canal and reach-canal cells.
-    for (int j = 1; j <= m.num_j; ++j) {
+    // Every cell and every reach decays on its own: the columns of cells,
+    // then the reaches, run on the model's threads. A cell's local storage
+    // and canal water are separate waters, taken in one visit.
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (p.feature != 'C' && p.feature != 'R') continue;
+            const bool stored = p.ls_rel > 0.0f;
+            const bool canal = p.feature == 'C' || p.feature == 'R';
+            if (!stored && !canal) continue;
+            const cell_wq_type& cq = m.cell_wq(i, j);
             cell_state_type& s = m.cell_state(i, j);
-            decay_toward_floors(s.canal_conc, m.cell_wq(i, j).decay_factor, nwq, m.decay_floor,
-                                s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
-                                m.cell_day(i, j).can_kinetic_loss);
+            // Local storage; nothing sets its release, so this never acts
+            // in a run.
+            if (stored)
+                for (int k = 2; k <= nwq; ++k) s.ls_conc(k) = s.ls_conc(k) * std::exp(-cq.ls_decay(k));
+            // Canal water of canal and reach-canal cells.
+            if (canal)
+                decay_toward_floors(s.canal_conc, cq.decay_factor, nwq, m.decay_floor,
+                                    s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
+                                    m.cell_day(i, j).can_kinetic_loss);
         }
-    }
+    });
 
-    for (int n = 1; n <= m.nreach; ++n) {
+    parallel_for(m.threads, 1, m.nreach, [&](int n) {
         reach_state_type& rs = m.reach_state(n);
         decay_toward_floors(rs.conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor,
                             rs.depth * static_cast<double>(m.reach_par(n).area), m.reach_day(n).kinetic_loss);
-    }
+    });
 }
 
 }  // namespace tavo

@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "quality/quality.h"
@@ -25,12 +26,14 @@ namespace tavo {
 namespace {
 
 // Calls f(cell_wq, cell_state, cell_step) for every active cell, in storage
-// order.
+// order within a column, the columns on the model's threads: f writes only
+// the cell's own records.
 template <class F>
 void each_active_cell(Model& m, F&& f) {
-    for (int j = 1; j <= m.num_j; ++j)
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
         for (int i = 1; i <= m.num_i; ++i)
             if (m.cell_par(i, j).active) f(m.cell_wq(i, j), m.cell_state(i, j), m.cell_step(i, j));
+    });
 }
 
 // Basic variables: particulate and soluble nitrogen and phosphorus, solids.

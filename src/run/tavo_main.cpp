@@ -96,13 +96,8 @@ void once_a_day(Model& m) {
 void substep(Model& m, int h, int s) {
     PhaseTimes* clock = m.phase_times;
     advance_step_clock(m, h, s);
-    timed(clock, Phase::land_rain_pet, [&] { cell_rain_and_pet(m, h); });
-    timed(clock, Phase::land_pervious, [&] { pw_v3(m); });
-    timed(clock, Phase::land_impervious, [&] { imperv(m); });
-    timed(clock, Phase::land_blending, [&] {
-        blend_land_fluxes(m);
-        reset_step_inflows(m);
-    });
+    timed(clock, Phase::land_step, [&] { land_step(m, h); });
+    timed(clock, Phase::land_blending, [&] { reset_step_inflows(m); });
     timed(clock, Phase::runoff_quality, [&] { runoff_quality(m); });
     timed(clock, Phase::surface_routing, [&] {
         surface_water_routing(m);

@@ -11,51 +11,54 @@
 
 #include "core/model.h"
 #include "core/units.h"
+#include "water/land_cells.h"
 #include "water/overland.h"
 #include "water/water.h"
 
 namespace tavo {
 
+void impervious_cell(const cell_lstep_type& cl, cell_state_type& cs, cell_step_type& cst) {
+    // Retention fills first; what it cannot hold reaches the surface.
+    const float retained = cs.ret_store + cst.supply_imp;
+    const float excess = std::max(0.0f, retained - cl.ret_cap);
+    cs.ret_store = retained - excess;
+
+    // Outflow from the mean surface storage of the step, raised while
+    // the storage is below its equilibrium with the supply.
+    const float s0 = cs.surs_imp;
+    const float s1 = s0 + excess;
+    float mean = (s0 + s1) / 2.0f;
+    if (excess > 0.0f) {
+        const float equilibrium = cl.ovl_det_coef_imp * std::pow(excess, kDetentionExponentF);
+        if (equilibrium > mean) {
+            const float ratio = mean / equilibrium;
+            mean = mean * (1.0f + 0.6f * (ratio * ratio * ratio));
+        } else {
+            mean = mean * 1.6f;
+        }
+    } else {
+        mean = mean * 1.6f;
+    }
+    // No roughness (an infinite coefficient) on a dry surface gives
+    // inf x 0; the outflow is then the surface water, nothing.
+    const float rate = cl.ovl_out_coef_imp * std::pow(mean, kImperviousOutflowExponent);
+    const float out = rate < s1 ? rate : s1;
+    cst.surf_out_imp = out;
+    cs.surs_imp = std::max(0.0f, s1 - out);
+
+    // Evaporation from the retention storage only.
+    cst.evap_imp = std::min(cst.pet_imp, cs.ret_store);
+    cs.ret_store -= cst.evap_imp;
+}
+
 void imperv(Model& m) {
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i) {
-            const float fimp = m.cell_par(i, j).fimp;
-            if (!(fimp > 0.0f)) continue;
-            const cell_land_type& cl = m.cell_land(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            cell_step_type& cst = m.cell_step(i, j);
-
-            // Retention fills first; what it cannot hold reaches the surface.
-            const float retained = cs.ret_store + cst.supply_imp;
-            const float excess = std::max(0.0f, retained - cl.ret_cap);
-            cs.ret_store = retained - excess;
-
-            // Outflow from the mean surface storage of the step, raised while
-            // the storage is below its equilibrium with the supply.
-            const float s0 = cs.surs_imp;
-            const float s1 = s0 + excess;
-            float mean = (s0 + s1) / 2.0f;
-            if (excess > 0.0f) {
-                const float equilibrium = cl.ovl_det_coef_imp * std::pow(excess, kDetentionExponentF);
-                if (equilibrium > mean) {
-                    const float ratio = mean / equilibrium;
-                    mean = mean * (1.0f + 0.6f * (ratio * ratio * ratio));
-                } else {
-                    mean = mean * 1.6f;
-                }
-            } else {
-                mean = mean * 1.6f;
-            }
-            // No roughness (an infinite coefficient) on a dry surface gives
-            // inf x 0; the outflow is then the surface water, nothing.
-            const float rate = cl.ovl_out_coef_imp * std::pow(mean, kImperviousOutflowExponent);
-            const float out = rate < s1 ? rate : s1;
-            cst.surf_out_imp = out;
-            cs.surs_imp = std::max(0.0f, s1 - out);
-
-            // Evaporation from the retention storage only.
-            cst.evap_imp = std::min(cst.pet_imp, cs.ret_store);
-            cs.ret_store -= cst.evap_imp;
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!(cp.fimp > 0.0f)) continue;
+            cell_lstep_type view;
+            gather_land_step_params(cp, m.cell_land(i, j), view);
+            impervious_cell(view, m.cell_state(i, j), m.cell_step(i, j));
         }
 }
 

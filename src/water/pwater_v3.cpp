@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/model.h"
+#include "water/land_cells.h"
 #include "water/overland.h"
 #include "water/water.h"
 
@@ -25,45 +26,6 @@ namespace {
 // Enough for any physical input: the iteration converges in a handful of
 // steps; the bound only keeps absurd coefficients from looping forever.
 constexpr int kMaxRoutingIterations = 100;
-
-struct InterflowFractions {
-    float store = 0.0f;   // share of the interflow storage released in a step
-    float inflow = 0.0f;  // share of the step's interflow inflow released in the same step
-};
-
-// The release fractions of the interflow store from its daily recession
-// constant, in float arithmetic.
-InterflowFractions interflow_fractions(float recess, float dt_hours) {
-    const float k = std::log(recess) / (-(24.0f / dt_hours));
-    InterflowFractions f;
-    f.store = 1.0f - std::exp(-k);
-    // No recession at all (recess = 1, k = 0): the inflow share is 0, its
-    // limit as k goes to 0, rather than 0/0.
-    f.inflow = k == 0.0f ? 0.0f : 1.0f - f.store / k;
-    return f;
-}
-
-// Recomputing the fractions for every cell and step costs a log and an exp;
-// cells mostly share a few recession constants, so the last one is kept for
-// the duration of one pass over the grid. Same inputs, same float results.
-class InterflowFractionCache {
-public:
-    explicit InterflowFractionCache(float dt_hours) : dt_hours_(dt_hours) {}
-    const InterflowFractions& get(float recess) {
-        if (!valid_ || recess != recess_) {
-            fractions_ = interflow_fractions(recess, dt_hours_);
-            recess_ = recess;
-            valid_ = true;
-        }
-        return fractions_;
-    }
-
-private:
-    float dt_hours_;
-    bool valid_ = false;
-    float recess_ = 0.0f;
-    InterflowFractions fractions_;
-};
 
 // Detention and outflow coefficients of overland flow of roughness n over
 // a flow length len (ft) and slope (fraction).
@@ -84,8 +46,10 @@ double excess_above(double m, double lo, double hi) {
 // Overland-flow equation: the outflow q of the step and the storage s left
 // satisfy q = dt x coef x phi(s)^1.667 x s^1.667 with s = S - q, where phi
 // raises the outflow of a storage below its equilibrium with the supply
-// rate. Solved by Newton iteration from q = 0.
-void route_by_equation(const cell_land_type& cl, double dt_hours, double S, double& storage, double& outflow) {
+// rate. Solved by Newton iteration from q = 0. (cl: the cell's land record
+// or its land-step copy.)
+template <class Land>
+void route_by_equation(const Land& cl, double dt_hours, double S, double& storage, double& outflow) {
     const double r = (S - storage) / dt_hours;  // supply rate, in per hour
     const double se = r > 0.0 ? static_cast<double>(cl.ovl_det_coef) * std::pow(r, kDetentionExponent) : 0.0;
     const double dt_coef = dt_hours * static_cast<double>(cl.ovl_out_coef);
@@ -156,7 +120,11 @@ void route_by_table(const cell_land_type& cl, double S, double& storage, double&
     storage = S - q;
 }
 
-void route_surface(const cell_land_type& cl, double dt_hours, double S, double& storage, double& outflow) {
+// cl gives the routing option and the equation's coefficients, table the
+// storage-outflow table.
+template <class Land>
+void route_surface(const Land& cl, const cell_land_type& table, double dt_hours, double S, double& storage,
+                   double& outflow) {
     if (S <= 0.0002) {
         // A thin film leaves the cell within the step.
         outflow = S;
@@ -164,7 +132,7 @@ void route_surface(const cell_land_type& cl, double dt_hours, double S, double& 
         return;
     }
     if (cl.ovl_opt == 3)
-        route_by_table(cl, S, storage, outflow);
+        route_by_table(table, S, storage, outflow);
     else
         route_by_equation(cl, dt_hours, S, storage, outflow);
 }
@@ -182,8 +150,20 @@ void evaporate_from(float& store, double& demand, float& et) {
     }
 }
 
-void balance_cell(cell_land_type& cl, cell_state_type& cs, cell_step_type& cst, double dt_hours,
-                  const InterflowFractions& fractions) {
+}  // namespace
+
+InterflowFractions interflow_fractions(float recess, float dt_hours) {
+    const float k = std::log(recess) / (-(24.0f / dt_hours));
+    InterflowFractions f;
+    f.store = 1.0f - std::exp(-k);
+    // No recession at all (recess = 1, k = 0): the inflow share is 0, its
+    // limit as k goes to 0, rather than 0/0.
+    f.inflow = k == 0.0f ? 0.0f : 1.0f - f.store / k;
+    return f;
+}
+
+void pervious_cell(const cell_lstep_type& cl, const cell_land_type& table, cell_state_type& cs,
+                   cell_step_type& cst, double dt_hours) {
     // Interception; what the canopy cannot hold reaches the surface.
     cs.icept = cs.icept + cst.supply;
     double excess = 0.0;
@@ -234,15 +214,13 @@ void balance_cell(cell_land_type& cl, cell_state_type& cs, cell_step_type& cst, 
         const double potential = rest * over;
         if (potential > 0.0) {
             surface = cs.surs;
-            route_surface(cl, dt_hours, potential, surface, surface_out);
+            route_surface(cl, table, dt_hours, potential, surface, surface_out);
         }
     }
     cs.surs = static_cast<float>(surface);
     cst.surf_out = static_cast<float>(surface_out);
 
     // Interflow; a store too small to matter joins the upper zone.
-    cl.ifw_store_frac = fractions.store;
-    cl.ifw_inflow_frac = fractions.inflow;
     const double ifw_total = cs.ifws + ifw_in;
     if (ifw_total > 0.00002) {
         cst.ifw_out = static_cast<float>(cl.ifw_store_frac * static_cast<double>(cs.ifws) + cl.ifw_inflow_frac * ifw_in);
@@ -318,8 +296,6 @@ void balance_cell(cell_land_type& cl, cell_state_type& cs, cell_step_type& cst, 
     }
 }
 
-}  // namespace
-
 void init_pw(Model& m) {
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i) {
@@ -352,14 +328,22 @@ void pw_v3(Model& m) {
     InterflowFractionCache fractions(m.dt_hours);
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
+            const cell_par_type& cp = m.cell_par(i, j);
+            if (!cp.active) continue;
             cell_land_type& cl = m.cell_land(i, j);
-            balance_cell(cl, m.cell_state(i, j), m.cell_step(i, j), dt_hours, fractions.get(cl.ifw_recess));
+            // The release fractions of the cell's own recession, every step.
+            const InterflowFractions& f = fractions.get(cl.ifw_recess);
+            cl.ifw_store_frac = f.store;
+            cl.ifw_inflow_frac = f.inflow;
+            cell_lstep_type view;
+            gather_land_step_params(cp, cl, view);
+            pervious_cell(view, cl, m.cell_state(i, j), m.cell_step(i, j), dt_hours);
         }
 }
 
 void proute(Model& m, int i, int j, double s, double& storage, double& outflow) {
-    route_surface(m.cell_land(i, j), m.dt_hours, s, storage, outflow);
+    const cell_land_type& cl = m.cell_land(i, j);
+    route_surface(cl, cl, m.dt_hours, s, storage, outflow);
 }
 
 }  // namespace tavo

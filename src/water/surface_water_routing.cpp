@@ -45,8 +45,7 @@ void fill_canal(Model& m, cell_lists_type& l, int c) {
     const listed_cell& canal = l.canals[static_cast<std::size_t>(c)];
     for (int f = l.canal_first(c); f < l.canal_first(c + 1); ++f) {
         const auto k = static_cast<std::size_t>(l.canal_feeders[static_cast<std::size_t>(f)]);
-        const float v = runoff_volume(m, l.drainers[k]);
-        l.drainer_volume[k] = v;
+        const float v = l.drainer_volume[k];
         if (v != 0.0f) runoff_to_canal(m, canal, l.drainers[k], v);  // a dry cell mixes nothing
     }
     const float v = runoff_volume(m, canal);
@@ -61,10 +60,9 @@ void fill_reach(Model& m, cell_lists_type& l, int r) {
     const int nwq = m.nwq;
     for (int f = l.reach_first(r); f < l.reach_first(r + 1); ++f) {
         const auto k = static_cast<std::size_t>(l.reach_feeders[static_cast<std::size_t>(f)]);
-        const listed_cell& from = l.drainers[k];
-        const float v = runoff_volume(m, from);
-        l.drainer_volume[k] = v;
+        const float v = l.drainer_volume[k];
         if (v == 0.0f) continue;
+        const listed_cell& from = l.drainers[k];
         const Fixed1<float, 8>& c = m.cell_step(from.i, from.j).runoff_conc;
         rs.lateral_in += v;
         for (int q = 1; q <= nwq; ++q) rs.mass_in(q) += c(q) * v;
@@ -79,6 +77,11 @@ void surface_water_routing(Model& m) {
     cell_lists_type& l = ready_cell_lists(m);
     const int ncanals = static_cast<int>(l.canals.size());
     const int nreach = l.reach_first.hi() - 1;
+
+    // The runoff of every draining cell, read once in storage order.
+    parallel_for(m.threads, 0, static_cast<int>(l.drainers.size()) - 1, [&](int k) {
+        l.drainer_volume[static_cast<std::size_t>(k)] = runoff_volume(m, l.drainers[static_cast<std::size_t>(k)]);
+    });
 
     // Canals, then reaches, one receiver at a time.
     parallel_for(m.threads, 0, ncanals + nreach - 1, [&](int k) {
@@ -101,7 +104,7 @@ void surface_water_routing(Model& m) {
             case runoff_to::reservoir:
             case runoff_to::unknown_reservoir: {
                 const listed_cell& c = l.drainers[k];
-                const float v = runoff_volume(m, c);
+                const float v = l.drainer_volume[k];
                 if (v == 0.0f) break;
                 // A reservoir id that names no reservoir stops the run here.
                 const int n = c.to > 0 ? c.to : m.resmap.at(m.cell_par(c.i, c.j).to_res);

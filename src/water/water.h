@@ -45,16 +45,22 @@ inline float water_above(double depth, float min_depth, float plan_area, float a
 }
 
 // land_step: the cell work of a sub-step around the land balances
-// Rain and potential evaporation of the step from each active cell's gauge
-// (pervious and impervious parts), the irrigation application of the
-// day's first irrigated steps; clears the runoff concentrations and loads
-// of every cell.
-void cell_rain_and_pet(Model&, int hour);
+// The land pass of a sub-step of the given hour, one cell at a time and
+// each cell on its own (on the model's threads): the runoff concentrations
+// and loads of every cell are cleared; each active cell takes the rain and
+// potential evaporation of the step from its gauge (pervious and impervious
+// parts) and the irrigation of the day's first irrigated steps, goes
+// through the pervious balance, the impervious balance (cells with an
+// impervious share, active or not) and the blending of blend_land_fluxes,
+// and records its land volumes for add_land_basin_flux. On the first
+// sub-step of a day it first gathers the cells' compact views (cell_lstep).
+void land_step(Model&, int hour);
 // Blends the pervious and impervious results of the sub-step by the
 // impervious fraction, adds them to the day totals, turns them into feet and
-// adds percolation to the recharge.
+// adds percolation to the recharge; records the land volumes of the step.
 void blend_land_fluxes(Model&);
-// The basin's land runoff and percolation of the step, cu ft.
+// The basin's land runoff and percolation of the step, cu ft, from the
+// volumes the land pass recorded.
 void add_land_basin_flux(Model&);
 // End of the day: every land storage of every active cell is a finite
 // number; the first that is not stops the run, naming the cell, the day and

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/init_numerics.h"
 #include "core/model.h"
 #include "test_support.h"
 #include "water/water.h"
@@ -67,17 +68,125 @@ TEST(LandStep, BasinTotalsOfActiveCellsInCubicFeet) {
         test::CellRef c = test::cell_at(m, i, 1);
         c.cp.active = i == 1;
         c.cp.area = 1000.0f;
-        c.cst.surf_out = 0.5f;  // ft
-        c.cst.ifw_out = 0.25f;
-        c.cst.perc_step = 0.125f;
+        c.cst.surf_out = 6.0f;  // in: 0.5 ft once blended
+        c.cst.ifw_out = 3.0f;
+        c.cst.perc_step = 1.5f;
     }
+    blend_land_fluxes(m);
     add_land_basin_flux(m);
     add_land_basin_flux(m);
     EXPECT_EQ(m.basin_flux(6), 1500.0f);
     EXPECT_EQ(m.basin_flux(7), 250.0f);
-    blend_land_fluxes(m);
-    EXPECT_EQ(m.cell_step(2, 1).surf_out, 0.5f);
+    EXPECT_EQ(m.cell_step(2, 1).surf_out, 6.0f);
     EXPECT_EQ(m.cell_day(2, 1).surf_runoff, 0.0);
+}
+
+// A small grid of unlike cells (impervious shares, a storage-outflow table,
+// irrigation, a high water table, an inactive cell with an impervious part)
+// through two days of sub-steps whose months differ. The land pass on
+// several threads leaves every record and the basin totals exactly as on
+// one thread, and each day's first step takes that day's potential
+// evaporation.
+struct LandRun {
+    Model m;
+    explicit LandRun(int threads) {
+        init_timesteps(m);
+        m.threads = threads;
+        allocate_grid(m, 5, 7);
+        m.num_rainfall_ids = 2;
+        m.rain_hourly.allocate(2, 24);
+        m.evap = 0.25f;
+        for (int j = 1; j <= 7; ++j)
+            for (int i = 1; i <= 5; ++i) {
+                test::CellRef c = test::cell_at(m, i, j);
+                const int k = i + 5 * (j - 1);
+                c.cp.active = k != 9;
+                c.cp.icolrf = 1 + k % 2;
+                c.cp.area = 1000.0f * static_cast<float>(k);
+                c.cp.fimp = static_cast<float>(k % 4) * 0.25f;
+                c.cl.pet_coef(5) = 0.8f;
+                c.cl.pet_coef(6) = 1.2f + 0.01f * static_cast<float>(k);
+                c.cl.icept_cap = 0.1f;
+                c.cl.uz_nominal = 0.5f + 0.05f * static_cast<float>(k % 5);
+                c.cl.lz_nominal = 6.0f;
+                c.cl.infil_index = 0.05f + 0.01f * static_cast<float>(k % 3);
+                c.cl.infil_ratio = 1.8f;
+                c.cl.infil_exp = 2.0f;
+                c.cl.ifw_index = 2.0f;
+                c.cl.ifw_recess = 0.1f + 0.1f * static_cast<float>(k % 4);
+                c.cl.lz_et_par = 0.4f;
+                c.cl.ovl_n = 0.2f;
+                c.cl.ovl_n_imp = 0.05f;
+                c.cl.ovl_len = 3000.0f + 100.0f * static_cast<float>(k);
+                c.cl.ovl_slope = 0.02f;
+                c.cl.ret_cap = 0.05f;
+                if (k % 6 == 0) {
+                    c.ci.irr_nsteps = 3;
+                    c.ci.app_step_spr = 0.02f;
+                    c.ci.app_step_surf = 0.01f;
+                    c.ci.app_step_uz = 0.005f;
+                    c.ci.app_step_lz = 0.004f;
+                }
+            }
+        init_pw(m);
+        // Cell 3 routes its surface water by table.
+        cell_land_type& table = m.cell_land(3, 1);
+        table.ovl_opt = 3;
+        table.ovl_tab_n = 3;
+        const float x[3] = {0.0f, 0.2f, 1.0f}, y[3] = {0.0f, 0.02f, 0.4f};
+        for (int n = 1; n <= 3; ++n) {
+            table.ovl_tab_x(n) = x[n - 1];
+            table.ovl_tab_y(n) = y[n - 1];
+        }
+        m.cell_state(2, 3).high_wt = true;
+        // The inactive cell keeps an impervious supply of its own.
+        m.cell_par(4, 2).fimp = 0.5f;
+        m.cell_step(4, 2).supply_imp = 0.01f;
+        m.cell_state(4, 2).surs_imp = 0.2f;
+    }
+    void day(int month) {
+        m.month = month;
+        for (int h = 1; h <= 24; ++h) {
+            m.rain_hourly(1, h) = h >= 6 && h <= 10 ? 0.3f : 0.0f;
+            m.rain_hourly(2, h) = month == 6 ? 0.02f * static_cast<float>(h % 3) : 0.0f;
+        }
+        m.basin_flux.fill(0.0f);
+        m.step_of_day = 0;
+        for (int h = 1; h <= 24; ++h)
+            for (int s = 1; s <= 2; ++s) {
+                m.step_of_day += 1;
+                land_step(m, h);
+                add_land_basin_flux(m);
+            }
+    }
+};
+
+TEST(LandStep, ThreadsLeaveEveryCellAsOneThreadDoes) {
+    LandRun one(1), four(4);
+    for (int month : {5, 6}) {
+        SCOPED_TRACE(month);
+        one.day(month);
+        four.day(month);
+        // The day's potential evaporation, per sub-step, from the month of
+        // that day (not the month of the first day).
+        EXPECT_EQ(one.m.cell_step(1, 1).pet_step, 0.25f * one.m.cell_land(1, 1).pet_coef(month) / 48.0f);
+        EXPECT_EQ(one.m.basin_flux(6), four.m.basin_flux(6));
+        EXPECT_EQ(one.m.basin_flux(7), four.m.basin_flux(7));
+        EXPECT_GT(one.m.basin_flux(6), 0.0f);
+        for (int j = 1; j <= 7; ++j)
+            for (int i = 1; i <= 5; ++i) {
+                SCOPED_TRACE(::testing::Message() << "cell (" << i << ", " << j << ")");
+                EXPECT_TRUE(one.m.cell_state(i, j) == four.m.cell_state(i, j));
+                EXPECT_TRUE(one.m.cell_step(i, j) == four.m.cell_step(i, j));
+                EXPECT_TRUE(one.m.cell_day(i, j) == four.m.cell_day(i, j));
+            }
+    }
+    // The inactive cell's impervious part is still balanced on the supply
+    // it holds (it has no outflow coefficient, so its surface fills), the
+    // irrigated cells took their water and the table cell ran off.
+    EXPECT_GT(one.m.cell_state(4, 2).surs_imp, 0.2f);
+    EXPECT_GT(one.m.cell_day(1, 2).irrigation, 0.0);
+    EXPECT_GT(one.m.cell_day(3, 1).surf_runoff, 0.0);
 }
 
 // At the end of a day every land storage of every active cell must be a

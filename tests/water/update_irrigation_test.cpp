@@ -310,10 +310,7 @@ TEST(IrrigationBalance, PartlyImperviousCellClosesItsSurfaceBudget) {
         for (int h = 1; h <= 24; ++h)
             for (int s = 1; s <= 2; ++s) {
                 m.step_of_day += 1;
-                cell_rain_and_pet(m, h);
-                pw_v3(m);
-                imperv(m);
-                blend_land_fluxes(m);
+                land_step(m, h);
             }
         add_day_to_run_totals(m);
         // Withdrawn = applied to the land + applied to the aquifer.
