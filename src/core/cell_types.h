@@ -11,6 +11,7 @@
 //   cell_land   parameters and coefficients of the land balance
 //   cell_lstep  the land step's compact copy of what its balances read,
 //               gathered once a day
+//   cell_rq     the runoff quality's compact copy of the day's values
 //   cell_wq     water-quality parameters (runoff, groundwater, canal
 //               kinetics, impervious build-up)
 //   cell_state  what a cell carries from step to step and day to day: land
@@ -184,6 +185,28 @@ struct cell_lstep_type {
     float ovl_out_coef_imp = 0.0f;
 
     bool operator==(const cell_lstep_type&) const = default;
+};
+
+// ---- the runoff quality's compact view of a cell ---------------------------
+// What the runoff concentrations of a sub-step read of a cell, for the
+// current day: the month's event-mean values and the cell's rating curve and
+// soluble shares (basic), or the day's concentrations themselves (advanced:
+// they depend on the month and the day's random factors only). Gathered on
+// the first sub-step of each day.
+struct cell_rq_type {
+    bool active = false;
+    float rating_div = 0.0f;
+    float rating_exp = 0.0f;
+    float emc_n = 0.0f;   // the month's event-mean nitrogen, phosphorus, solids
+    float emc_p = 0.0f;
+    float emc_s = 0.0f;
+    float part_n = 0.0f;  // particulate shares of nitrogen and phosphorus
+    float part_p = 0.0f;
+    float sol_n = 0.0f;   // soluble shares
+    float sol_p = 0.0f;
+    Fixed1<float, 8> conc;  // advanced: the day's runoff concentrations
+
+    bool operator==(const cell_rq_type&) const = default;
 };
 
 // ---- water-quality parameters ----------------------------------------------------

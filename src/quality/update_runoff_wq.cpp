@@ -47,26 +47,58 @@ constexpr float kRunoffDoShare = 0.8f;
 
 float runoff_depth(const cell_step_type& st) { return st.surf_out + st.ifw_out; }
 
+// A cell's basic values of the month mo: rating curve, event-mean values,
+// particulate and soluble shares.
+void gather_basic(const cell_wq_type& cq, int mo, cell_rq_type& q) {
+    q.rating_div = cq.rating_div;
+    q.rating_exp = cq.rating_exp;
+    q.emc_n = cq.emc(1, mo);
+    q.emc_p = cq.emc(2, mo);
+    q.emc_s = cq.emc(3, mo);
+    q.sol_n = cq.sol_frac(1);
+    q.sol_p = cq.sol_frac(2);
+    q.part_n = 1.0f - q.sol_n;
+    q.part_p = 1.0f - q.sol_p;
+}
+
 // The basic split of a nitrogen, a phosphorus and a solids value.
-void split_basic(const cell_wq_type& cq, float n, float p, float solids, cell_step_type& st) {
-    st.runoff_conc(kPN) = (1.0f - cq.sol_frac(1)) * n;
-    st.runoff_conc(kPP) = (1.0f - cq.sol_frac(2)) * p;
-    st.runoff_conc(kSN) = cq.sol_frac(1) * n;
-    st.runoff_conc(kSP) = cq.sol_frac(2) * p;
+void split_basic(const cell_rq_type& q, float n, float p, float solids, cell_step_type& st) {
+    st.runoff_conc(kPN) = q.part_n * n;
+    st.runoff_conc(kPP) = q.part_p * p;
+    st.runoff_conc(kSN) = q.sol_n * n;
+    st.runoff_conc(kSP) = q.sol_p * p;
     st.runoff_conc(kTSS) = solids;
+}
+
+// Basic concentrations of a step's runoff. Phosphorus follows the basin's
+// fixed rating (p_div, p_exp); nitrogen and solids follow the cell's own
+// curve.
+void basic_conc(const cell_rq_type& q, float p_div, float p_exp, int nwq, cell_step_type& st) {
+    const float v = runoff_depth(st);
+    // No runoff carries no mass. (A negative depth would have no rating;
+    // it is treated as none.)
+    if (!(v > 0.0f)) {
+        for (int k = 1; k <= nwq; ++k) st.runoff_conc(k) = 0.0f;
+        return;
+    }
+    const float rise = 1.0f + std::pow(v / q.rating_div, q.rating_exp);
+    const float n = q.emc_n * rise;
+    const float p = q.emc_p * (1.0f + std::pow(v / p_div, p_exp));
+    const float solids = q.emc_s * rise;
+    split_basic(q, n, p, solids, st);
 }
 
 // The advanced split of a nitrogen, a phosphorus and a CBOD value.
 void split_advanced(const cell_wq_type& cq, float tn, float tp, float bod, float dissolved_oxygen,
-                    cell_step_type& st) {
-    st.runoff_conc(kNH3) = cq.frac_nh3 * tn;
-    st.runoff_conc(kNO3) = cq.frac_no3 * tn;
-    st.runoff_conc(kIP) = cq.frac_ip * tp;
-    st.runoff_conc(kPhyt) = cq.runoff_phyt;
-    st.runoff_conc(kCBOD) = bod;
-    st.runoff_conc(kDO) = dissolved_oxygen;
-    st.runoff_conc(kON) = (1.0f - cq.frac_nh3 - cq.frac_no3) * tn;
-    st.runoff_conc(kOP) = (1.0f - cq.frac_ip) * tp;
+                    Fixed1<float, 8>& conc) {
+    conc(kNH3) = cq.frac_nh3 * tn;
+    conc(kNO3) = cq.frac_no3 * tn;
+    conc(kIP) = cq.frac_ip * tp;
+    conc(kPhyt) = cq.runoff_phyt;
+    conc(kCBOD) = bod;
+    conc(kDO) = dissolved_oxygen;
+    conc(kON) = (1.0f - cq.frac_nh3 - cq.frac_no3) * tn;
+    conc(kOP) = (1.0f - cq.frac_ip) * tp;
 }
 
 // Dissolved oxygen of runoff: it depends on the calendar month only.
@@ -112,56 +144,105 @@ void draw_runoff_factors(Model& m) {
     m.mult_c = (u3 - 0.5f) * 0.6f + 1.0f;
 }
 
+namespace {
+
+// The day's basic values of every cell (whether it is active, and the
+// month's values of the active ones).
+void gather_basic_day(Model& m) {
+    const int mo = m.month;
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            cell_rq_type& q = m.cell_rq(i, j);
+            q.active = m.cell_par(i, j).active;
+            if (q.active) gather_basic(m.cell_wq(i, j), mo, q);
+        }
+    });
+}
+
+// Basic concentrations of the step of every active cell, from the day's
+// values.
+void basic_step(Model& m) {
+    say(m, ListLine() << "adv wq " << m.month);
+    const int nwq = m.nwq;
+    const float p_div = m.runoff_rating(1);
+    const float p_exp = m.runoff_rating(3);
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_rq_type& q = m.cell_rq(i, j);
+            if (q.active) basic_conc(q, p_div, p_exp, nwq, m.cell_step(i, j));
+        }
+    });
+}
+
+// The day's advanced values of every cell: its nitrogen, phosphorus and
+// CBOD totals (scaled by the day's factors) and their split, which stand
+// for every sub-step of the day.
+void gather_advanced_day(Model& m, float mult_n, float mult_p, float mult_c) {
+    const int mo = m.month;
+    const float dissolved_oxygen = runoff_oxygen(m);
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            cell_rq_type& q = m.cell_rq(i, j);
+            q.active = m.cell_par(i, j).active;
+            if (!q.active) continue;
+            const cell_wq_type& cq = m.cell_wq(i, j);
+            cell_state_type& cs = m.cell_state(i, j);
+            cs.runoff_tn = mult_n * cq.emc(1, mo);
+            cs.runoff_tp = mult_p * cq.emc(2, mo);
+            cs.runoff_bod = mult_c * cq.emc(3, mo);
+            split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, q.conc);
+        }
+    });
+}
+
+// Advanced concentrations of the step of every active cell: the day's.
+void advanced_step(Model& m) {
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_rq_type& q = m.cell_rq(i, j);
+            if (q.active) m.cell_step(i, j).runoff_conc = q.conc;
+        }
+    });
+}
+
+}  // namespace
+
 void runoff_quality(Model& m) {
     if (m.buwo_runoff) {
         if (m.basic_wq) runoff_wqual_buwo(m);
         if (m.advanced_wq) runoff_adv_wqual_buwo(m, m.mult_n, m.mult_p, m.mult_c);
-    } else {
-        if (m.basic_wq) runoff_wqual(m);
-        if (m.advanced_wq) runoff_adv_wqual(m, m.mult_n, m.mult_p, m.mult_c);
+        return;
+    }
+    // What does not change within a day (the month's values, the day's
+    // random factors) is gathered on its first sub-step.
+    const bool new_day = m.step_of_day <= 1;
+    if (m.basic_wq) {
+        if (new_day) gather_basic_day(m);
+        basic_step(m);
+    }
+    if (m.advanced_wq) {
+        if (new_day) gather_advanced_day(m, m.mult_n, m.mult_p, m.mult_c);
+        advanced_step(m);
     }
 }
 
 void runoff_wqual(Model& m) {
-    say(m, ListLine() << "adv wq " << m.month);
-    const int mo = m.month;
-    const int nwq = m.nwq;
-    // Phosphorus follows the basin's fixed rating (1 ft divisor, exponent
-    // 1); nitrogen and solids follow the cell's own curve.
-    const float p_div = m.runoff_rating(1);
-    const float p_exp = m.runoff_rating(3);
-    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type&, cell_step_type& st) {
-        const float v = runoff_depth(st);
-        // No runoff carries no mass. (A negative depth would have no rating;
-        // it is treated as none.)
-        if (!(v > 0.0f)) {
-            for (int k = 1; k <= nwq; ++k) st.runoff_conc(k) = 0.0f;
-            return;
-        }
-        const float rise = 1.0f + std::pow(v / cq.rating_div, cq.rating_exp);
-        const float n = cq.emc(1, mo) * rise;
-        const float p = cq.emc(2, mo) * (1.0f + std::pow(v / p_div, p_exp));
-        const float solids = cq.emc(3, mo) * rise;
-        split_basic(cq, n, p, solids, st);
-    });
+    gather_basic_day(m);
+    basic_step(m);
 }
 
 void runoff_adv_wqual(Model& m, float mult_n, float mult_p, float mult_c) {
-    const int mo = m.month;
-    const float dissolved_oxygen = runoff_oxygen(m);
-    each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
-        cs.runoff_tn = mult_n * cq.emc(1, mo);
-        cs.runoff_tp = mult_p * cq.emc(2, mo);
-        cs.runoff_bod = mult_c * cq.emc(3, mo);
-        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st);
-    });
+    gather_advanced_day(m, mult_n, mult_p, mult_c);
+    advanced_step(m);
 }
 
 void runoff_wqual_buwo(Model& m) {
     const int mo = m.month;
     each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
         update_stores(m.buwo_basic, false, cq, mo, runoff_depth(st), cs);
-        split_basic(cq, store(cs, 1), store(cs, 2), store(cs, 3), st);
+        cell_rq_type q;
+        gather_basic(cq, mo, q);
+        split_basic(q, store(cs, 1), store(cs, 2), store(cs, 3), st);
     });
 }
 
@@ -170,7 +251,7 @@ void runoff_adv_wqual_buwo(Model& m, float, float, float) {
     const float dissolved_oxygen = runoff_oxygen(m);
     each_active_cell(m, [&](const cell_wq_type& cq, cell_state_type& cs, cell_step_type& st) {
         update_stores(m.buwo_adv, true, cq, mo, runoff_depth(st), cs);
-        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st);
+        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, st.runoff_conc);
     });
 }
 

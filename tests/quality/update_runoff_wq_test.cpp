@@ -112,6 +112,43 @@ TEST_F(RunoffCells, BasicRatingWithoutExponentIsFlat) {
     EXPECT_EQ(c.cst.runoff_conc(5), 200.0f);
 }
 
+// The run's pass takes the month's values and the day's factors on the
+// first sub-step of each day and keeps them for the day's other sub-steps:
+// a new day in another month, or with other factors, shows at once.
+TEST_F(RunoffCells, EachDayTakesItsOwnMonthAndFactors) {
+    basic();
+    test::CellRef c = cell(1);
+    c.cq.rating_exp = 0.0f;  // a flat curve: nitrogen is twice the event-mean value
+    c.cst.surf_out = 0.1f;
+    m.step_of_day = 1;
+    runoff_quality(m);
+    EXPECT_EQ(c.cst.runoff_conc(1), 6000.0f);  // March
+    m.step_of_day = 2;
+    c.cst.runoff_conc(1) = 0.0f;
+    runoff_quality(m);
+    EXPECT_EQ(c.cst.runoff_conc(1), 6000.0f);
+    m.month = 4;
+    m.step_of_day = 1;
+    runoff_quality(m);
+    EXPECT_EQ(c.cst.runoff_conc(1), 8000.0f);  // April
+
+    m.basic_wq = false;
+    advanced();
+    test::advanced_runoff_values(c, 4, 8.0f, 4.0f, 6.0f);
+    for (float factor : {1.0f, 2.0f}) {
+        m.mult_n = m.mult_p = m.mult_c = factor;
+        m.step_of_day = 1;
+        runoff_quality(m);
+        EXPECT_EQ(c.cs.runoff_tn, 8.0f * factor);
+        for (int step = 2; step <= 3; ++step) {
+            m.step_of_day = step;
+            c.cst.runoff_conc.fill(0.0f);
+            runoff_quality(m);
+            EXPECT_EQ(c.cst.runoff_conc(5), 6.0f * factor) << step;
+        }
+    }
+}
+
 TEST_F(RunoffCells, AdvancedSpeciesFromTheDayFactors) {
     advanced();
     for (int i = 1; i <= 2; ++i) test::advanced_runoff_values(cell(i), 3, 8.0f, 4.0f, 6.0f);
