@@ -5,7 +5,7 @@
 // sub-steps per second (one link through one routing sub-step), without
 // water quality, with the five basic constituents, and with structures on
 // most links (the pumps writing their line of every sub-step to the pump
-// log once a step).
+// log once a step); the last also with the sub-steps on the run's threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 
 #include "core/init_numerics.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "input/input.h"
 #include "water/water.h"
 
@@ -159,10 +160,11 @@ void add_inflows(Model& m) {
     }
 }
 
-void run(benchmark::State& state, bool quality, bool structures = false) {
+void run(benchmark::State& state, bool quality, bool structures = false, int threads = 1) {
     std::ofstream console(scratch_project() + "console.txt");
     Model m{tavo_behaviours(), console};
     build_network(m, quality, structures);
+    m.threads = threads;
     m.project_dir = scratch_project();
     std::filesystem::create_directories(m.project_dir + "output");
     open_pump_log(m);
@@ -189,10 +191,13 @@ void run(benchmark::State& state, bool quality, bool structures = false) {
 void BM_ReachRouting(benchmark::State& state) { run(state, false); }
 void BM_ReachRoutingBasicQuality(benchmark::State& state) { run(state, true); }
 void BM_ReachRoutingWithStructures(benchmark::State& state) { run(state, false, true); }
+// The sub-steps on the run's threads (OMP_NUM_THREADS, else every core).
+void BM_ReachRoutingOnThreads(benchmark::State& state) { run(state, false, true, available_threads()); }
 
 BENCHMARK(BM_ReachRouting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachRoutingBasicQuality)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachRoutingWithStructures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReachRoutingOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavo

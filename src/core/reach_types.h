@@ -125,6 +125,8 @@ struct link_geom_type {
     int to = 0;
     float width = 0.0f;        // mean width
     float mean_length = 0.0f;  // mean length
+    float half_length = 0.0f;     // half the mean length, the travel of the sub-step's limits
+    double half_length_sq = 0.0;  // its square, exact
     float dx = 0.0f;           // slope length of the from-reach
     float friction = 0.0f;     // 1.68 g (n / 1.49)^2 of the from-reach
     float area_from = 0.0f;
@@ -141,10 +143,34 @@ struct bc_geom_type {
     float level = 0.0f;
     float width = 0.0f;
     float length = 0.0f;
+    float half_length = 0.0f;
+    double half_length_sq = 0.0;
     float dx = 0.0f;
     float friction = 0.0f;  // 1.68 g (n / 1.49)^2 of the reach
     float area = 0.0f;
     float bottom = 0.0f;
+};
+
+// The limits of a routing sub-step over a run of links or boundaries: the
+// shortest wave and water travel times and the link (positive) or boundary
+// (negative) that set each, with bounds that let a link whose times are
+// plainly longer pass without a root or a division: wave^2 and the velocity
+// time, each raised by a margin far above the rounding of the times. One
+// record a thread, each on its own cache line, merged in thread order.
+struct alignas(64) routing_limits_type {
+    float wave = 0.0f;
+    float velocity = 0.0f;
+    int wave_who = 0;
+    int velocity_who = 0;
+    double wave_sq_bound = 0.0;
+    double velocity_bound = 0.0;
+};
+
+// The terms of a link's momentum balance in a routing sub-step.
+struct momentum_terms_type {
+    float radius = 1.0f;  // hydraulic radius
+    float push = 0.0f;    // friction v |v|: the friction brake times R^0.333
+    float slope = 0.0f;   // g h times the stage slope
 };
 
 struct routing_work_type {
@@ -160,6 +186,13 @@ struct routing_work_type {
     Array1<float> floor{0, -1};
     Array1<float> lateral0{0, -1};
     Array1<double> cut{0, -1};
+    // The net external inflow as a depth change, as the sub-steps add it:
+    // over dt_max, to the mean depth of the links the reach leads (the
+    // sub-step's limits), and over the trial length rise_dt (the trial
+    // depth); kept until the limiter cuts the inflow or the length changes.
+    Array1<float> rise_max{0, -1};
+    Array1<float> rise{0, -1};
+    Array1<float> rise_dt{0, -1};
     // Ends of reach r: slot numbers first(r)..first(r + 1) - 1 of `ends`.
     // Link l owns slots 2l - 1 (its from-reach) and 2l (its to-reach),
     // boundary b slot 2 nreachcon + b.
@@ -167,7 +200,17 @@ struct routing_work_type {
     Array1<int> ends;
     Array1<link_geom_type> link;
     Array1<bc_geom_type> bc;
+    Array1<int> structure_links;        // links that move the flow of their structures, increasing
+    // The other links, increasing, and by their place in that list the
+    // momentum balance's parts of the sub-step: wet (a mean depth above
+    // 0), the hydraulic radius, friction term and stage slope, and the
+    // power of the radius.
+    Array1<int> plain_links;
+    Array1<unsigned char> wet;
+    Array1<momentum_terms_type> terms;
+    Array1<float> power;
     Array1<float> dz;                   // by slot: depth change of the sub-step, ft
+    Array1<routing_limits_type> limits{0, -1};  // by thread, then the boundaries
     Array1<Fixed1<float, 8>> flux;      // by slot: mass rate of the transport sub-step
     Array1<Fixed1<float, 8>> flux_lower;
     float elapsed = 0.0f;  // routed time of the step, s

@@ -16,7 +16,12 @@
 // walking the links in order would give.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -125,6 +130,14 @@ void size_to(Array1<T>& a, int lo, int hi) {
     if (a.lo() != lo || a.hi() != hi) a.allocate(lo, hi);
 }
 
+// The net external inflow of reach r as a depth change over dt_max; the
+// trial depth's over its own length is computed afresh.
+void set_rise(Model& m, int r) {
+    routing_work_type& w = m.routing;
+    w.rise_max(r) = m.dt_max * w.lateral(r) / w.area(r);
+    w.rise_dt(r) = std::numeric_limits<float>::quiet_NaN();
+}
+
 // The scratch arrays of the step: sized on the first call, the withdrawals
 // of the step cleared.
 void size_work(Model& m) {
@@ -138,11 +151,15 @@ void size_work(Model& m) {
     size_to(w.floor, 0, nr);
     size_to(w.lateral0, 0, nr);
     size_to(w.cut, 0, nr);
+    size_to(w.rise_max, 0, nr);
+    size_to(w.rise, 0, nr);
+    size_to(w.rise_dt, 0, nr);
     size_to(w.first, 0, nr + 1);
     size_to(w.ends, 1, slots);
     size_to(w.link, 1, nl);
     size_to(w.bc, 1, nb);
     size_to(w.dz, 1, slots);
+    size_to(w.limits, 0, std::max(m.threads, 1));
     size_to(w.flux, 1, slots);
     size_to(w.flux_lower, 1, slots);
     for (int r = 0; r <= nr; ++r) w.withdrawn(r) = 0.0f;
@@ -170,6 +187,7 @@ void prepare_work(Model& m) {
         w.lateral0(r) = lateral;
         w.cut(r) = 0.0;
     }
+    for (int r = 0; r <= nr; ++r) set_rise(m, r);
 
     const float friction_factor = kFrictionFactor * m.grav;
     for (int l = 1; l <= nl; ++l) {
@@ -181,6 +199,8 @@ void prepare_work(Model& m) {
         g.to = c.to_reach;
         g.width = 0.5f * (pf.width + pt.width);
         g.mean_length = 0.5f * (pf.length + pt.length);
+        g.half_length = 0.5f * g.mean_length;
+        g.half_length_sq = static_cast<double>(g.half_length) * g.half_length;
         g.dx = pf.dx;
         g.friction = friction_factor * pf.friction;
         g.area_from = pf.area;
@@ -197,6 +217,8 @@ void prepare_work(Model& m) {
         g.level = t.bc_level;
         g.width = p.width;
         g.length = p.length;
+        g.half_length = 0.5f * p.length;
+        g.half_length_sq = static_cast<double>(g.half_length) * g.half_length;
         g.dx = p.dx;
         g.friction = friction_factor * p.friction;
         g.area = p.area;
@@ -227,6 +249,21 @@ void prepare_work(Model& m) {
     for (int b = 1; b <= nb; ++b) w.ends(w.first(w.bc(b).seg)++) = bc_slot(m, b);
     for (int r = nr; r >= 2; --r) w.first(r) = w.first(r - 1);
     if (nr >= 1) w.first(1) = 1;
+
+    int with_structures = 0;
+    for (int l = 1; l <= nl; ++l) with_structures += w.link(l).structures ? 1 : 0;
+    size_to(w.structure_links, 1, with_structures);
+    size_to(w.plain_links, 1, nl - with_structures);
+    size_to(w.terms, 1, nl - with_structures);
+    size_to(w.power, 1, nl - with_structures);
+    size_to(w.wet, 1, nl - with_structures);
+    int k = 0, p = 0;
+    for (int l = 1; l <= nl; ++l) {
+        if (w.link(l).structures)
+            w.structure_links(++k) = l;
+        else
+            w.plain_links(++p) = l;
+    }
 }
 
 // ---- routing sub-step ------------------------------------------------------------
@@ -249,78 +286,145 @@ void prepare_work(Model& m) {
 }
 
 // The limits of the routing sub-step: half the time a gravity wave, and half
-// the time the water itself, needs to travel a link's mean length. `who`
-// keeps the link (positive) or boundary (negative) that set the smaller.
-struct SubstepLimits {
-    float wave;
-    float velocity;
-    int wave_who = 0;
-    int velocity_who = 0;
+// the time the water itself, needs to travel a link's mean length. Each
+// limit keeps the first link or boundary that set its shortest time.
+//
+// A link whose times are plainly longer than the shortest so far is passed
+// without a root or a division: where (L/2)^2 exceeds wave^2 g h, or |L/2 x
+// width h| exceeds the velocity time x |flow|, by a relative margin of
+// 2^-20 (computed in double, where these products of floats are exact or
+// within 2^-52), the rounded times cannot come down to the shortest, let
+// alone below it; the comparisons fail for a value that is not a number,
+// which then takes the full path.
+constexpr double kLimitMargin = 1.0 + 0x1p-20;
 
-    void add(float grav, float h, float width, float mean_length, float flow, int who) {
-        const float gh = grav * h + kCelerityFloor;
-        if (gh > 0.0f) {
-            const float t = std::fabs(0.5f * mean_length / std::sqrt(gh));
-            if (t < wave) {
-                wave = t;
-                wave_who = who;
-            }
+void start_limits(routing_limits_type& lim, float dt) {
+    lim.wave = dt;
+    lim.velocity = dt;
+    lim.wave_who = 0;
+    lim.velocity_who = 0;
+    lim.wave_sq_bound = static_cast<double>(dt) * dt * kLimitMargin;
+    lim.velocity_bound = static_cast<double>(dt) * kLimitMargin;
+}
+
+void add_limit(routing_limits_type& lim, float grav, float h, float width, float half_length,
+               double half_length_sq, float flow, int who) {
+    const float gh = grav * h + kCelerityFloor;
+    if (gh > 0.0f && !(half_length_sq > lim.wave_sq_bound * gh)) {
+        const float t = std::fabs(half_length / std::sqrt(gh));
+        if (t < lim.wave) {
+            lim.wave = t;
+            lim.wave_who = who;
+            lim.wave_sq_bound = static_cast<double>(t) * t * kLimitMargin;
         }
-        const float v = flow / (width * h);
+    }
+    const float a = width * h;
+    if (!(std::fabs(static_cast<double>(half_length) * a) > lim.velocity_bound * std::fabs(flow))) {
+        const float v = flow / a;
         if (std::fabs(v) > kStillWater) {
             // A dry link with a flow gives no limit (0), not an endless halving.
-            const float t = std::fabs(0.5f * mean_length / v);
-            if (t > 0.0f && t < velocity) {
-                velocity = t;
-                velocity_who = who;
+            const float t = std::fabs(half_length / v);
+            if (t > 0.0f && t < lim.velocity) {
+                lim.velocity = t;
+                lim.velocity_who = who;
+                lim.velocity_bound = static_cast<double>(t) * kLimitMargin;
             }
         }
     }
-};
+}
 
-// The routing sub-step: the largest dt_max / 2^n within both limits, from
-// the state at the start of the sub-step.
-float substep_length(Model& m) {
+// The limits of links lo..hi, from the state at the start of the sub-step.
+void link_limits(const Model& m, routing_limits_type& limits, int lo, int hi) {
     const routing_work_type& w = m.routing;
-    const float dt = m.dt_max;
-    SubstepLimits lim{dt, dt};
-    for (int l = 1; l <= m.nreachcon; ++l) {
+    routing_limits_type lim = limits;
+    for (int l = lo; l <= hi; ++l) {
         const link_geom_type& g = w.link(l);
-        const float h = static_cast<float>(0.5 * (w.depth(g.from) + w.depth(g.to)) +
-                                           dt * w.lateral(g.from) / g.area_from);
-        lim.add(m.grav, h, g.width, g.mean_length, m.link_flow(l).flow, l);
+        const float h = static_cast<float>(0.5 * (w.depth(g.from) + w.depth(g.to)) + w.rise_max(g.from));
+        add_limit(lim, m.grav, h, g.width, g.half_length, g.half_length_sq, m.link_flow(l).flow, l);
     }
+    limits = lim;
+}
+
+void boundary_limits(const Model& m, routing_limits_type& lim) {
+    const routing_work_type& w = m.routing;
     for (int b = 1; b <= m.ntrans; ++b) {
         const bc_geom_type& g = w.bc(b);
-        const float h = static_cast<float>(0.5 * (w.depth(g.seg) + (g.level - g.bottom)) +
-                                           dt * w.lateral(g.seg) / g.area);
-        lim.add(m.grav, h, g.width, g.length, m.trans(b).bc_flow, -b);
+        const float h = static_cast<float>(0.5 * (w.depth(g.seg) + (g.level - g.bottom)) + w.rise_max(g.seg));
+        add_limit(lim, m.grav, h, g.width, g.half_length, g.half_length_sq, m.trans(b).bc_flow, -b);
     }
+}
+
+// Limits found over a later run of links or boundaries join those found
+// before them: a time equal to the shortest so far does not displace it.
+void merge_limits(routing_limits_type& lim, const routing_limits_type& later) {
+    if (later.wave < lim.wave) {
+        lim.wave = later.wave;
+        lim.wave_who = later.wave_who;
+    }
+    if (later.velocity < lim.velocity) {
+        lim.velocity = later.velocity;
+        lim.velocity_who = later.velocity_who;
+    }
+}
+
+// The routing sub-step: the largest dt_max / 2^n within both limits; false
+// when even dt_max / 2^16 is not.
+bool substep_within(const Model& m, const routing_limits_type& lim, float& dt_sub) {
+    const float limit = lim.wave <= lim.velocity ? lim.wave : lim.velocity;
+    const float shortest_substep = m.dt_max / kMaxHalvings;
+    dt_sub = m.dt_max;
+    while (dt_sub > limit) {
+        dt_sub = 0.5f * dt_sub;
+        if (dt_sub < shortest_substep) return false;
+    }
+    return true;
+}
+
+[[noreturn]] void stop_for_limits(Model& m, const routing_limits_type& lim) {
     const bool by_wave = lim.wave <= lim.velocity;
     const float limit = by_wave ? lim.wave : lim.velocity;
     const int who = by_wave ? lim.wave_who : lim.velocity_who;
-    const float shortest_substep = m.dt_max / kMaxHalvings;
-    float dt_sub = m.dt_max;
-    while (dt_sub > limit) {
-        dt_sub = 0.5f * dt_sub;
-        if (dt_sub < shortest_substep) stop_for_short_substep(m, who > 0 ? who : 0, who < 0 ? -who : 0, limit);
-    }
+    stop_for_short_substep(m, who > 0 ? who : 0, who < 0 ? -who : 0, limit);
+}
+
+float substep_length(Model& m) {
+    routing_limits_type lim;
+    start_limits(lim, m.dt_max);
+    link_limits(m, lim, 1, m.nreachcon);
+    boundary_limits(m, lim);
+    float dt_sub = 0.0f;
+    if (!substep_within(m, lim, dt_sub)) stop_for_limits(m, lim);
     return dt_sub;
 }
 
 // The momentum balance of a rectangular channel of width b and mean depth h
 // over one sub-step: the stage slope drives the flow, Manning friction
 // brakes it. A channel without depth carries nothing.
+//
+// In three parts, so that the links can go through each part in turn (the
+// power of the friction term is a call, and the links' divisions overlap
+// when no call stands between them): the terms, the power of the radius,
+// the new flow.
+momentum_terms_type momentum_terms(float flow, float h, float b, double stage_drop, float dx, float friction, float grav) {
+    const float a = b * h;
+    const float perimeter = b + 2.0f * h;
+    const float v = flow / a;
+    return {a / perimeter, friction * v * std::fabs(v),
+            static_cast<float>(static_cast<double>(grav * h) * stage_drop / dx)};
+}
+
+float radius_power(float radius) { return std::pow(radius, kRadiusExponent); }
+
+float momentum_result(float flow, float b, const momentum_terms_type& t, float power, float dt) {
+    const float brake = t.push / power;
+    return flow + dt * b * (t.slope - brake);
+}
+
 float momentum_flow(float flow, float h, float b, double stage_drop, float dx, float friction, float grav,
                     float dt) {
     if (!(h > 0.0f)) return 0.0f;
-    const float a = b * h;
-    const float perimeter = b + 2.0f * h;
-    const float radius = a / perimeter;
-    const float v = flow / a;
-    const float slope = static_cast<float>(static_cast<double>(grav * h) * stage_drop / dx);
-    const float brake = friction * v * std::fabs(v) / std::pow(radius, kRadiusExponent);
-    return flow + dt * b * (slope - brake);
+    const momentum_terms_type t = momentum_terms(flow, h, b, stage_drop, dx, friction, grav);
+    return momentum_result(flow, b, t, radius_power(t.radius), dt);
 }
 
 // Summed flow of a link's structures: weirs, then culverts, gates, pumps.
@@ -333,29 +437,40 @@ float structure_flow(const Model& m, const reachcon_type& c) {
     return q;
 }
 
-// New flow of every link, committed, with the depth changes it brings to
-// its two reaches.
-void link_flows(Model& m, float dt) {
+// Link l's new flow q, committed, with the depth changes it brings to its
+// two reaches.
+void commit_link_flow(Model& m, int l, float q, float dt) {
     routing_work_type& w = m.routing;
-    for (int l = 1; l <= m.nreachcon; ++l) {
+    const link_geom_type& g = w.link(l);
+    link_flow_type& lf = m.link_flow(l);
+    lf.new_flow = q;
+    lf.flow = q;
+    lf.step_flow += dt * q;
+    w.dz(from_slot(l)) = -(dt * q / g.area_from);
+    w.dz(to_slot(l)) = dt * q / g.area_to;
+}
+
+// New flow of the links plain_links(lo..hi), which carry no structure:
+// the momentum balance a part at a time over all of them (a dry link skips
+// the power).
+void plain_link_flows(Model& m, float dt, int lo, int hi) {
+    routing_work_type& w = m.routing;
+    for (int p = lo; p <= hi; ++p) {
+        const int l = w.plain_links(p);
         const link_geom_type& g = w.link(l);
-        link_flow_type& lf = m.link_flow(l);
-        float q;
-        if (g.structures) {
-            // A link with structures moves exactly what they pass.
-            lf.structure_flow = structure_flow(m, m.reachcon(l));
-            q = lf.structure_flow;
-        } else {
-            const double d_from = w.depth(g.from), d_to = w.depth(g.to);
-            const float h = static_cast<float>(0.5 * (d_from + d_to));
-            const double drop = (g.bottom_from + d_from) - (g.bottom_to + d_to);
-            q = momentum_flow(lf.flow, h, g.width, drop, g.dx, g.friction, m.grav, dt);
-        }
-        lf.new_flow = q;
-        lf.flow = q;
-        lf.step_flow += dt * q;
-        w.dz(from_slot(l)) = -(dt * q / g.area_from);
-        w.dz(to_slot(l)) = dt * q / g.area_to;
+        const double d_from = w.depth(g.from), d_to = w.depth(g.to);
+        const float h = static_cast<float>(0.5 * (d_from + d_to));
+        w.wet(p) = h > 0.0f;
+        if (!w.wet(p)) continue;
+        const double drop = (g.bottom_from + d_from) - (g.bottom_to + d_to);
+        w.terms(p) = momentum_terms(m.link_flow(l).flow, h, g.width, drop, g.dx, g.friction, m.grav);
+    }
+    for (int p = lo; p <= hi; ++p)
+        if (w.wet(p)) w.power(p) = radius_power(w.terms(p).radius);
+    for (int p = lo; p <= hi; ++p) {
+        const int l = w.plain_links(p);
+        const float q = w.wet(p) ? momentum_result(m.link_flow(l).flow, w.link(l).width, w.terms(p), w.power(p), dt) : 0.0f;
+        commit_link_flow(m, l, q, dt);
     }
 }
 
@@ -376,6 +491,24 @@ void boundary_flows(Model& m, float dt) {
     }
 }
 
+// The structures' flows from the stages at the start of the sub-step, the
+// new flow of every link that moves exactly what its structures pass, and
+// the boundaries' flows: the share of a sub-step that one thread takes.
+void structures_and_their_links(Model& m, float dt) {
+    structure_weir(m);
+    structure_pump(m);
+    structure_culvert(m);
+    structure_gate(m);
+    const routing_work_type& w = m.routing;
+    for (int k = w.structure_links.lo(); k <= w.structure_links.hi(); ++k) {
+        const int l = w.structure_links(k);
+        link_flow_type& lf = m.link_flow(l);
+        lf.structure_flow = structure_flow(m, m.reachcon(l));
+        commit_link_flow(m, l, lf.structure_flow, dt);
+    }
+    boundary_flows(m, dt);
+}
+
 // Depth of reach r after its net external inflow over dt_lat seconds of the
 // sub-step. A net outflow that would take the reach below the minimum depth
 // is cut, halving what may be cut of it (its withdrawals), until it does
@@ -387,30 +520,121 @@ Depth trial_depth(Model& m, int r, float dt_lat) {
     const double d = w.depth(r);
     float& lateral = w.lateral(r);
     const float floor = w.floor(r);
-    Depth h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
-    while (h < m.reach_min_depth && lateral < floor) {
-        lateral = floor + 0.5f * (lateral - floor);
-        h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
+    if (!(w.rise_dt(r) == dt_lat)) {
+        w.rise(r) = dt_lat * lateral / w.area(r);
+        w.rise_dt(r) = dt_lat;
+    }
+    Depth h = static_cast<Depth>(d + w.rise(r));
+    if (h < m.reach_min_depth && lateral < floor) {
+        do {
+            lateral = floor + 0.5f * (lateral - floor);
+            h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
+        } while (h < m.reach_min_depth && lateral < floor);
+        set_rise(m, r);
     }
     if (lateral != w.lateral0(r)) w.cut(r) += static_cast<double>(dt_lat) * (lateral - w.lateral0(r));
     return h;
 }
 
-// New depth of every reach, committed: its external inflow, then the links
-// and boundaries at its ends. The external inflow runs over the step's
-// 1,800 s and no longer: a last sub-step that carries the routed time past
-// them takes only what is left of them.
-void update_depths(Model& m, float dt) {
+// New depth of reaches lo..hi, committed: its external inflow, then the
+// links and boundaries at its ends. The external inflow runs over the
+// step's 1,800 s and no longer: a last sub-step that carries the routed
+// time (elapsed before it) past them takes only what is left of them.
+void update_depths(Model& m, float dt, float elapsed, int lo, int hi) {
     routing_work_type& w = m.routing;
     const bool trial_in_double = m.behaviours.reach_trial_depth_double;
-    const float dt_lat = std::min(dt, m.dt_seconds - w.elapsed);
-    for (int r = 1; r <= m.nreach; ++r) {
+    const float dt_lat = std::min(dt, m.dt_seconds - elapsed);
+    for (int r = lo; r <= hi; ++r) {
         double d = trial_in_double ? trial_depth<double>(m, r, dt_lat) : trial_depth<float>(m, r, dt_lat);
         for (int e = w.first(r); e < w.first(r + 1); ++e) d += w.dz(w.ends(e));
         w.depth(r) = d;
         m.reach_state(r).depth = d;
     }
 }
+
+// Threads of the routing sub-steps: no more than leave every thread a
+// share of links worth the three waits of a sub-step.
+constexpr int kLinksPerThread = 64;
+
+int routing_threads(const Model& m) { return std::min(m.threads, std::max(m.nreachcon / kLinksPerThread, 1)); }
+
+#ifdef _OPENMP
+// Elements lo..hi split into n blocks as even as may be: block t.
+struct Block {
+    int lo, hi;
+};
+Block block_of(int lo, int hi, int t, int n) {
+    const int count = hi - lo + 1, base = count / n, extra = count % n;
+    const int first = lo + t * base + std::min(t, extra);
+    return {first, first + base + (t < extra ? 1 : 0) - 1};
+}
+
+// The sub-steps of the step on the routing threads, in one parallel region.
+// Every thread takes a block of links and a block of reaches. A sub-step:
+// each thread finds the limits of its links (the first thread also those
+// of the boundaries, after all links); after a wait every thread merges
+// them in thread order into the same sub-step length; the first thread
+// runs the structures, the links that carry them and the boundaries (and
+// writes the pump records) while every thread computes its other links;
+// after a wait every thread moves the depths of its reaches; after a wait
+// the next sub-step reads them. Each element is computed as on one thread
+// and written by one thread only.
+void substeps_on_threads(Model& m) {
+    routing_work_type& w = m.routing;
+    bool too_short = false;
+    int used = 1;
+#pragma omp parallel num_threads(routing_threads(m))
+    {
+        const int n = omp_get_num_threads(), t = omp_get_thread_num();
+        const Block links = block_of(1, m.nreachcon, t, n), reaches = block_of(1, m.nreach, t, n);
+        const Block plain = block_of(w.plain_links.lo(), w.plain_links.hi(), t, n);
+        float elapsed = w.elapsed;
+        for (;;) {
+            routing_limits_type& mine = w.limits(t);
+            start_limits(mine, m.dt_max);
+            link_limits(m, mine, links.lo, links.hi);
+            if (t == 0) {
+                start_limits(w.limits(n), m.dt_max);
+                boundary_limits(m, w.limits(n));
+            }
+#pragma omp barrier
+            routing_limits_type lim;
+            start_limits(lim, m.dt_max);
+            for (int k = 0; k <= n; ++k) merge_limits(lim, w.limits(k));
+            float dt = 0.0f;
+            if (!substep_within(m, lim, dt)) {
+                if (t == 0) {
+                    too_short = true;
+                    used = n;
+                }
+                break;
+            }
+            if (t == 0) {
+                m.dt_sub = dt;
+                m.dt_sub_last = dt;
+                structures_and_their_links(m, dt);
+            }
+            plain_link_flows(m, dt, plain.lo, plain.hi);
+#pragma omp barrier
+            update_depths(m, dt, elapsed, reaches.lo, reaches.hi);
+            elapsed += dt;
+            if (t == 0) {
+                w.elapsed = elapsed;
+                w.substeps += 1;
+                w.run_substeps += 1;
+            }
+            if (!(elapsed < m.dt_seconds)) break;
+#pragma omp barrier
+        }
+    }
+    if (too_short) {
+        routing_limits_type lim;
+        start_limits(lim, m.dt_max);
+        for (int k = 0; k <= used; ++k) merge_limits(lim, w.limits(k));
+        stop_for_limits(m, lim);
+    }
+}
+#endif
 
 // What the limiter cut of each reach's withdrawals stays in the reach with
 // its mass; each withdrawal of the reach takes its share of what was
@@ -635,17 +859,24 @@ void reach_step_begin(Model& m) {
     m.routing.substeps = 0;
 }
 
+namespace {
+
+void serial_substeps(Model& m) {
+    do {
+        reach_substep(m);
+    } while (m.routing.elapsed < m.dt_seconds);
+}
+
+
+}  // namespace
+
 float reach_substep(Model& m) {
     const float dt = substep_length(m);
     m.dt_sub = dt;
     m.dt_sub_last = dt;
-    structure_weir(m);
-    structure_pump(m);
-    structure_culvert(m);
-    structure_gate(m);
-    link_flows(m, dt);
-    boundary_flows(m, dt);
-    update_depths(m, dt);
+    structures_and_their_links(m, dt);
+    plain_link_flows(m, dt, m.routing.plain_links.lo(), m.routing.plain_links.hi());
+    update_depths(m, dt, m.routing.elapsed, 1, m.nreach);
     m.routing.elapsed += dt;
     m.routing.substeps += 1;
     m.routing.run_substeps += 1;
@@ -682,9 +913,14 @@ void report_reach_withdrawals(Model& m) {
 
 void reach_routing(Model& m) {
     reach_step_begin(m);
-    do {
-        reach_substep(m);
-    } while (m.routing.elapsed < m.dt_seconds);
+#ifdef _OPENMP
+    if (routing_threads(m) > 1) {
+        substeps_on_threads(m);
+        reach_step_end(m);
+        return;
+    }
+#endif
+    serial_substeps(m);
     reach_step_end(m);
 }
 

@@ -977,5 +977,112 @@ TEST(ReachRouting, ClosedNetworkKeepsItsWaterAndMass) {
     EXPECT_NEAR(mass(), mass0, 1e-4 * mass0);
 }
 
+// ---- sub-steps on threads ------------------------------------------------------------
+
+// The sub-steps of a step on several threads compute every link, structure,
+// boundary and reach as one thread does, and merge the sub-step's limits so
+// that the same link sets them.
+
+// A tree of 511 reaches, each draining to the reach of half its number
+// (reach 1 to the outfall), of varied lengths, widths, beds and inflows,
+// with friction, pumps on two links, cross links that close loops and a
+// boundary on reach 3.
+void make_tree(Model& m, Mode mode) {
+    constexpr int kReaches = 511;
+    std::vector<std::pair<int, int>> links;
+    for (int r = 1; r <= kReaches; ++r) links.push_back({r, r / 2});
+    for (int r = 20; r + 1 <= kReaches; r += 37) links.push_back({r, r + 1});
+    make_network(m, kReaches, links);
+    set_mode(m, mode);
+    for (int r = 1; r <= kReaches; ++r) {
+        reach_par_type& p = m.reach_par(r);
+        // Short reaches here and there set the sub-step.
+        p.length = r % 97 == 0 ? 700.0f + static_cast<float>(r) : 2000.0f + 150.0f * static_cast<float>(r % 11);
+        p.width = 8.0f + static_cast<float>(r % 5);
+        p.bottom_elev = 0.01f * static_cast<float>(r % 23);
+        p.friction = 0.025f + 0.001f * static_cast<float>(r % 7);
+        m.reach_state(r).depth = 5.0 + 0.1 * (r % 17);
+        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc(k) = static_cast<float>(k + r % 9);
+    }
+    hang_pump(m, 1, 40, 3.0f);
+    hang_pump(m, 2, 301, -2.0f);
+    add_boundary(m, 5.2f);
+    complete(m);
+}
+
+struct TreeState {
+    std::vector<double> depth;
+    std::vector<float> flow;
+    std::vector<float> conc;
+    std::string console;
+    long long substeps = 0;
+};
+
+// The tree routed for `steps` steps with the sub-steps on `threads`
+// threads: its depths, link, structure and boundary flows and
+// concentrations after every step, and the console (the pumps' lines).
+TreeState route_tree(int threads, Mode mode, int steps) {
+    std::ostringstream out;
+    Model m{tavo_behaviours(), out};
+    make_tree(m, mode);
+    m.threads = threads;
+    TreeState s;
+    for (int step = 1; step <= steps; ++step) {
+        reset_step_inflows(m);
+        for (int r = 1; r <= m.nreach; ++r) {
+            m.reach_step(r).lateral_in = 900.0f * static_cast<float>((r * step) % 7) - 1200.0f;
+            for (int k = 1; k <= m.nwq; ++k) m.reach_step(r).mass_in(k) = 50.0f * static_cast<float>(k);
+        }
+        reach_routing(m);
+        for (int r = 1; r <= m.nreach; ++r) {
+            s.depth.push_back(m.reach_state(r).depth);
+            for (int k = 1; k <= m.nwq; ++k) s.conc.push_back(m.reach_state(r).conc(k));
+        }
+        for (int l = 1; l <= m.nreachcon; ++l) {
+            const link_flow_type& f = m.link_flow(l);
+            s.flow.insert(s.flow.end(), {f.flow, f.new_flow, f.step_flow, f.structure_flow});
+        }
+        for (int k = 1; k <= m.npumps; ++k) s.flow.push_back(m.pump(k).flow);
+        s.flow.insert(s.flow.end(), {m.trans(1).bc_flow, m.trans(1).step_bc_flow, m.dt_sub_last});
+    }
+    s.console = out.str();
+    s.substeps = m.routing.run_substeps;
+    return s;
+}
+
+TEST(ReachRouting, SubstepsOnThreadsAsOnOne) {
+    const TreeState one = route_tree(1, Mode::Basic, 2);
+    for (int threads : {2, 3, 8}) {
+        const TreeState many = route_tree(threads, Mode::Basic, 2);
+        EXPECT_TRUE(many.depth == one.depth) << threads << " threads";
+        EXPECT_TRUE(many.flow == one.flow) << threads << " threads";
+        EXPECT_TRUE(many.conc == one.conc) << threads << " threads";
+        EXPECT_EQ(many.console, one.console) << threads << " threads";
+    }
+    EXPECT_GT(one.substeps, 2 * 45);  // the short reaches set sub-steps shorter than 40 s
+}
+
+// Links 100 and 200 of a chain join the shortest reaches: both allow the
+// same sub-step, far too short, and the run stops naming link 100 however
+// the links are split between threads.
+TEST(ReachRouting, TheFirstOfLinksThatTieForTheShortestSubstepIsNamed) {
+    auto stop_text = [](int threads) {
+        std::ostringstream out;
+        Model m{tavo_behaviours(), out};
+        std::vector<std::pair<int, int>> links;
+        for (int r = 1; r < 300; ++r) links.push_back({r, r + 1});
+        make_network(m, 300, links);
+        for (int r : {100, 101, 200, 201}) m.reach_par(r).length = 10.0f;
+        for (int r = 1; r <= 300; ++r) m.reach_state(r).depth = 1.0e7;
+        complete(m);
+        m.threads = threads;
+        EXPECT_THROW(reach_routing(m), StopRun) << threads << " threads";
+        return out.str();
+    };
+    const std::string one = stop_text(1);
+    EXPECT_THAT(one, HasSubstr(" link         100 from reach         100 to reach         101 allows"));
+    for (int threads : {2, 3, 8}) EXPECT_EQ(stop_text(threads), one) << threads << " threads";
+}
+
 }  // namespace
 }  // namespace tavo
