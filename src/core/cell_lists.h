@@ -79,6 +79,10 @@ struct cell_lists_type {
     // and R (active or not) and local storage with a release.
     std::vector<listed_cell> decaying;
 
+    // Active cells of no known feature: they route nothing but book their
+    // runoff loads.
+    std::vector<listed_cell> featureless;
+
     // Surface routing. Cells of features F, G and T with the receiver of
     // their runoff (kind and `to`), in storage order.
     std::vector<listed_cell> drainers;
