@@ -95,7 +95,11 @@ void build_cell_lists(Model& m) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active || !drains_over_land(p)) continue;
+            if (!p.active) continue;
+            if (!drains_over_land(p)) {
+                if (!holds_canal(p)) l.featureless.push_back({i, j, 0});
+                continue;
+            }
             listed_cell c{i, j, 0};
             runoff_to kind = runoff_to::nowhere;
             if (p.to_res > 0) {

@@ -76,6 +76,10 @@ struct cell_lists_type {
     // (0 for a reservoir id that names no reservoir).
     std::vector<listed_cell> res_outlets;
 
+    // Active cells of no known feature: they route nothing but book their
+    // runoff loads.
+    std::vector<listed_cell> featureless;
+
     // Surface routing. Cells of features F, G and T with the receiver of
     // their runoff (kind and `to`), in storage order.
     std::vector<listed_cell> drainers;

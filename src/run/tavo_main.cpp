@@ -99,10 +99,7 @@ void substep(Model& m, int h, int s) {
     timed(clock, Phase::land_step, [&] { land_step(m, h); });
     timed(clock, Phase::land_blending, [&] { reset_step_inflows(m); });
     timed(clock, Phase::runoff_quality, [&] { runoff_quality(m); });
-    timed(clock, Phase::surface_routing, [&] {
-        surface_water_routing(m);
-        if (m.basic_wq || m.advanced_wq) calc_daily_wq_loads(m);
-    });
+    timed(clock, Phase::surface_routing, [&] { surface_routing_and_loads(m); });
     timed(clock, Phase::aquifer_canals, [&] {
         grndwaterdis_cancell(m);
         grndwaterdis_reaches(m);

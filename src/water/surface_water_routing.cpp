@@ -31,6 +31,12 @@ float runoff_volume(const Model& m, const listed_cell& c) {
     return (s.surf_out + s.ifw_out) * m.cell_par(c.i, c.j).area;
 }
 
+// The step's runoff load of a cell whose runoff volume is v, added to its
+// day totals (double precision: a day's loads are large).
+void add_runoff_load(cell_day_type& d, const cell_step_type& s, float v, int nwq) {
+    for (int k = 1; k <= nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
+}
+
 // Runoff of volume v from cell `from` into the canal of cell `to`.
 void runoff_to_canal(Model& m, const listed_cell& to, const listed_cell& from, float v) {
     const cell_par_type& c = m.cell_par(to.i, to.j);
@@ -41,7 +47,7 @@ void runoff_to_canal(Model& m, const listed_cell& to, const listed_cell& from, f
 
 // The canal at place c of the canal list takes the runoff of the cells
 // that drain to it, then its own.
-void fill_canal(Model& m, cell_lists_type& l, int c) {
+void fill_canal(Model& m, cell_lists_type& l, int c, bool loads) {
     const listed_cell& canal = l.canals[static_cast<std::size_t>(c)];
     for (int f = l.canal_first(c); f < l.canal_first(c + 1); ++f) {
         const auto k = static_cast<std::size_t>(l.canal_feeders[static_cast<std::size_t>(f)]);
@@ -50,7 +56,9 @@ void fill_canal(Model& m, cell_lists_type& l, int c) {
     }
     const float v = runoff_volume(m, canal);
     l.canal_volume[static_cast<std::size_t>(c)] = v;
-    if (v != 0.0f) runoff_to_canal(m, canal, canal, v);
+    if (v == 0.0f) return;
+    runoff_to_canal(m, canal, canal, v);
+    if (loads) add_runoff_load(m.cell_day(canal.i, canal.j), m.cell_step(canal.i, canal.j), v, m.nwq);
 }
 
 // Reach r takes the runoff of the cells that drain to it, entering both
@@ -71,22 +79,32 @@ void fill_reach(Model& m, cell_lists_type& l, int r) {
     }
 }
 
-}  // namespace
-
-void surface_water_routing(Model& m) {
+// The runoff of every active cell to its receiver; with `loads`, each
+// active cell's runoff load of the step is added to its day totals in the
+// same visit.
+void route_runoff(Model& m, bool loads) {
     cell_lists_type& l = ready_cell_lists(m);
     const int ncanals = static_cast<int>(l.canals.size());
     const int nreach = l.reach_first.hi() - 1;
 
     // The runoff of every draining cell, read once in storage order.
     parallel_for(m.threads, 0, static_cast<int>(l.drainers.size()) - 1, [&](int k) {
-        l.drainer_volume[static_cast<std::size_t>(k)] = runoff_volume(m, l.drainers[static_cast<std::size_t>(k)]);
+        const listed_cell& c = l.drainers[static_cast<std::size_t>(k)];
+        const float v = runoff_volume(m, c);
+        l.drainer_volume[static_cast<std::size_t>(k)] = v;
+        if (loads && v != 0.0f) add_runoff_load(m.cell_day(c.i, c.j), m.cell_step(c.i, c.j), v, m.nwq);
     });
+    // Active cells of no known feature route nothing but keep their loads.
+    if (loads)
+        for (const listed_cell& c : l.featureless) {
+            const float v = runoff_volume(m, c);
+            if (v != 0.0f) add_runoff_load(m.cell_day(c.i, c.j), m.cell_step(c.i, c.j), v, m.nwq);
+        }
 
     // Canals, then reaches, one receiver at a time.
     parallel_for(m.threads, 0, ncanals + nreach - 1, [&](int k) {
         if (k < ncanals)
-            fill_canal(m, l, k);
+            fill_canal(m, l, k, loads);
         else
             fill_reach(m, l, k - ncanals + 1);
     });
@@ -121,6 +139,12 @@ void surface_water_routing(Model& m) {
         if (v != 0.0f) m.basin_flux(4) += v;
 }
 
+}  // namespace
+
+void surface_water_routing(Model& m) { route_runoff(m, false); }
+
+void surface_routing_and_loads(Model& m) { route_runoff(m, m.basic_wq || m.advanced_wq); }
+
 void calc_daily_wq_loads(Model& m) {
     // Each cell adds to its own day totals.
     parallel_for(m.threads, 1, m.num_j, [&m](int j) {
@@ -130,8 +154,7 @@ void calc_daily_wq_loads(Model& m) {
             const cell_step_type& s = m.cell_step(i, j);
             const float v = (s.surf_out + s.ifw_out) * p.area;
             if (v == 0.0f) continue;  // a dry step adds nothing
-            cell_day_type& d = m.cell_day(i, j);
-            for (int k = 1; k <= m.nwq; ++k) d.runoff_load(k) += s.runoff_conc(k) * v;
+            add_runoff_load(m.cell_day(i, j), s, v, m.nwq);
         }
     });
 }

@@ -187,6 +187,55 @@ TEST_F(SurfaceRouting, DailyLoadsSumEveryActiveCellsRunoffInDoublePrecision) {
     EXPECT_EQ(m.cell_day(3, 1).runoff_load(1), 0.0);
 }
 
+// The run routes the runoff and books the loads in one visit of each cell:
+// every cell's loads, including those of a cell of no known feature, and
+// every receiver come out as the two passes leave them; without water
+// quality no load is booked.
+TEST_F(SurfaceRouting, RoutingAndLoadsInOneVisitMatchTheTwoPasses) {
+    struct Result {
+        std::vector<double> loads;
+        double depth = 0.0;
+        float conc = 0.0f, lateral = 0.0f, flux4 = 0.0f;
+    };
+    auto run = [&](bool one_visit, bool wq) {
+        SetUp();
+        m.basic_wq = wq;
+        test::CellRef up = cell(1, 1, 'F', 200.0f, 6.0f, 0.5f);
+        up.cp.to_row = 2;
+        up.cp.to_col = 2;
+        cell(2, 1, 'G', 100.0f, 1.0f, 1.0f).cp.to_reach = 2;
+        cell(3, 1, 'T', 180.0f, 2.0f, 4.0f).cp.to_res = 7;
+        canal(2, 2, 'C', 52.0f, 1.0, 1.0f, 2.0f).cst.runoff_conc(1) = 3.0f;
+        cell(1, 2, '\0', 70.0f, 5.0f, 2.0f);  // an unknown feature text
+        cell(3, 2, 'F', 500.0f, 1.0f, 1.0f).cp.active = false;
+        if (one_visit) {
+            surface_routing_and_loads(m);
+        } else {
+            surface_water_routing(m);
+            if (wq) calc_daily_wq_loads(m);
+        }
+        Result r;
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i)
+                for (int k = 1; k <= 2; ++k) r.loads.push_back(m.cell_day(i, j).runoff_load(k));
+        r.depth = m.cell_state(2, 2).SW_depth;
+        r.conc = m.cell_state(2, 2).canal_conc(1);
+        r.lateral = m.reach_step(2).lateral_in;
+        r.flux4 = m.basin_flux(4);
+        return r;
+    };
+    for (bool wq : {true, false}) {
+        const Result two = run(false, wq), one = run(true, wq);
+        EXPECT_EQ(one.loads, two.loads) << "water quality " << wq;
+        EXPECT_EQ(one.depth, two.depth);
+        EXPECT_EQ(one.conc, two.conc);
+        EXPECT_EQ(one.lateral, two.lateral);
+        EXPECT_EQ(one.flux4, two.flux4);
+        // The unknown-feature cell's load: 5 x 70 cu ft.
+        EXPECT_NEAR(one.loads[6], wq ? 350.0 : 0.0, 1e-3);
+    }
+}
+
 // The local detention store (not used by the run): 100 cu ft of runoff
 // meets a store of 100 holding 20 at concentration 1; it takes 80, mixes to
 // 2.6, lets a quarter of its 100 go and passes 20 on.
