@@ -76,6 +76,7 @@ void build_cell_lists(Model& m) {
             if (p.canal_flag) l.canal_flagged.push_back({i, j, 0});
             if (drains_to_reach(p)) reach_outlets.push_back({i, j, p.to_reach});
             if (drains_to_res(p)) l.res_outlets.push_back({i, j, res_index(m, p.to_res)});
+            if (p.feature == 'C' || p.feature == 'R' || p.ls_rel > 0.0f) l.decaying.push_back({i, j, 0});
             if (!p.active) continue;
             if (holds_canal(p)) {
                 canal_place(i, j) = static_cast<int>(l.canals.size());

@@ -75,6 +75,9 @@ struct cell_lists_type {
     // Canal cells with an outlet to a reservoir, with the reservoir's index
     // (0 for a reservoir id that names no reservoir).
     std::vector<listed_cell> res_outlets;
+    // Cells whose waters decay in basic runs: the canal water of features C
+    // and R (active or not) and local storage with a release.
+    std::vector<listed_cell> decaying;
 
     // Active cells of no known feature: they route nothing but book their
     // runoff loads.

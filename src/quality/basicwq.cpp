@@ -8,7 +8,10 @@
 // below its floor rises to it in one step.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
+#include "core/cell_lists.h"
 #include "core/model.h"
 #include "core/parallel.h"
 #include "quality/quality.h"
@@ -40,27 +43,25 @@ void decaybasic(Model& m) {
     const int nwq = m.nwq;
     if (nwq < 2) return;
 
-    // Every cell and every reach decays on its own: the columns of cells,
-    // then the reaches, run on the model's threads. A cell's local storage
-    // and canal water are separate waters, taken in one visit.
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            const bool stored = p.ls_rel > 0.0f;
-            const bool canal = p.feature == 'C' || p.feature == 'R';
-            if (!stored && !canal) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& s = m.cell_state(i, j);
-            // Local storage; nothing sets its release, so this never acts
-            // in a run.
-            if (stored)
-                for (int k = 2; k <= nwq; ++k) s.ls_conc(k) = s.ls_conc(k) * std::exp(-cq.ls_decay(k));
-            // Canal water of canal and reach-canal cells.
-            if (canal)
-                decay_toward_floors(s.canal_conc, cq.decay_factor, nwq, m.decay_floor,
-                                    s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
-                                    m.cell_day(i, j).can_kinetic_loss);
-        }
+    // Every cell and every reach decays on its own: the listed cells, then
+    // the reaches, run on the model's threads. A cell's local storage and
+    // canal water are separate waters, taken in one visit.
+    const std::vector<listed_cell>& cells = ready_cell_lists(m).decaying;
+    parallel_for(m.threads, 0, static_cast<int>(cells.size()) - 1, [&](int n) {
+        const int i = cells[static_cast<std::size_t>(n)].i;
+        const int j = cells[static_cast<std::size_t>(n)].j;
+        const cell_par_type& p = m.cell_par(i, j);
+        const cell_wq_type& cq = m.cell_wq(i, j);
+        cell_state_type& s = m.cell_state(i, j);
+        // Local storage; nothing sets its release, so this never acts in a
+        // run.
+        if (p.ls_rel > 0.0f)
+            for (int k = 2; k <= nwq; ++k) s.ls_conc(k) = s.ls_conc(k) * std::exp(-cq.ls_decay(k));
+        // Canal water of canal and reach-canal cells.
+        if (p.feature == 'C' || p.feature == 'R')
+            decay_toward_floors(s.canal_conc, cq.decay_factor, nwq, m.decay_floor,
+                                s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
+                                m.cell_day(i, j).can_kinetic_loss);
     });
 
     parallel_for(m.threads, 1, m.nreach, [&](int n) {
