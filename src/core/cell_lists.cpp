@@ -73,19 +73,19 @@ void build_cell_lists(Model& m) {
     for (int j = 1; j <= m.num_j; ++j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& p = m.cell_par(i, j);
-            if (p.canal_flag) l.canal_flagged.push_back({i, j, 0});
-            if (drains_to_reach(p)) reach_outlets.push_back({i, j, p.to_reach});
-            if (drains_to_res(p)) l.res_outlets.push_back({i, j, res_index(m, p.to_res)});
-            if (p.feature == 'C' || p.feature == 'R' || p.ls_rel > 0.0f) l.decaying.push_back({i, j, 0});
+            if (p.canal_flag) l.canal_flagged.push_back({i, j, 0, p.area});
+            if (drains_to_reach(p)) reach_outlets.push_back({i, j, p.to_reach, p.area});
+            if (drains_to_res(p)) l.res_outlets.push_back({i, j, res_index(m, p.to_res), p.area});
+            if (p.feature == 'C' || p.feature == 'R' || p.ls_rel > 0.0f) l.decaying.push_back({i, j, 0, p.area});
             if (!p.active) continue;
             if (holds_canal(p)) {
                 canal_place(i, j) = static_cast<int>(l.canals.size());
-                l.canals.push_back({i, j, 0});
-                if (p.irrigated) l.irrigated_canals.push_back({i, j, 0});
+                l.canals.push_back({i, j, 0, p.area});
+                if (p.irrigated) l.irrigated_canals.push_back({i, j, 0, p.area});
             }
-            if (on_reach(p)) reach_aquifer.push_back({i, j, p.to_reach});
+            if (on_reach(p)) reach_aquifer.push_back({i, j, p.to_reach, p.area});
             if (on_reservoir(p))
-                if (const int n = res_index(m, p.to_res); n > 0) l.res_aquifer.push_back({i, j, n});
+                if (const int n = res_index(m, p.to_res); n > 0) l.res_aquifer.push_back({i, j, n, p.area});
         }
     }
     l.reach_aquifer = group_by_reach(reach_aquifer, nreach);
@@ -98,10 +98,10 @@ void build_cell_lists(Model& m) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
             if (!drains_over_land(p)) {
-                if (!holds_canal(p)) l.featureless.push_back({i, j, 0});
+                if (!holds_canal(p)) l.featureless.push_back({i, j, 0, p.area});
                 continue;
             }
-            listed_cell c{i, j, 0};
+            listed_cell c{i, j, 0, p.area};
             runoff_to kind = runoff_to::nowhere;
             if (p.to_res > 0) {
                 c.to = res_index(m, p.to_res);

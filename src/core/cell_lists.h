@@ -31,6 +31,7 @@ struct listed_cell {
     int i = 0;
     int j = 0;
     int to = 0;
+    float area = 0.0f;  // the cell's area, sq ft
 };
 
 // The cells of a list, each with the reach it serves (`to`), grouped by

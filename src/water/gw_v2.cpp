@@ -350,7 +350,6 @@ void grndwaterdis_reaches(Model& m) {
         reach_step_type& st = m.reach_step(r);
         for (int k = g.first(r); k < g.first(r + 1); ++k) {
             const listed_cell& at = g.cells[static_cast<std::size_t>(k)];
-            const cell_par_type& p = m.cell_par(at.i, at.j);
             const cell_state_type& s = m.cell_state(at.i, at.j);
             cell_day_type& d = m.cell_day(at.i, at.j);
             cell_tot_type& t = m.cell_tot(at.i, at.j);
@@ -361,7 +360,7 @@ void grndwaterdis_reaches(Model& m) {
             // more than its water above the minimum depth.
             q = limit_loss(q, rs.depth, m.reach_min_depth, rp.width * rp.length, st.lateral_out);
 
-            book_cell(d.rech_reach, d.gw_to_R, t.tot_gw_to_R, d.gw_frm_R, t.tot_gw_frm_R, q, p.area);
+            book_cell(d.rech_reach, d.gw_to_R, t.tot_gw_to_R, d.gw_frm_R, t.tot_gw_frm_R, q, at.area);
             l.reach_exchange[static_cast<std::size_t>(g.place[static_cast<std::size_t>(k)])] = q;
             if (q > 0.0f) {
                 st.lateral_in += q;
