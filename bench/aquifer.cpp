@@ -76,7 +76,7 @@ void BM_AquiferDay(benchmark::State& state) {
     Model m;
     build_aquifer(m);
     for (auto _ : state) {
-        for (int s = 1; s <= m.gw_steps; ++s) grndwater(m);
+        grndwater_steps(m, m.gw_steps);
         benchmark::DoNotOptimize(m.cell_state.data());
         benchmark::ClobberMemory();
     }

@@ -31,6 +31,7 @@ std::size_t grid_bytes_per_cell() {
            sizeof(int) +            // cell_listed
            2 * sizeof(float) +      // land_runoff_vol, land_perc_vol
            4 * sizeof(float) +      // kx_face, ky_face, gw_flow_x, gw_flow_y
+           6 * sizeof(double) + 4 * sizeof(float) + sizeof(char) +  // the aquifer steps' compact copies
            2 * sizeof(long) + sizeof(float);  // the first cell table's record lines and upstream areas
 }
 

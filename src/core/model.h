@@ -256,6 +256,18 @@ struct Model {
     // step being taken, ft3/day, indexed like kx_face and ky_face.
     Array2<float> gw_flow_x;
     Array2<float> gw_flow_y;
+    // Compact copies of what the aquifer steps read and add to, indexed like
+    // kx_face: gathered from the cell records before a day's steps and
+    // written back after them, so that each step walks a few small arrays
+    // instead of the whole cell records.
+    struct aquifer_work_type {
+        Array2<double> head;           // gwhgt, ft
+        Array2<float> bot, dxi, dxj;   // aq_bot, dxi, dxj, ft
+        Array2<float> pore;            // porosity x area of an active cell, sq ft; 0 for others
+        Array2<double> inflow;         // area x the day's recharge, cu ft
+        Array2<double> in_day, out_day, in_tot, out_tot;  // GW_fluxin/out, tot_GW_fluxin/out
+        Array2<char> active;           // 1 for an active cell
+    } gw_work;
     OutputFile gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------

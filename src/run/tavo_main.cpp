@@ -126,7 +126,7 @@ void end_of_day(Model& m) {
         record_max_canal_depth(m);
         add_day_to_run_totals(m);
         assemble_recharge(m);
-        for (int k = 1; k <= m.gw_steps; ++k) grndwater(m);
+        grndwater_steps(m, m.gw_steps);
     });
     timed(m.phase_times, Phase::day_end_outputs, [&] {
         cell_output(m);

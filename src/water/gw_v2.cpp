@@ -42,33 +42,43 @@ void assemble_recharge(Model& m) {
 
 namespace {
 
-// Mean saturated thickness of the face between cells a and b, ft. A side
-// whose head lies under the aquifer bottom has no saturated thickness to
-// lend: a negative mean counts as 0, so no water crosses a dry face (and
-// none runs uphill through it).
-float face_thickness(const Model& m, int ia, int ja, int ib, int jb) {
-    const double t = ((m.cell_state(ia, ja).gwhgt + m.cell_state(ib, jb).gwhgt) - m.cell_par(ia, ja).aq_bot -
-                      m.cell_par(ib, jb).aq_bot) *
-                     0.5;
+// Mean saturated thickness of the face between cells a and b, ft, from
+// their heads and aquifer bottoms. A side whose head lies under the
+// aquifer bottom has no saturated thickness to lend: a negative mean counts
+// as 0, so no water crosses a dry face (and none runs uphill through it).
+float mean_thickness(double head_a, double head_b, float bot_a, float bot_b) {
+    const double t = ((head_a + head_b) - bot_a - bot_b) * 0.5;
     return std::max(static_cast<float>(t), 0.0f);
+}
+float face_thickness(const Model& m, int ia, int ja, int ib, int jb) {
+    return mean_thickness(m.cell_state(ia, ja).gwhgt, m.cell_state(ib, jb).gwhgt, m.cell_par(ia, ja).aq_bot,
+                          m.cell_par(ib, jb).aq_bot);
 }
 
 // The width of a face and the distance between the centres of its two
-// cells, ft: the face between (i - 1, j) and (i, j), and the face between
-// (i, j) and (i, j + 1).
+// cells, ft: the face between (i - 1, j) and (i, j) is as wide as the
+// narrower of their widths along j and as long as the longer of their
+// lengths along i; the face between (i, j) and (i, j + 1) the other way
+// round.
 struct FaceShape {
     float width;
     float distance;
 };
+FaceShape x_shape(float dxi_a, float dxj_a, float dxi_b, float dxj_b) {
+    return {std::min(dxj_b, dxj_a), std::max(dxi_b, dxi_a)};
+}
+FaceShape y_shape(float dxi_a, float dxj_a, float dxi_b, float dxj_b) {
+    return {std::min(dxi_a, dxi_b), std::max(dxj_a, dxj_b)};
+}
 FaceShape x_face(const Model& m, int i, int j) {
     const cell_par_type& a = m.cell_par(i - 1, j);
     const cell_par_type& b = m.cell_par(i, j);
-    return {std::min(b.dxj, a.dxj), std::max(b.dxi, a.dxi)};
+    return x_shape(a.dxi, a.dxj, b.dxi, b.dxj);
 }
 FaceShape y_face(const Model& m, int i, int j) {
     const cell_par_type& a = m.cell_par(i, j);
     const cell_par_type& b = m.cell_par(i, j + 1);
-    return {std::min(a.dxi, b.dxi), std::max(a.dxj, b.dxj)};
+    return y_shape(a.dxi, a.dxj, b.dxi, b.dxj);
 }
 
 // Flow across a face, ft3/day, positive from the cell of head ha to the cell
@@ -85,19 +95,61 @@ double face_conductance(float thickness, float conductance, FaceShape f) {
     return static_cast<double>(thickness * conductance) * f.width / f.distance;
 }
 
-}  // namespace
+using aquifer_work = Model::aquifer_work_type;
 
-float havxm(const Model& m, int i, int j) { return face_thickness(m, i, j, i - 1, j); }
-float havxp(const Model& m, int i, int j) { return face_thickness(m, i, j, i + 1, j); }
-float havym(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j - 1); }
-float havyp(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j + 1); }
-
-void grndwater(Model& m) {
+// The compact copies of the cells' heads, shapes and totals for a run of
+// steps; each column of cells on its own.
+void gather_aquifer_work(Model& m, aquifer_work& w) {
     const int ni = m.num_i, nj = m.num_j;
-    if (m.gw_flow_x.n1() != ni || m.gw_flow_x.n2() != nj) {
-        m.gw_flow_x.allocate(ni, nj);
-        m.gw_flow_y.allocate(ni, nj);
+    if (w.head.n1() != ni || w.head.n2() != nj) {
+        for (Array2<double>* a : {&w.head, &w.inflow, &w.in_day, &w.out_day, &w.in_tot, &w.out_tot})
+            a->allocate(ni, nj);
+        for (Array2<float>* a : {&w.bot, &w.dxi, &w.dxj, &w.pore}) a->allocate(ni, nj);
+        w.active.allocate(ni, nj);
     }
+    parallel_for(m.threads, 1, nj, [&](int j) {
+        for (int i = 1; i <= ni; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            w.head(i, j) = m.cell_state(i, j).gwhgt;
+            w.bot(i, j) = p.aq_bot;
+            w.dxi(i, j) = p.dxi;
+            w.dxj(i, j) = p.dxj;
+            w.active(i, j) = p.active ? 1 : 0;
+            if (!p.active) {
+                w.pore(i, j) = 0.0f;
+                continue;
+            }
+            const cell_day_type& d = m.cell_day(i, j);
+            const cell_tot_type& t = m.cell_tot(i, j);
+            w.pore(i, j) = p.porosity * p.area;
+            w.inflow(i, j) = static_cast<double>(p.area) * d.rech;
+            w.in_day(i, j) = d.GW_fluxin;
+            w.out_day(i, j) = d.GW_fluxout;
+            w.in_tot(i, j) = t.tot_GW_fluxin;
+            w.out_tot(i, j) = t.tot_GW_fluxout;
+        }
+    });
+}
+
+// The heads and totals back into the records of the active cells.
+void scatter_aquifer_work(Model& m, const aquifer_work& w) {
+    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!w.active(i, j)) continue;
+            cell_day_type& d = m.cell_day(i, j);
+            cell_tot_type& t = m.cell_tot(i, j);
+            m.cell_state(i, j).gwhgt = w.head(i, j);
+            d.GW_fluxin = w.in_day(i, j);
+            d.GW_fluxout = w.out_day(i, j);
+            t.tot_GW_fluxin = w.in_tot(i, j);
+            t.tot_GW_fluxout = w.out_tot(i, j);
+        }
+    });
+}
+
+// One step on the compact copies.
+void aquifer_step(Model& m, aquifer_work& w) {
+    const int ni = m.num_i, nj = m.num_j;
 
     // Every face inside the grid, once, from the heads at the start of the
     // step: its flow leaves one cell and enters the other, so water is
@@ -109,16 +161,20 @@ void grndwater(Model& m) {
             if (i > 1) {
                 // From (i - 1, j) into (i, j).
                 const float k = m.kx_face(i, j);
-                m.gw_flow_x(i, j) = k == 0.0f ? 0.0f
-                                              : face_flow(havxm(m, i, j), k, m.cell_state(i - 1, j).gwhgt,
-                                                          m.cell_state(i, j).gwhgt, x_face(m, i, j));
+                m.gw_flow_x(i, j) =
+                    k == 0.0f ? 0.0f
+                              : face_flow(mean_thickness(w.head(i, j), w.head(i - 1, j), w.bot(i, j), w.bot(i - 1, j)),
+                                          k, w.head(i - 1, j), w.head(i, j),
+                                          x_shape(w.dxi(i - 1, j), w.dxj(i - 1, j), w.dxi(i, j), w.dxj(i, j)));
             }
             if (j < nj) {
                 // From (i, j) into (i, j + 1).
                 const float k = m.ky_face(i, j);
-                m.gw_flow_y(i, j) = k == 0.0f ? 0.0f
-                                              : face_flow(havyp(m, i, j), k, m.cell_state(i, j).gwhgt,
-                                                          m.cell_state(i, j + 1).gwhgt, y_face(m, i, j));
+                m.gw_flow_y(i, j) =
+                    k == 0.0f ? 0.0f
+                              : face_flow(mean_thickness(w.head(i, j), w.head(i, j + 1), w.bot(i, j), w.bot(i, j + 1)),
+                                          k, w.head(i, j), w.head(i, j + 1),
+                                          y_shape(w.dxi(i, j), w.dxj(i, j), w.dxi(i, j + 1), w.dxj(i, j + 1)));
             }
         }
     });
@@ -129,29 +185,45 @@ void grndwater(Model& m) {
     const float dt = m.gw_dt;
     parallel_for(m.threads, 1, nj, [&](int j) {
         for (int i = 1; i <= ni; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active) continue;
+            if (!w.active(i, j)) continue;
             const float fxm = i > 1 ? m.gw_flow_x(i, j) : 0.0f;        // inflow
             const float fxp = i < ni ? m.gw_flow_x(i + 1, j) : 0.0f;   // outflow
             const float fym = j > 1 ? m.gw_flow_y(i, j - 1) : 0.0f;    // inflow
             const float fyp = j < nj ? m.gw_flow_y(i, j) : 0.0f;       // outflow
-            cell_day_type& d = m.cell_day(i, j);
-            const float net =
-                static_cast<float>(static_cast<double>(p.area) * d.rech + fxm - fxp + fym - fyp);
+            const float net = static_cast<float>(w.inflow(i, j) + fxm - fxp + fym - fyp);
 
             const float in =
                 (std::max(fxm, 0.0f) - std::min(fxp, 0.0f) + std::max(fym, 0.0f) - std::min(fyp, 0.0f)) * dt;
             const float out =
                 (std::max(fxp, 0.0f) - std::min(fxm, 0.0f) - std::min(fym, 0.0f) + std::max(fyp, 0.0f)) * dt;
-            cell_tot_type& t = m.cell_tot(i, j);
-            d.GW_fluxin += in;
-            t.tot_GW_fluxin += in;
-            d.GW_fluxout += out;
-            t.tot_GW_fluxout += out;
+            w.in_day(i, j) += in;
+            w.in_tot(i, j) += in;
+            w.out_day(i, j) += out;
+            w.out_tot(i, j) += out;
 
-            m.cell_state(i, j).gwhgt += dt * net / (p.porosity * p.area);
+            w.head(i, j) += dt * net / w.pore(i, j);
         }
     });
+}
+
+}  // namespace
+
+float havxm(const Model& m, int i, int j) { return face_thickness(m, i, j, i - 1, j); }
+float havxp(const Model& m, int i, int j) { return face_thickness(m, i, j, i + 1, j); }
+float havym(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j - 1); }
+float havyp(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j + 1); }
+
+void grndwater(Model& m) { grndwater_steps(m, 1); }
+
+void grndwater_steps(Model& m, int steps) {
+    if (m.gw_flow_x.n1() != m.num_i || m.gw_flow_x.n2() != m.num_j) {
+        m.gw_flow_x.allocate(m.num_i, m.num_j);
+        m.gw_flow_y.allocate(m.num_i, m.num_j);
+    }
+    aquifer_work& w = m.gw_work;
+    gather_aquifer_work(m, w);
+    for (int s = 1; s <= steps; ++s) aquifer_step(m, w);
+    scatter_aquifer_work(m, w);
 }
 
 void check_aquifer_step(Model& m) {

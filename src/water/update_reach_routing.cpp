@@ -569,13 +569,27 @@ Block block_of(int lo, int hi, int t, int n) {
     return {first, first + base + (t < extra ? 1 : 0) - 1};
 }
 
+// Thread t's block of the links without structures. The first thread also
+// runs the structures and the links that carry them (a structure's flow
+// costs about what a link's momentum balance does), so it takes what is
+// left of an even share of all links, perhaps none; the other threads split
+// the rest evenly.
+Block plain_block(const routing_work_type& w, int t, int n) {
+    const int lo = w.plain_links.lo(), hi = w.plain_links.hi();
+    const int plain = hi - lo + 1, carried = w.structure_links.hi() - w.structure_links.lo() + 1;
+    const int first = std::clamp((plain + carried) / n - carried, 0, plain);
+    if (t == 0) return {lo, lo + first - 1};
+    return block_of(lo + first, hi, t - 1, n - 1);
+}
+
 // The sub-steps of the step on the routing threads, in one parallel region.
 // Every thread takes a block of links and a block of reaches. A sub-step:
 // each thread finds the limits of its links (the first thread also those
 // of the boundaries, after all links); after a wait every thread merges
 // them in thread order into the same sub-step length; the first thread
 // runs the structures, the links that carry them and the boundaries (and
-// writes the pump records) while every thread computes its other links;
+// writes the pump records) and a smaller share of the links without
+// structures while the other threads compute the rest of them;
 // after a wait every thread moves the depths of its reaches; after a wait
 // the next sub-step reads them. Each element is computed as on one thread
 // and written by one thread only.
@@ -587,7 +601,7 @@ void substeps_on_threads(Model& m) {
     {
         const int n = omp_get_num_threads(), t = omp_get_thread_num();
         const Block links = block_of(1, m.nreachcon, t, n), reaches = block_of(1, m.nreach, t, n);
-        const Block plain = block_of(w.plain_links.lo(), w.plain_links.hi(), t, n);
+        const Block plain = plain_block(w, t, n);
         float elapsed = w.elapsed;
         for (;;) {
             routing_limits_type& mine = w.limits(t);

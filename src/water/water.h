@@ -119,6 +119,9 @@ void assemble_recharge(Model&);
 // One explicit aquifer step of gw_dt days: lateral flow through the faces
 // of every active cell and the day's recharge move the heads.
 void grndwater(Model&);
+// `steps` such steps in a row (the day's), on compact copies of the cells'
+// heads and totals.
+void grndwater_steps(Model&, int steps);
 // Mean saturated thickness, ft, of the face of cell (i, j) towards
 // (i - 1, j), (i + 1, j), (i, j - 1) and (i, j + 1); never negative.
 float havxm(const Model&, int i, int j);

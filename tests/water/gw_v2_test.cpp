@@ -53,6 +53,47 @@ void one_day(Model& m) {
     for (int s = 1; s <= m.gw_steps; ++s) grndwater(m);
 }
 
+// A day's steps taken together on the compact copies leave every record as
+// the same steps taken one at a time do, to the last bit: heads, the day's
+// and the run's face flows, and inactive cells untouched. Uneven heads,
+// bottoms, widths and recharge, a dry face and an inactive cell.
+TEST(AquiferStep, StepsOfADayMatchSingleSteps) {
+    Model one, day;
+    for (Model* m : {&one, &day}) {
+        aquifer_grid(*m, 4, 3);
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 4; ++i) {
+                test::CellRef c = test::cell_at(*m, i, j);
+                c.cs.gwhgt = 8.0 + 0.37 * ((i * 5 + j * 3) % 7);
+                c.cp.aq_bot = 0.1f * static_cast<float>((i + 2 * j) % 4);
+                c.cp.dxi = 90.0f + 5.0f * static_cast<float>(i);
+                c.cp.dxj = 110.0f - 3.0f * static_cast<float>(j);
+                c.cd.rech = 0.01 * ((i * j) % 3) - 0.004;
+                c.cd.GW_fluxin = 3.0;
+                c.ct.tot_GW_fluxout = 5.0;
+            }
+        m->cell_par(3, 2).active = false;
+        m->cell_state(3, 2).gwhgt = 30.0;
+        m->cell_par(1, 3).aq_bot = 20.0f;  // its faces are dry
+        connect(*m, 15.0f);
+    }
+    for (int s = 1; s <= one.gw_steps; ++s) grndwater(one);
+    grndwater_steps(day, day.gw_steps);
+    ASSERT_GT(day.gw_steps, 1);
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 4; ++i) {
+            const test::CellRef a = test::cell_at(one, i, j), b = test::cell_at(day, i, j);
+            EXPECT_EQ(a.cs.gwhgt, b.cs.gwhgt) << i << ", " << j;
+            EXPECT_EQ(a.cd.GW_fluxin, b.cd.GW_fluxin) << i << ", " << j;
+            EXPECT_EQ(a.cd.GW_fluxout, b.cd.GW_fluxout) << i << ", " << j;
+            EXPECT_EQ(a.ct.tot_GW_fluxin, b.ct.tot_GW_fluxin) << i << ", " << j;
+            EXPECT_EQ(a.ct.tot_GW_fluxout, b.ct.tot_GW_fluxout) << i << ", " << j;
+        }
+    EXPECT_NE(day.cell_state(2, 2).gwhgt, 8.0 + 0.37 * ((2 * 5 + 2 * 3) % 7));  // the heads moved
+    EXPECT_EQ(day.cell_state(3, 2).gwhgt, 30.0);
+    EXPECT_EQ(day.cell_day(3, 2).GW_fluxin, 3.0);
+}
+
 // A cell cut off by inactive neighbours (whose heads would drive a flow)
 // rises by gw_dt x rech / porosity a step: 0.1 x 0.5 / 0.25 = 0.02 ft.
 TEST(AquiferStep, IsolatedCellRisesByItsRecharge) {

@@ -985,9 +985,10 @@ TEST(ReachRouting, ClosedNetworkKeepsItsWaterAndMass) {
 
 // A tree of 511 reaches, each draining to the reach of half its number
 // (reach 1 to the outfall), of varied lengths, widths, beds and inflows,
-// with friction, pumps on two links, cross links that close loops and a
-// boundary on reach 3.
-void make_tree(Model& m, Mode mode) {
+// with friction, pumps on two links (or on every other link, more links
+// than a thread's share), cross links that close loops and a boundary on
+// reach 1.
+void make_tree(Model& m, Mode mode, bool pumps_on_half) {
     constexpr int kReaches = 511;
     std::vector<std::pair<int, int>> links;
     for (int r = 1; r <= kReaches; ++r) links.push_back({r, r / 2});
@@ -1006,6 +1007,9 @@ void make_tree(Model& m, Mode mode) {
     }
     hang_pump(m, 1, 40, 3.0f);
     hang_pump(m, 2, 301, -2.0f);
+    if (pumps_on_half)
+        for (int l = 2, s = 3; l <= m.nreachcon; l += 2)
+            if (l != 40) hang_pump(m, s++, l, l % 4 == 0 ? 0.5f : -0.4f);
     add_boundary(m, 5.2f);
     complete(m);
 }
@@ -1021,10 +1025,10 @@ struct TreeState {
 // The tree routed for `steps` steps with the sub-steps on `threads`
 // threads: its depths, link, structure and boundary flows and
 // concentrations after every step, and the console (the pumps' lines).
-TreeState route_tree(int threads, Mode mode, int steps) {
+TreeState route_tree(int threads, Mode mode, int steps, bool pumps_on_half = false) {
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
-    make_tree(m, mode);
+    make_tree(m, mode, pumps_on_half);
     m.threads = threads;
     TreeState s;
     for (int step = 1; step <= steps; ++step) {
@@ -1051,15 +1055,17 @@ TreeState route_tree(int threads, Mode mode, int steps) {
 }
 
 TEST(ReachRouting, SubstepsOnThreadsAsOnOne) {
-    const TreeState one = route_tree(1, Mode::Basic, 2);
-    for (int threads : {2, 3, 8}) {
-        const TreeState many = route_tree(threads, Mode::Basic, 2);
-        EXPECT_TRUE(many.depth == one.depth) << threads << " threads";
-        EXPECT_TRUE(many.flow == one.flow) << threads << " threads";
-        EXPECT_TRUE(many.conc == one.conc) << threads << " threads";
-        EXPECT_EQ(many.console, one.console) << threads << " threads";
+    for (bool pumps_on_half : {false, true}) {
+        const TreeState one = route_tree(1, Mode::Basic, 2, pumps_on_half);
+        for (int threads : {2, 3, 8}) {
+            const TreeState many = route_tree(threads, Mode::Basic, 2, pumps_on_half);
+            EXPECT_TRUE(many.depth == one.depth) << threads << " threads, pumps on half " << pumps_on_half;
+            EXPECT_TRUE(many.flow == one.flow) << threads << " threads, pumps on half " << pumps_on_half;
+            EXPECT_TRUE(many.conc == one.conc) << threads << " threads, pumps on half " << pumps_on_half;
+            EXPECT_EQ(many.console, one.console) << threads << " threads, pumps on half " << pumps_on_half;
+        }
+        EXPECT_GT(one.substeps, 2 * 45);  // the short reaches set sub-steps shorter than 40 s
     }
-    EXPECT_GT(one.substeps, 2 * 45);  // the short reaches set sub-steps shorter than 40 s
 }
 
 // Links 100 and 200 of a chain join the shortest reaches: both allow the
