@@ -293,6 +293,11 @@ std::uint64_t machine_memory_bytes();
 // gets its plan area of 1 sq ft.
 void allocate_reaches(Model& m, int nreach);
 
+// Where cell (i, j) keeps its land volumes of the step in land_runoff_vol
+// and land_perc_vol (i outer, j inner).
+inline std::size_t land_slot(const Model& m, int i, int j) {
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m.num_j) + static_cast<std::size_t>(j - 1);
+}
 // Stage of reach r (bed + depth), ft, rounded to single precision: what
 // structures and reservoir outlets compare with their levels.
 inline float reach_stage(const Model& m, int r) {

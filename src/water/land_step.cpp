@@ -71,9 +71,7 @@ void blend_cell(float f, cell_step_type& c, cell_day_type& d) {
 
 // Where cell (i, j) keeps its land volumes of the step in the slots summed
 // by add_land_basin_flux (i outer, j inner).
-std::size_t basin_slot(const Model& m, int i, int j) {
-    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m.num_j) + static_cast<std::size_t>(j - 1);
-}
+std::size_t basin_slot(const Model& m, int i, int j) { return land_slot(m, i, j); }
 
 // The land volumes of an active cell's step, cu ft, for the basin totals.
 void set_basin_slots(Model& m, int i, int j, float area, const cell_step_type& c) {

@@ -25,8 +25,10 @@ namespace tavo {
 
 namespace {
 
-// Runoff volume of the step, cu ft.
-float runoff_volume(const Model& m, const listed_cell& c) {
+// Runoff volume of the step, cu ft: from the cell's records, or from the
+// land step's slots where it has just left the same value.
+float runoff_volume(const Model& m, const listed_cell& c, const float* land) {
+    if (land) return land[land_slot(m, c.i, c.j)];
     const cell_step_type& s = m.cell_step(c.i, c.j);
     return (s.surf_out + s.ifw_out) * m.cell_par(c.i, c.j).area;
 }
@@ -47,14 +49,14 @@ void runoff_to_canal(Model& m, const listed_cell& to, const listed_cell& from, f
 
 // The canal at place c of the canal list takes the runoff of the cells
 // that drain to it, then its own.
-void fill_canal(Model& m, cell_lists_type& l, int c, bool loads) {
+void fill_canal(Model& m, cell_lists_type& l, int c, bool loads, const float* land) {
     const listed_cell& canal = l.canals[static_cast<std::size_t>(c)];
     for (int f = l.canal_first(c); f < l.canal_first(c + 1); ++f) {
         const auto k = static_cast<std::size_t>(l.canal_feeders[static_cast<std::size_t>(f)]);
         const float v = l.drainer_volume[k];
         if (v != 0.0f) runoff_to_canal(m, canal, l.drainers[k], v);  // a dry cell mixes nothing
     }
-    const float v = runoff_volume(m, canal);
+    const float v = runoff_volume(m, canal, land);
     l.canal_volume[static_cast<std::size_t>(c)] = v;
     if (v == 0.0f) return;
     runoff_to_canal(m, canal, canal, v);
@@ -81,8 +83,9 @@ void fill_reach(Model& m, cell_lists_type& l, int r) {
 
 // The runoff of every active cell to its receiver; with `loads`, each
 // active cell's runoff load of the step is added to its day totals in the
-// same visit.
-void route_runoff(Model& m, bool loads) {
+// same visit. The volumes come from the land step's slots when `land` is
+// given.
+void route_runoff(Model& m, bool loads, const float* land) {
     cell_lists_type& l = ready_cell_lists(m);
     const int ncanals = static_cast<int>(l.canals.size());
     const int nreach = l.reach_first.hi() - 1;
@@ -90,21 +93,21 @@ void route_runoff(Model& m, bool loads) {
     // The runoff of every draining cell, read once in storage order.
     parallel_for(m.threads, 0, static_cast<int>(l.drainers.size()) - 1, [&](int k) {
         const listed_cell& c = l.drainers[static_cast<std::size_t>(k)];
-        const float v = runoff_volume(m, c);
+        const float v = runoff_volume(m, c, land);
         l.drainer_volume[static_cast<std::size_t>(k)] = v;
         if (loads && v != 0.0f) add_runoff_load(m.cell_day(c.i, c.j), m.cell_step(c.i, c.j), v, m.nwq);
     });
     // Active cells of no known feature route nothing but keep their loads.
     if (loads)
         for (const listed_cell& c : l.featureless) {
-            const float v = runoff_volume(m, c);
+            const float v = runoff_volume(m, c, land);
             if (v != 0.0f) add_runoff_load(m.cell_day(c.i, c.j), m.cell_step(c.i, c.j), v, m.nwq);
         }
 
     // Canals, then reaches, one receiver at a time.
     parallel_for(m.threads, 0, ncanals + nreach - 1, [&](int k) {
         if (k < ncanals)
-            fill_canal(m, l, k, loads);
+            fill_canal(m, l, k, loads, land);
         else
             fill_reach(m, l, k - ncanals + 1);
     });
@@ -141,9 +144,13 @@ void route_runoff(Model& m, bool loads) {
 
 }  // namespace
 
-void surface_water_routing(Model& m) { route_runoff(m, false); }
+void surface_water_routing(Model& m) { route_runoff(m, false, nullptr); }
 
-void surface_routing_and_loads(Model& m) { route_runoff(m, m.basic_wq || m.advanced_wq); }
+void surface_routing_and_loads(Model& m) {
+    // The land step has just left every active cell's runoff volume of
+    // the step in its slot: a few bytes a cell instead of two records.
+    route_runoff(m, m.basic_wq || m.advanced_wq, m.land_runoff_vol.data());
+}
 
 void calc_daily_wq_loads(Model& m) {
     // Each cell adds to its own day totals.

@@ -145,8 +145,9 @@ void groundwaterplot(Model&, int t);
 void surface_water_routing(Model&);
 // The step's runoff loads added to every active cell's day totals.
 void calc_daily_wq_loads(Model&);
-// Both in one visit of each cell: the runoff routed and, in runs with water
-// quality, the loads booked.
+// Both in one visit of each cell, after the land step of the sub-step
+// (whose runoff volumes it takes): the runoff routed and, in runs with
+// water quality, the loads booked.
 void surface_routing_and_loads(Model&);
 // update_local_storage
 // Local detention of surface runoff in cells with a storage capacity; not

@@ -187,10 +187,11 @@ TEST_F(SurfaceRouting, DailyLoadsSumEveryActiveCellsRunoffInDoublePrecision) {
     EXPECT_EQ(m.cell_day(3, 1).runoff_load(1), 0.0);
 }
 
-// The run routes the runoff and books the loads in one visit of each cell:
-// every cell's loads, including those of a cell of no known feature, and
-// every receiver come out as the two passes leave them; without water
-// quality no load is booked.
+// The run routes the runoff and books the loads in one visit of each cell,
+// taking the volumes the land step left in its slots: every cell's loads,
+// including those of a cell of no known feature, and every receiver come
+// out as the two passes leave them; without water quality no load is
+// booked.
 TEST_F(SurfaceRouting, RoutingAndLoadsInOneVisitMatchTheTwoPasses) {
     struct Result {
         std::vector<double> loads;
@@ -209,6 +210,13 @@ TEST_F(SurfaceRouting, RoutingAndLoadsInOneVisitMatchTheTwoPasses) {
         cell(1, 2, '\0', 70.0f, 5.0f, 2.0f);  // an unknown feature text
         cell(3, 2, 'F', 500.0f, 1.0f, 1.0f).cp.active = false;
         if (one_visit) {
+            // The volumes the land step leaves in its slots.
+            for (int j = 1; j <= 2; ++j)
+                for (int i = 1; i <= 3; ++i) {
+                    const cell_step_type& st = m.cell_step(i, j);
+                    m.land_runoff_vol.data()[land_slot(m, i, j)] =
+                        m.cell_par(i, j).active ? (st.surf_out + st.ifw_out) * m.cell_par(i, j).area : 0.0f;
+                }
             surface_routing_and_loads(m);
         } else {
             surface_water_routing(m);
