@@ -5,7 +5,7 @@
 // sub-steps per second (one link through one routing sub-step), without
 // water quality, with the five basic constituents, and with structures on
 // most links (the pumps writing their line of every sub-step to the pump
-// log once a step); the last also with the sub-steps on the run's threads.
+// log once a step); the first also with the sub-steps on the run's threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -191,8 +191,10 @@ void run(benchmark::State& state, bool quality, bool structures = false, int thr
 void BM_ReachRouting(benchmark::State& state) { run(state, false); }
 void BM_ReachRoutingBasicQuality(benchmark::State& state) { run(state, true); }
 void BM_ReachRoutingWithStructures(benchmark::State& state) { run(state, false, true); }
-// The sub-steps on the run's threads (OMP_NUM_THREADS, else every core).
-void BM_ReachRoutingOnThreads(benchmark::State& state) { run(state, false, true, available_threads()); }
+// The sub-steps on the run's threads (OMP_NUM_THREADS, else every core),
+// on the network without structures: one thread runs all the structures,
+// so a network of structures on most links gains little from threads.
+void BM_ReachRoutingOnThreads(benchmark::State& state) { run(state, false, false, available_threads()); }
 
 BENCHMARK(BM_ReachRouting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachRoutingBasicQuality)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,8 @@
 //   cell_lstep  the land step's compact copy of what its balances read,
 //               gathered once a day
 //   cell_rq     the runoff quality's compact copy of the day's values
+//   cell_lday   the land pass's day totals, handed to cell_day at the day's
+//               last sub-step
 //   cell_wq     water-quality parameters (runoff, groundwater, canal
 //               kinetics, impervious build-up)
 //   cell_state  what a cell carries from step to step and day to day: land
@@ -185,6 +187,24 @@ struct cell_lstep_type {
     float ovl_out_coef_imp = 0.0f;
 
     bool operator==(const cell_lstep_type&) const = default;
+};
+
+// ---- the land pass's day totals ---------------------------------------------
+// The land totals of a cell's day (the same names as in cell_day) as the
+// land pass forms them, one cache line per cell rather than a part of the
+// cell's larger day record. The day's first sub-step clears them and its
+// last hands them to cell_day; nothing reads those fields in between.
+struct alignas(64) cell_lday_type {
+    double rain = 0.0;  // in
+    double irrigation = 0.0;
+    double surf_runoff = 0.0;
+    double interflow = 0.0;
+    double percolation = 0.0;
+    double ET = 0.0;
+    double PET = 0.0;
+    double rech = 0.0;  // ft
+
+    bool operator==(const cell_lday_type&) const = default;
 };
 
 // ---- the runoff quality's compact view of a cell ---------------------------

@@ -12,6 +12,7 @@ void allocate_grid(Model& m, int num_i, int num_j) {
     m.cell_par.allocate(num_i, num_j);
     m.cell_land.allocate(num_i, num_j);
     m.cell_lstep.allocate(num_i, num_j);
+    m.cell_lday.allocate(num_i, num_j);
     m.cell_rq.allocate(num_i, num_j);
     m.cell_wq.allocate(num_i, num_j);
     m.cell_state.allocate(num_i, num_j);
@@ -25,7 +26,7 @@ void allocate_grid(Model& m, int num_i, int num_j) {
 }
 
 std::size_t grid_bytes_per_cell() {
-    return sizeof(cell_par_type) + sizeof(cell_land_type) + sizeof(cell_lstep_type) + sizeof(cell_rq_type) + sizeof(cell_wq_type) + sizeof(cell_state_type) +
+    return sizeof(cell_par_type) + sizeof(cell_land_type) + sizeof(cell_lstep_type) + sizeof(cell_lday_type) + sizeof(cell_rq_type) + sizeof(cell_wq_type) + sizeof(cell_state_type) +
            sizeof(cell_step_type) + sizeof(cell_day_type) + sizeof(cell_irr_type) + sizeof(cell_tot_type) +
            sizeof(int) +            // cell_listed
            2 * sizeof(float) +      // land_runoff_vol, land_perc_vol

@@ -157,6 +157,7 @@ struct Model {
     Array2<cell_par_type> cell_par;
     Array2<cell_land_type> cell_land;
     Array2<cell_lstep_type> cell_lstep;
+    Array2<cell_lday_type> cell_lday;
     Array2<cell_rq_type> cell_rq;
     Array2<cell_wq_type> cell_wq;
     Array2<cell_state_type> cell_state;

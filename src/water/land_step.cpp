@@ -28,8 +28,10 @@ namespace {
 // demand. Irrigation reaches the stores in the first irr_nsteps sub-steps of
 // the day; the amounts are per unit of pervious area, the day total is over
 // the whole cell.
+// (Day: the cell's day record or the land pass's day totals.)
+template <class Day>
 void supply_cell(const cell_lstep_type& v, float rain, float pet, const cell_irr_type* ir, cell_state_type& s,
-                 cell_step_type& st, cell_day_type& d) {
+                 cell_step_type& st, Day& d) {
     st.supply = rain;
     st.pet_step = pet;
     d.rain += rain;
@@ -49,7 +51,8 @@ void supply_cell(const cell_lstep_type& v, float rain, float pet, const cell_irr
 // Blends the pervious and impervious results of an active cell by its
 // impervious fraction f, adds them to the day totals and turns them into
 // feet; percolation recharges the aquifer.
-void blend_cell(float f, cell_step_type& c, cell_day_type& d) {
+template <class Day>
+void blend_cell(float f, cell_step_type& c, Day& d) {
     c.surf_out = c.surf_out * (1.0f - f) + c.surf_out_imp * f;
     c.perc_step = c.perc_step * (1.0f - f);
     c.ifw_out = c.ifw_out * (1.0f - f);
@@ -67,6 +70,18 @@ void blend_cell(float f, cell_step_type& c, cell_day_type& d) {
     c.ifw_out = c.ifw_out / kInchesPerFoot;
     c.et_step = c.et_step / kInchesPerFoot;
     d.rech += c.perc_step;
+}
+
+// The land pass's day totals of a cell become those of its day record.
+void hand_over_day(const cell_lday_type& t, cell_day_type& d) {
+    d.rain = t.rain;
+    d.irrigation = t.irrigation;
+    d.surf_runoff = t.surf_runoff;
+    d.interflow = t.interflow;
+    d.percolation = t.percolation;
+    d.ET = t.ET;
+    d.PET = t.PET;
+    d.rech = t.rech;
 }
 
 // Where cell (i, j) keeps its land volumes of the step in the slots summed
@@ -141,6 +156,7 @@ void land_step(Model& m, int h) {
     const double dt_hours = m.dt_hours;
     const float steps_per_hour = m.steps_per_hour;
     const int step = m.step_of_day;
+    const int last_step = m.steps_per_day;
     parallel_for(m.threads, 1, m.num_j, [&](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_lstep_type& v = m.cell_lstep(i, j);
@@ -155,13 +171,16 @@ void land_step(Model& m, int h) {
                 clear_basin_slots(m, i, j);
                 continue;
             }
-            cell_day_type& d = m.cell_day(i, j);
+            // The day's totals start from nothing, as the day records do.
+            cell_lday_type& d = m.cell_lday(i, j);
+            if (step == 1) d = cell_lday_type{};
             const float rain = m.rain_hourly(v.icolrf, h) / steps_per_hour;
             supply_cell(v, rain, v.pet, v.irr_nsteps >= step ? &m.cell_irr(i, j) : nullptr, s, st, d);
             pervious_cell(v, m.cell_land(i, j), s, st, dt_hours);
             if (v.fimp > 0.0f) impervious_cell(v, s, st);
             blend_cell(v.fimp, st, d);
             set_basin_slots(m, i, j, v.area, st);
+            if (step == last_step) hand_over_day(d, m.cell_day(i, j));
         }
     });
 }

@@ -54,6 +54,9 @@ inline float water_above(double depth, float min_depth, float plan_area, float a
 // impervious share, active or not) and the blending of blend_land_fluxes,
 // and records its land volumes for add_land_basin_flux. On the first
 // sub-step of a day it first gathers the cells' compact views (cell_lstep).
+// The land totals of the day (rain, irrigation, runoff, interflow,
+// percolation, ET, PET, recharge) build up in cell_lday and reach the cells'
+// day records on the day's last sub-step (steps_per_day).
 void land_step(Model&, int hour);
 // Blends the pervious and impervious results of the sub-step by the
 // impervious fraction, adds them to the day totals, turns them into feet and
