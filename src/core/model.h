@@ -159,6 +159,9 @@ struct Model {
     Array2<cell_lstep_type> cell_lstep;
     Array2<cell_lday_type> cell_lday;
     Array2<cell_rq_type> cell_rq;
+    // The console line of the day's basic runoff-quality steps, formatted
+    // once a day with the cell views.
+    std::string runoff_quality_line;
     Array2<cell_wq_type> cell_wq;
     Array2<cell_state_type> cell_state;
     Array2<cell_step_type> cell_step;

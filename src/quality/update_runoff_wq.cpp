@@ -147,9 +147,11 @@ void draw_runoff_factors(Model& m) {
 namespace {
 
 // The day's basic values of every cell (whether it is active, and the
-// month's values of the active ones).
+// month's values of the active ones), and the console line of the day's
+// steps.
 void gather_basic_day(Model& m) {
     const int mo = m.month;
+    m.runoff_quality_line = (ListLine() << "adv wq " << mo).str();
     parallel_for(m.threads, 1, m.num_j, [&](int j) {
         for (int i = 1; i <= m.num_i; ++i) {
             cell_rq_type& q = m.cell_rq(i, j);
@@ -162,7 +164,7 @@ void gather_basic_day(Model& m) {
 // Basic concentrations of the step of every active cell, from the day's
 // values.
 void basic_step(Model& m) {
-    say(m, ListLine() << "adv wq " << m.month);
+    say_raw(m, m.runoff_quality_line);
     const int nwq = m.nwq;
     const float p_div = m.runoff_rating(1);
     const float p_exp = m.runoff_rating(3);
