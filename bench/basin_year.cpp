@@ -28,6 +28,7 @@
 
 #include "core/format.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/phase_times.h"
 #include "large_basin.h"
 #include "run/tavo_main.h"
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("OMP_NUM_THREADS");
     std::cout << "Tavo whole-run benchmark: the large generated basin, " << o.days << " days from 01/01/2001\n"
               << "  OMP_NUM_THREADS=" << (threads ? threads : "(unset)")
-              << " (the run is serial); cores: " << std::thread::hardware_concurrency() << "\n";
+              << "; the run takes " << tavo::available_threads() << " thread(s) (one thread: the serial code path); cores: "
+              << std::thread::hardware_concurrency() << "\n";
     try {
         const tavo::bench::LargeBasinFacts f = tavo::bench::write_large_basin(o.dir / "facts", {.days = 1});
         std::filesystem::remove_all(o.dir / "facts");
