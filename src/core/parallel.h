@@ -27,4 +27,14 @@ inline void parallel_for(int threads, int lo, int hi, F&& body) {
     for (int k = lo; k <= hi; ++k) body(k);
 }
 
+// body(i, j) for every cell of an ni x nj grid: the columns in contiguous
+// blocks, one block a thread, each column's cells in storage order (i
+// within j). With one thread, the plain double loop.
+template <class F>
+inline void parallel_for_cells(int threads, int ni, int nj, F&& body) {
+    parallel_for(threads, 1, nj, [&](int j) {
+        for (int i = 1; i <= ni; ++i) body(i, j);
+    });
+}
+
 }  // namespace tavo

@@ -39,19 +39,17 @@ void init_cell_water_budgets(Model& m) {
 
 void add_day_to_run_totals(Model& m) {
     // Each cell adds to its own totals.
-    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            const cell_day_type& d = m.cell_day(i, j);
-            cell_tot_type& t = m.cell_tot(i, j);
-            t.tot_rain += d.rain;
-            t.tot_runoff += d.surf_runoff;
-            t.tot_ifwo += d.interflow;
-            t.tot_infil += d.percolation;
-            t.tot_et += d.ET;
-            t.tot_irr += d.irrigation;
-            for (int k = 1; k <= m.nwq; ++k) t.tot_load(k) += d.runoff_load(k);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+        if (!m.cell_par(i, j).active) return;
+        const cell_day_type& d = m.cell_day(i, j);
+        cell_tot_type& t = m.cell_tot(i, j);
+        t.tot_rain += d.rain;
+        t.tot_runoff += d.surf_runoff;
+        t.tot_ifwo += d.interflow;
+        t.tot_infil += d.percolation;
+        t.tot_et += d.ET;
+        t.tot_irr += d.irrigation;
+        for (int k = 1; k <= m.nwq; ++k) t.tot_load(k) += d.runoff_load(k);
     });
 }
 

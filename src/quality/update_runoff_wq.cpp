@@ -30,9 +30,8 @@ namespace {
 // the cell's own records.
 template <class F>
 void each_active_cell(Model& m, F&& f) {
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i)
-            if (m.cell_par(i, j).active) f(m.cell_wq(i, j), m.cell_state(i, j), m.cell_step(i, j));
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        if (m.cell_par(i, j).active) f(m.cell_wq(i, j), m.cell_state(i, j), m.cell_step(i, j));
     });
 }
 
@@ -152,12 +151,10 @@ namespace {
 void gather_basic_day(Model& m) {
     const int mo = m.month;
     m.runoff_quality_line = (ListLine() << "adv wq " << mo).str();
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            cell_rq_type& q = m.cell_rq(i, j);
-            q.active = m.cell_par(i, j).active;
-            if (q.active) gather_basic(m.cell_wq(i, j), mo, q);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        cell_rq_type& q = m.cell_rq(i, j);
+        q.active = m.cell_par(i, j).active;
+        if (q.active) gather_basic(m.cell_wq(i, j), mo, q);
     });
 }
 
@@ -168,11 +165,9 @@ void basic_step(Model& m) {
     const int nwq = m.nwq;
     const float p_div = m.runoff_rating(1);
     const float p_exp = m.runoff_rating(3);
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_rq_type& q = m.cell_rq(i, j);
-            if (q.active) basic_conc(q, p_div, p_exp, nwq, m.cell_step(i, j));
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        const cell_rq_type& q = m.cell_rq(i, j);
+        if (q.active) basic_conc(q, p_div, p_exp, nwq, m.cell_step(i, j));
     });
 }
 
@@ -182,28 +177,24 @@ void basic_step(Model& m) {
 void gather_advanced_day(Model& m, float mult_n, float mult_p, float mult_c) {
     const int mo = m.month;
     const float dissolved_oxygen = runoff_oxygen(m);
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            cell_rq_type& q = m.cell_rq(i, j);
-            q.active = m.cell_par(i, j).active;
-            if (!q.active) continue;
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            cell_state_type& cs = m.cell_state(i, j);
-            cs.runoff_tn = mult_n * cq.emc(1, mo);
-            cs.runoff_tp = mult_p * cq.emc(2, mo);
-            cs.runoff_bod = mult_c * cq.emc(3, mo);
-            split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, q.conc);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        cell_rq_type& q = m.cell_rq(i, j);
+        q.active = m.cell_par(i, j).active;
+        if (!q.active) return;
+        const cell_wq_type& cq = m.cell_wq(i, j);
+        cell_state_type& cs = m.cell_state(i, j);
+        cs.runoff_tn = mult_n * cq.emc(1, mo);
+        cs.runoff_tp = mult_p * cq.emc(2, mo);
+        cs.runoff_bod = mult_c * cq.emc(3, mo);
+        split_advanced(cq, cs.runoff_tn, cs.runoff_tp, cs.runoff_bod, dissolved_oxygen, q.conc);
     });
 }
 
 // Advanced concentrations of the step of every active cell: the day's.
 void advanced_step(Model& m) {
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_rq_type& q = m.cell_rq(i, j);
-            if (q.active) m.cell_step(i, j).runoff_conc = q.conc;
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        const cell_rq_type& q = m.cell_rq(i, j);
+        if (q.active) m.cell_step(i, j).runoff_conc = q.conc;
     });
 }
 

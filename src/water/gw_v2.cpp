@@ -17,24 +17,22 @@ namespace tavo {
 
 void assemble_recharge(Model& m) {
     // Each cell writes only its own records.
-    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active) continue;
-            cell_day_type& d = m.cell_day(i, j);
-            const cell_irr_type& ir = m.cell_irr(i, j);
-            d.gw_pmp += p.rech_pump;
-            m.cell_tot(i, j).tot_gw_pmp += p.rech_pump;
-            // The day's net vertical inflow to the aquifer, feet over the
-            // cell: the groundwater share of the irrigation application
-            // raises the head, the irrigation water drawn from the aquifer
-            // lowers it.
-            const float applied = ir.app_gw / (kInchesPerFoot * m.gw_day);
-            const float drawn = ir.irr_gw_vol / (m.gw_day * p.area);
-            m.cell_tot(i, j).tot_irr_to_gw += static_cast<double>(applied);
-            d.rech = d.rech + d.rech_drain + d.rech_can + d.rech_reach + d.rech_res + p.rech_pump +
-                     static_cast<double>(applied) - static_cast<double>(drawn);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+        const cell_par_type& p = m.cell_par(i, j);
+        if (!p.active) return;
+        cell_day_type& d = m.cell_day(i, j);
+        const cell_irr_type& ir = m.cell_irr(i, j);
+        d.gw_pmp += p.rech_pump;
+        m.cell_tot(i, j).tot_gw_pmp += p.rech_pump;
+        // The day's net vertical inflow to the aquifer, feet over the
+        // cell: the groundwater share of the irrigation application
+        // raises the head, the irrigation water drawn from the aquifer
+        // lowers it.
+        const float applied = ir.app_gw / (kInchesPerFoot * m.gw_day);
+        const float drawn = ir.irr_gw_vol / (m.gw_day * p.area);
+        m.cell_tot(i, j).tot_irr_to_gw += static_cast<double>(applied);
+        d.rech = d.rech + d.rech_drain + d.rech_can + d.rech_reach + d.rech_res + p.rech_pump +
+                 static_cast<double>(applied) - static_cast<double>(drawn);
     });
 }
 
@@ -107,43 +105,39 @@ void gather_aquifer_work(Model& m, aquifer_work& w) {
         for (Array2<float>* a : {&w.bot, &w.dxi, &w.dxj, &w.pore}) a->allocate(ni, nj);
         w.active.allocate(ni, nj);
     }
-    parallel_for(m.threads, 1, nj, [&](int j) {
-        for (int i = 1; i <= ni; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            w.head(i, j) = m.cell_state(i, j).gwhgt;
-            w.bot(i, j) = p.aq_bot;
-            w.dxi(i, j) = p.dxi;
-            w.dxj(i, j) = p.dxj;
-            w.active(i, j) = p.active ? 1 : 0;
-            if (!p.active) {
-                w.pore(i, j) = 0.0f;
-                continue;
-            }
-            const cell_day_type& d = m.cell_day(i, j);
-            const cell_tot_type& t = m.cell_tot(i, j);
-            w.pore(i, j) = p.porosity * p.area;
-            w.inflow(i, j) = static_cast<double>(p.area) * d.rech;
-            w.in_day(i, j) = d.GW_fluxin;
-            w.out_day(i, j) = d.GW_fluxout;
-            w.in_tot(i, j) = t.tot_GW_fluxin;
-            w.out_tot(i, j) = t.tot_GW_fluxout;
+    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+        const cell_par_type& p = m.cell_par(i, j);
+        w.head(i, j) = m.cell_state(i, j).gwhgt;
+        w.bot(i, j) = p.aq_bot;
+        w.dxi(i, j) = p.dxi;
+        w.dxj(i, j) = p.dxj;
+        w.active(i, j) = p.active ? 1 : 0;
+        if (!p.active) {
+            w.pore(i, j) = 0.0f;
+            return;
         }
+        const cell_day_type& d = m.cell_day(i, j);
+        const cell_tot_type& t = m.cell_tot(i, j);
+        w.pore(i, j) = p.porosity * p.area;
+        w.inflow(i, j) = static_cast<double>(p.area) * d.rech;
+        w.in_day(i, j) = d.GW_fluxin;
+        w.out_day(i, j) = d.GW_fluxout;
+        w.in_tot(i, j) = t.tot_GW_fluxin;
+        w.out_tot(i, j) = t.tot_GW_fluxout;
     });
 }
 
 // The heads and totals back into the records of the active cells.
 void scatter_aquifer_work(Model& m, const aquifer_work& w) {
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!w.active(i, j)) continue;
-            cell_day_type& d = m.cell_day(i, j);
-            cell_tot_type& t = m.cell_tot(i, j);
-            m.cell_state(i, j).gwhgt = w.head(i, j);
-            d.GW_fluxin = w.in_day(i, j);
-            d.GW_fluxout = w.out_day(i, j);
-            t.tot_GW_fluxin = w.in_tot(i, j);
-            t.tot_GW_fluxout = w.out_tot(i, j);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        if (!w.active(i, j)) return;
+        cell_day_type& d = m.cell_day(i, j);
+        cell_tot_type& t = m.cell_tot(i, j);
+        m.cell_state(i, j).gwhgt = w.head(i, j);
+        d.GW_fluxin = w.in_day(i, j);
+        d.GW_fluxout = w.out_day(i, j);
+        t.tot_GW_fluxin = w.in_tot(i, j);
+        t.tot_GW_fluxout = w.out_tot(i, j);
     });
 }
 
@@ -156,26 +150,24 @@ void aquifer_step(Model& m, aquifer_work& w) {
     // conserved exactly across it. Faces to inactive cells have no
     // conductance and pass nothing; nothing crosses the grid edge. Each
     // cell writes the flows of its own two faces.
-    parallel_for(m.threads, 1, nj, [&](int j) {
-        for (int i = 1; i <= ni; ++i) {
-            if (i > 1) {
-                // From (i - 1, j) into (i, j).
-                const float k = m.kx_face(i, j);
-                m.gw_flow_x(i, j) =
-                    k == 0.0f ? 0.0f
-                              : face_flow(mean_thickness(w.head(i, j), w.head(i - 1, j), w.bot(i, j), w.bot(i - 1, j)),
-                                          k, w.head(i - 1, j), w.head(i, j),
-                                          x_shape(w.dxi(i - 1, j), w.dxj(i - 1, j), w.dxi(i, j), w.dxj(i, j)));
-            }
-            if (j < nj) {
-                // From (i, j) into (i, j + 1).
-                const float k = m.ky_face(i, j);
-                m.gw_flow_y(i, j) =
-                    k == 0.0f ? 0.0f
-                              : face_flow(mean_thickness(w.head(i, j), w.head(i, j + 1), w.bot(i, j), w.bot(i, j + 1)),
-                                          k, w.head(i, j), w.head(i, j + 1),
-                                          y_shape(w.dxi(i, j), w.dxj(i, j), w.dxi(i, j + 1), w.dxj(i, j + 1)));
-            }
+    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+        if (i > 1) {
+            // From (i - 1, j) into (i, j).
+            const float k = m.kx_face(i, j);
+            m.gw_flow_x(i, j) =
+                k == 0.0f ? 0.0f
+                          : face_flow(mean_thickness(w.head(i, j), w.head(i - 1, j), w.bot(i, j), w.bot(i - 1, j)),
+                                      k, w.head(i - 1, j), w.head(i, j),
+                                      x_shape(w.dxi(i - 1, j), w.dxj(i - 1, j), w.dxi(i, j), w.dxj(i, j)));
+        }
+        if (j < nj) {
+            // From (i, j) into (i, j + 1).
+            const float k = m.ky_face(i, j);
+            m.gw_flow_y(i, j) =
+                k == 0.0f ? 0.0f
+                          : face_flow(mean_thickness(w.head(i, j), w.head(i, j + 1), w.bot(i, j), w.bot(i, j + 1)),
+                                      k, w.head(i, j), w.head(i, j + 1),
+                                      y_shape(w.dxi(i, j), w.dxj(i, j), w.dxi(i, j + 1), w.dxj(i, j + 1)));
         }
     });
 
@@ -183,26 +175,24 @@ void aquifer_step(Model& m, aquifer_work& w) {
     // the step, spread over the drainable pore space. Each cell writes only
     // its own records.
     const float dt = m.gw_dt;
-    parallel_for(m.threads, 1, nj, [&](int j) {
-        for (int i = 1; i <= ni; ++i) {
-            if (!w.active(i, j)) continue;
-            const float fxm = i > 1 ? m.gw_flow_x(i, j) : 0.0f;        // inflow
-            const float fxp = i < ni ? m.gw_flow_x(i + 1, j) : 0.0f;   // outflow
-            const float fym = j > 1 ? m.gw_flow_y(i, j - 1) : 0.0f;    // inflow
-            const float fyp = j < nj ? m.gw_flow_y(i, j) : 0.0f;       // outflow
-            const float net = static_cast<float>(w.inflow(i, j) + fxm - fxp + fym - fyp);
+    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+        if (!w.active(i, j)) return;
+        const float fxm = i > 1 ? m.gw_flow_x(i, j) : 0.0f;        // inflow
+        const float fxp = i < ni ? m.gw_flow_x(i + 1, j) : 0.0f;   // outflow
+        const float fym = j > 1 ? m.gw_flow_y(i, j - 1) : 0.0f;    // inflow
+        const float fyp = j < nj ? m.gw_flow_y(i, j) : 0.0f;       // outflow
+        const float net = static_cast<float>(w.inflow(i, j) + fxm - fxp + fym - fyp);
 
-            const float in =
-                (std::max(fxm, 0.0f) - std::min(fxp, 0.0f) + std::max(fym, 0.0f) - std::min(fyp, 0.0f)) * dt;
-            const float out =
-                (std::max(fxp, 0.0f) - std::min(fxm, 0.0f) - std::min(fym, 0.0f) + std::max(fyp, 0.0f)) * dt;
-            w.in_day(i, j) += in;
-            w.in_tot(i, j) += in;
-            w.out_day(i, j) += out;
-            w.out_tot(i, j) += out;
+        const float in =
+            (std::max(fxm, 0.0f) - std::min(fxp, 0.0f) + std::max(fym, 0.0f) - std::min(fyp, 0.0f)) * dt;
+        const float out =
+            (std::max(fxp, 0.0f) - std::min(fxm, 0.0f) - std::min(fym, 0.0f) + std::max(fyp, 0.0f)) * dt;
+        w.in_day(i, j) += in;
+        w.in_tot(i, j) += in;
+        w.out_day(i, j) += out;
+        w.out_tot(i, j) += out;
 
-            w.head(i, j) += dt * net / w.pore(i, j);
-        }
+        w.head(i, j) += dt * net / w.pore(i, j);
     });
 }
 

@@ -157,31 +157,29 @@ void land_step(Model& m, int h) {
     const float steps_per_hour = m.steps_per_hour;
     const int step = m.step_of_day;
     const int last_step = m.steps_per_day;
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_lstep_type& v = m.cell_lstep(i, j);
-            cell_step_type& st = m.cell_step(i, j);
-            st.runoff_conc.fill(0.0f);
-            st.step_load.fill(0.0f);
-            cell_state_type& s = m.cell_state(i, j);
-            if (!v.active) {
-                // Not simulated, but an impervious share is still balanced
-                // (on whatever inputs the cell holds).
-                if (v.fimp > 0.0f) impervious_cell(v, s, st);
-                clear_basin_slots(m, i, j);
-                continue;
-            }
-            // The day's totals start from nothing, as the day records do.
-            cell_lday_type& d = m.cell_lday(i, j);
-            if (step == 1) d = cell_lday_type{};
-            const float rain = m.rain_hourly(v.icolrf, h) / steps_per_hour;
-            supply_cell(v, rain, v.pet, v.irr_nsteps >= step ? &m.cell_irr(i, j) : nullptr, s, st, d);
-            pervious_cell(v, m.cell_land(i, j), s, st, dt_hours);
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+        const cell_lstep_type& v = m.cell_lstep(i, j);
+        cell_step_type& st = m.cell_step(i, j);
+        st.runoff_conc.fill(0.0f);
+        st.step_load.fill(0.0f);
+        cell_state_type& s = m.cell_state(i, j);
+        if (!v.active) {
+            // Not simulated, but an impervious share is still balanced
+            // (on whatever inputs the cell holds).
             if (v.fimp > 0.0f) impervious_cell(v, s, st);
-            blend_cell(v.fimp, st, d);
-            set_basin_slots(m, i, j, v.area, st);
-            if (step == last_step) hand_over_day(d, m.cell_day(i, j));
+            clear_basin_slots(m, i, j);
+            return;
         }
+        // The day's totals start from nothing, as the day records do.
+        cell_lday_type& d = m.cell_lday(i, j);
+        if (step == 1) d = cell_lday_type{};
+        const float rain = m.rain_hourly(v.icolrf, h) / steps_per_hour;
+        supply_cell(v, rain, v.pet, v.irr_nsteps >= step ? &m.cell_irr(i, j) : nullptr, s, st, d);
+        pervious_cell(v, m.cell_land(i, j), s, st, dt_hours);
+        if (v.fimp > 0.0f) impervious_cell(v, s, st);
+        blend_cell(v.fimp, st, d);
+        set_basin_slots(m, i, j, v.area, st);
+        if (step == last_step) hand_over_day(d, m.cell_day(i, j));
     });
 }
 

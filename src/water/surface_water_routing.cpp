@@ -154,15 +154,13 @@ void surface_routing_and_loads(Model& m) {
 
 void calc_daily_wq_loads(Model& m) {
     // Each cell adds to its own day totals.
-    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active) continue;
-            const cell_step_type& s = m.cell_step(i, j);
-            const float v = (s.surf_out + s.ifw_out) * p.area;
-            if (v == 0.0f) continue;  // a dry step adds nothing
-            add_runoff_load(m.cell_day(i, j), s, v, m.nwq);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+        const cell_par_type& p = m.cell_par(i, j);
+        if (!p.active) return;
+        const cell_step_type& s = m.cell_step(i, j);
+        const float v = (s.surf_out + s.ifw_out) * p.area;
+        if (v == 0.0f) return;  // a dry step adds nothing
+        add_runoff_load(m.cell_day(i, j), s, v, m.nwq);
     });
 }
 

@@ -203,12 +203,10 @@ void cell_to_res(Model& m) {
 
 void record_max_canal_depth(Model& m) {
     // Each cell writes only its own record.
-    parallel_for(m.threads, 1, m.num_j, [&m](int j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            if (!m.cell_par(i, j).active) continue;
-            cell_state_type& s = m.cell_state(i, j);
-            if (static_cast<double>(s.max_can_depth) < s.SW_depth) s.max_can_depth = static_cast<float>(s.SW_depth);
-        }
+    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+        if (!m.cell_par(i, j).active) return;
+        cell_state_type& s = m.cell_state(i, j);
+        if (static_cast<double>(s.max_can_depth) < s.SW_depth) s.max_can_depth = static_cast<float>(s.SW_depth);
     });
 }
 
