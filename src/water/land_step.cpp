@@ -84,19 +84,15 @@ void hand_over_day(const cell_lday_type& t, cell_day_type& d) {
     d.rech = t.rech;
 }
 
-// Where cell (i, j) keeps its land volumes of the step in the slots summed
-// by add_land_basin_flux (i outer, j inner).
-std::size_t basin_slot(const Model& m, int i, int j) { return land_slot(m, i, j); }
-
 // The land volumes of an active cell's step, cu ft, for the basin totals.
 void set_basin_slots(Model& m, int i, int j, float area, const cell_step_type& c) {
-    const std::size_t t = basin_slot(m, i, j);
-    m.land_runoff_vol.data()[t] = (c.surf_out + c.ifw_out) * area;
+    const std::size_t t = land_slot(m, i, j);
+    m.land_runoff_vol.data()[t] = step_runoff_volume(c, area);
     m.land_perc_vol.data()[t] = c.perc_step * area;
 }
 
 void clear_basin_slots(Model& m, int i, int j) {
-    const std::size_t t = basin_slot(m, i, j);
+    const std::size_t t = land_slot(m, i, j);
     m.land_runoff_vol.data()[t] = 0.0f;
     m.land_perc_vol.data()[t] = 0.0f;
 }

@@ -29,8 +29,7 @@ namespace {
 // land step's slots where it has just left the same value.
 float runoff_volume(const Model& m, const listed_cell& c, const float* land) {
     if (land) return land[land_slot(m, c.i, c.j)];
-    const cell_step_type& s = m.cell_step(c.i, c.j);
-    return (s.surf_out + s.ifw_out) * m.cell_par(c.i, c.j).area;
+    return step_runoff_volume(m.cell_step(c.i, c.j), m.cell_par(c.i, c.j).area);
 }
 
 // The step's runoff load of a cell whose runoff volume is v, added to its
@@ -158,7 +157,7 @@ void calc_daily_wq_loads(Model& m) {
         const cell_par_type& p = m.cell_par(i, j);
         if (!p.active) return;
         const cell_step_type& s = m.cell_step(i, j);
-        const float v = (s.surf_out + s.ifw_out) * p.area;
+        const float v = step_runoff_volume(s, p.area);
         if (v == 0.0f) return;  // a dry step adds nothing
         add_runoff_load(m.cell_day(i, j), s, v, m.nwq);
     });

@@ -36,6 +36,11 @@ float add_to_canal(cell_state_type& cs, float a, float v, const Conc& c, int nwq
     return rise;
 }
 
+// A cell's runoff of the step (surface outflow plus interflow, feet over
+// the cell), cu ft. The land step keeps it in a slot for the surface
+// routing, which must read the same value the records give.
+inline float step_runoff_volume(const cell_step_type& s, float area) { return (s.surf_out + s.ifw_out) * area; }
+
 // The water a body of the given depth and plan area holds above its
 // minimum depth, less what the step has already taken out of it, cu ft;
 // never negative.
