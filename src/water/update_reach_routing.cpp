@@ -509,6 +509,17 @@ void structures_and_their_links(Model& m, float dt) {
     boundary_flows(m, dt);
 }
 
+// The net outflow rate `lateral` with half of what it takes beyond `floor`
+// cut. Once the two are a unit in the last place apart, half that unit
+// rounds to even, which may be the rate itself: the cut then has gone as
+// far as single precision goes, and the rate is the floor. (So is a rate
+// that halving cannot move at all.) Any rate thus reaches the floor within
+// about 280 cuts.
+float halve_toward(float lateral, float floor) {
+    const float cut = floor + 0.5f * (lateral - floor);
+    return cut == lateral ? floor : cut;
+}
+
 // Depth of reach r after its net external inflow over dt_lat seconds of the
 // sub-step. A net outflow that would take the reach below the minimum depth
 // is cut, halving what may be cut of it (its withdrawals), until it does
@@ -527,7 +538,7 @@ Depth trial_depth(Model& m, int r, float dt_lat) {
     Depth h = static_cast<Depth>(d + w.rise(r));
     if (h < m.reach_min_depth && lateral < floor) {
         do {
-            lateral = floor + 0.5f * (lateral - floor);
+            lateral = halve_toward(lateral, floor);
             h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
         } while (h < m.reach_min_depth && lateral < floor);
         set_rise(m, r);

@@ -655,6 +655,49 @@ TEST(ReachRouting, LimiterLeavesTheOtherTakersAlone) {
     }
 }
 
+// A reach that links draw below the minimum depth while a withdrawal still
+// takes from it: the limiter halves the withdrawal away until the net
+// outflow is the aquifer's alone. The halving closes on the aquifer's rate
+// (-3.78 cfs with the withdrawal, -2.78 without) until the two are a unit in
+// the last place apart; when the aquifer's rate ends in an odd digit, half
+// that unit rounds back to the rate it came from, and the cut used to go on
+// for ever. 100,000 sq ft at 4.5 ft; the aquifer takes 5,000 or 5,001 cu ft
+// in the step, the withdrawal 1 cfs; a pump empties the reach at 1,000 cfs
+// (0.2 ft in each sub-step of 20 s) until it stands below 3.6 ft, so that
+// the limiter cuts from the fourth sub-step on.
+TEST(ReachRouting, LimiterCutsToTheOtherTakersWhateverTheirLastDigit) {
+    for (bool beta : {false, true}) {
+        for (float aquifer : {5000.0f, 5001.0f}) {
+            Model m{beta ? beta_behaviours() : tavo_behaviours()};
+            make_network(m, 1, {{1, 0}});
+            m.reach_par(1).width = 100.0f;
+            m.reach_state(1).depth = 4.5;
+            m.reach_step(1).lateral_out = aquifer;
+            add_point_source(m, 1, -1.0f);
+            hang_pump(m, 1, 1, 1000.0f);
+            complete(m);
+            reach_step_begin(m);
+            const std::string what = (beta ? "beta, " : "tavo, ") + shortest(aquifer);
+            const float floor = m.routing.floor(1);
+            EXPECT_NEAR(floor, -aquifer / 1800.0f, 1e-6f) << what;
+            float pumped = 0.0f;
+            while (m.routing.elapsed < 1800.0f) {
+                const float dt = reach_substep(m);
+                pumped += dt * m.link_flow(1).flow;
+                if (m.reach_state(1).depth < 3.6) m.pump(1).rate_out = 0.0f;
+            }
+            reach_step_end(m);
+            EXPECT_EQ(m.reach_step(1).lateral_in, floor) << what;
+            // The withdrawal ran the first three sub-steps.
+            const reachps_type& ps = m.reachps(1);
+            EXPECT_NEAR(ps.ps_withdrawn, 60.0, 1e-3) << what;
+            EXPECT_NEAR(ps.ps_withdrawn + ps.ps_short, 1800.0, 1e-3) << what;
+            // Within the rounding of the single-precision trial depths.
+            EXPECT_NEAR(m.reach_state(1).depth, 4.5 - (pumped + aquifer + ps.ps_withdrawn) / 1.0e5, 1e-5) << what;
+        }
+    }
+}
+
 // A reservoir's diversion and its exchange (when the reach stands higher)
 // take from the reach no more than it holds above 4 ft, the diversion
 // first; the reservoir gains exactly the water and the mass the reach
