@@ -85,6 +85,27 @@ test::ChannelProject worked_case(float bed1, float bed2, float bed3) {
     return p;
 }
 
+// The stop message docs/routing.md quotes for the worked case: its lines
+// joined, in the parts around its elisions "(...)".
+std::vector<std::string> quoted_stop() {
+    const std::string page = test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/routing.md");
+    const std::size_t start = page.find("    tavo: unstable reach network");
+    if (start == std::string::npos) return {};
+    std::string text;
+    for (std::size_t at = start; at < page.size() && page.compare(at, 4, "    ") == 0;) {
+        const std::size_t end = page.find('\n', at);
+        text += (text.empty() ? "" : " ") + page.substr(at + 4, end - at - 4);
+        at = end + 1;
+    }
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t cut = text.find("(...)", from);
+        parts.push_back(text.substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+        if (cut == std::string::npos) return parts;
+        from = cut + 5;
+    }
+}
+
 // Beds at 3, 2 and 1 ft stand above the outfall's 0 ft: the network drains
 // towards it until link 3, shallow and steep, cannot be routed; the stop
 // names the link, its reach with bed and length, and what lets it run.
@@ -109,6 +130,10 @@ TEST(ReachNetworkRuns, WorkedCaseStopsNamingTheLinkAndWhatLetsItRun) {
                                     "structure that stops above its bed"),
                           Not(HasSubstr("finished"))))
             << program;
+        if (program != std::string(TAVO_EXE)) continue;
+        const std::vector<std::string> quoted = quoted_stop();
+        ASSERT_EQ(quoted.size(), 2u) << "docs/routing.md quotes the stop of the worked case";
+        for (const std::string& part : quoted) EXPECT_THAT(r.out, HasSubstr(part));
     }
 }
 
