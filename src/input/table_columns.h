@@ -241,7 +241,7 @@ inline constexpr auto kParameters = std::to_array<Column>({
                 "one of the four texts, letter case included (any other text runs without water quality, with a "
                 "warning)"),
     text_column(5, "start_date", "a calendar date, e.g. `'12/25/1999'`"),
-    text_column(6, "end_date", "a calendar date"),
+    text_column(6, "end_date", "a calendar date, not before the start date"),
     text_column(7, "evap_file", kExistingFile),
     text_column(8, "solar_file", "an existing file, or a text beginning with `-999`"),
     text_column(9, "temp_file", "an existing file, or a text beginning with `-999`"),
