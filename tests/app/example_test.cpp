@@ -470,6 +470,26 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         value("gate_outfall.csv", 1, 4, "x"),
         advanced_series("solar.csv", true),
         advanced_series("temperature.csv", false),
+        // Values outside the range of their column, and records that join
+        // a water body to itself or name one twice.
+        value("TavoGrid.csv", 1, 23, "0"),
+        value("flowlines.csv", 1, 6, "0"),
+        value("CellData_1.csv", 1, 10, "-1"),
+        value("CellData_1.csv", 1, 17, "-5"),
+        value("CellData_1.csv", 1, 21, "-1"),
+        value("CellData_1.csv", 1, 36, "-5"),
+        value("CellData_1.csv", 1, 114, "-25"),
+        value("CellData_1.csv", 1, 120, "-5"),
+        value("CellData_1.csv", 1, 195, "-4"),
+        value("CellData_1.csv", 1, 199, "-1"),
+        value("CellData_2.csv", 1, 18, "-1"),
+        value("reaches.csv", 1, 13, "-0.035"),
+        value("reaches.csv", 2, 2, "1"),
+        value("reachcon.csv", 1, 2, "1"),
+        value("structures_Culverts.csv", 1, 3, "1"),
+        value("Reservoirs.csv", 1, 4, "-0.0005"),
+        value("connections.csv", 1, 5, "0"),
+        value("connections.csv", 6, 6, "1"),
         // Every series is read through at start-up: a fault weeks into the
         // run, on 01/20/2000, ends it before it opens any output, in each
         // series the run reads from day to day.
@@ -603,12 +623,11 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
          [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,4,")], 6, "1e30"); },
          "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found 1e+30"},
         {"impervious fraction 1.5", "CellData_1.csv", [](Lines& l) { set_value(l[1], 20, "1.5"); },
-         "./CellData_1.csv line 2: cell (1, 2): column 20 (impervious fraction fimp) must lie within 0 to 1, "
-         "found 1.5"},
+         "./CellData_1.csv line 2: cell (1, 2): column 20 (fimp) is out of range: it must be 0 to 1, found 1.5"},
         {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
          "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
         {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
-         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
+         "modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found 0.0"},
         {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
          "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
          "./rainfall.csv"},
