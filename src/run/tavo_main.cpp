@@ -135,11 +135,12 @@ void end_of_day(Model& m) {
 
 bool run_day(Model& m) {
     if (!timed(m.phase_times, Phase::day_start, [&] { return read_day_forcing(m); })) return false;
+    // The new day stands before its first step while it is set up.
+    m.step_of_day = 0;
     timed(m.phase_times, Phase::day_start, [&] {
         reset_day_totals(m);
         once_a_day(m);
     });
-    m.step_of_day = 0;
     const int n = static_cast<int>(m.steps_per_hour);
     for (int h = 1; h <= 24; ++h)
         for (int s = 1; s <= n; ++s) substep(m, h, s);

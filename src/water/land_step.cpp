@@ -233,7 +233,7 @@ void check_land_storages(Model& m) {
                 const float v = s.*st.field;
                 if (std::isfinite(v)) continue;
                 const std::string text = "cell (" + std::to_string(i) + ", " + std::to_string(j) + "): the " +
-                                         st.name + " is " + shortest(v) + " at the end of " +
+                                         st.name + " is " + shortest(v) + " at the end of the day " +
                                          std::string(rtrim(m.date_text)) + ", not a finite number";
                 say(m, text);
                 throw StopRun(text);

@@ -207,13 +207,13 @@ TEST(LandStep, StoragesThatAreNoLongerFiniteStopTheRun) {
     EXPECT_NO_THROW(check_land_storages(m));
     m.cell_state(1, 2).surs_imp = std::numeric_limits<float>::quiet_NaN();
     m.cell_state(2, 1).lzs = -inf;
-    const std::string expected = "cell (2, 1): the lower-zone storage lzs is -Infinity at the end of 01/05/2000, "
+    const std::string expected = "cell (2, 1): the lower-zone storage lzs is -Infinity at the end of the day 01/05/2000, "
                                  "not a finite number";
     EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }), expected);
     EXPECT_EQ(out.str(), " " + expected + "\n");
     m.cell_state(2, 1).lzs = 1.0f;
     EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }),
-              "cell (1, 2): the impervious surface detention storage surs_imp is NaN at the end of 01/05/2000, not "
+              "cell (1, 2): the impervious surface detention storage surs_imp is NaN at the end of the day 01/05/2000, not "
               "a finite number");
 }
 
