@@ -22,6 +22,11 @@
 #                  to compare two ways of waiting in the routing
 #   idle-waits OTHER_BUILD
 #                  the same on an idle machine, for ten days
+#   busy-routing OTHER_BUILD, idle-routing OTHER_BUILD
+#                  the routing benchmark's network on 8 threads
+#                  (reach_routing, BM_ReachRoutingOnThreads), with and
+#                  without eight busy processes: the wall time of a step
+#                  with BUILD (A) against OTHER_BUILD (B)
 # PAIRS (default 3) is the number of A B pairs. Every run's console goes to
 # the scratch folder, which is kept (its path is printed first).
 set -euo pipefail
@@ -30,7 +35,7 @@ build=$(cd "${1:?build folder}" && pwd)
 scenario=${2:?scenario}
 shift 2
 other=""
-if [[ $scenario == *-waits ]]; then
+if [[ $scenario == *-waits || $scenario == *-routing ]]; then
     other=$(cd "${1:?second build folder}" && pwd)
     shift
 fi
@@ -141,6 +146,18 @@ busy-waits | idle-waits)
     echo "A: $build/tavo; B: $other/tavo; OMP_NUM_THREADS=8, $days days"
     [[ $scenario == busy-waits ]] && start_hogs
     compare_runs 8 8 "$other"
+    ;;
+busy-routing | idle-routing)
+    echo "A: $build/reach_routing; B: $other/reach_routing; OMP_NUM_THREADS=8; seconds per routing step"
+    [[ $scenario == busy-routing ]] && start_hogs
+    step_time() {  # $1 build: wall seconds of a step of the benchmark
+        OMP_NUM_THREADS=8 "$1/reach_routing" --benchmark_filter=BM_ReachRoutingOnThreads \
+            --benchmark_min_time=2 --benchmark_format=csv 2>/dev/null |
+            awk -F, '/BM_ReachRoutingOnThreads/ {print $3 / 1e3}'
+    }
+    for p in $(seq 1 "$pairs"); do
+        report "$p" "$(step_time "$build")" "$(step_time "$other")"
+    done
     ;;
 *)
     echo "unknown scenario: $scenario" >&2

@@ -157,9 +157,12 @@ int available_threads() {
 
 namespace {
 
-// About 10 us of spinning on current cores; a routing sub-step's share of
-// work on one of eight threads is a few microseconds.
-constexpr int kSpins = 2000;
+// How long a waiting thread spins before it sleeps: several times a
+// routing sub-step's share of work on one of eight threads (a few
+// microseconds), so that on idle cores the threads meet without sleeping,
+// and a small part of a scheduler time slice (milliseconds), which is what
+// a partner that lost its core costs.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 inline void relax_core() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -180,10 +183,13 @@ void TeamBarrier::wait() {
         round_.notify_all();
         return;
     }
-    for (int k = 0; k < kSpins; ++k) {
-        if (round_.load(std::memory_order_acquire) != round) return;
-        relax_core();
-    }
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    do {
+        for (int k = 0; k < 16; ++k) {
+            if (round_.load(std::memory_order_acquire) != round) return;
+            relax_core();
+        }
+    } while (std::chrono::steady_clock::now() < until);
     while (round_.load(std::memory_order_acquire) == round) round_.wait(round, std::memory_order_acquire);
 }
 

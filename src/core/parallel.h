@@ -151,8 +151,8 @@ int available_threads();
 // ---- waiting for each other ---------------------------------------------------------
 
 // Where a fixed team of threads waits until all of them have arrived, many
-// times over. A waiting thread spins for a few microseconds, which is
-// enough when its partners run on other cores, and then sleeps until the
+// times over. A waiting thread spins for some tens of microseconds, which
+// is enough when its partners run on other cores, and then sleeps until the
 // last one arrives, which gives its core to a partner that was not
 // scheduled instead of holding it for a whole time slice.
 class TeamBarrier {
