@@ -77,10 +77,11 @@ ThreadChoice choose_threads(int set, int cores, double busy_elsewhere, int work)
         c.threads = set;
         return c;
     }
-    // Half a core's worth of other work rounds to a whole core taken: a
-    // thread that shares its core stalls every wait of its team.
+    // A core that other work keeps busy three quarters of the time is taken;
+    // less is the system's own chores, which the run's threads share
+    // without harm.
     c.cores_watched = busy_elsewhere >= 0.0;
-    const int busy = c.cores_watched ? static_cast<int>(busy_elsewhere + 0.5) : 0;
+    const int busy = c.cores_watched ? static_cast<int>(busy_elsewhere + 0.25) : 0;
     c.cores_free = std::clamp(c.cores - busy, 1, c.cores);
     c.threads = std::min(c.cores_free, c.work);
     return c;

@@ -70,8 +70,9 @@ TEST(RunThreads, DefaultFollowsTheFreeCoresAndTheWork) {
         {0, 8, 0.2, 1, 1, 8},    // an idle machine, a small project
         {0, 8, 8.0, 18, 1, 1},   // every core taken: one thread
         {0, 8, 15.0, 18, 1, 1},  // more work than cores elsewhere: still one
-        {0, 8, 2.6, 18, 5, 5},   // part taken; half a core counts whole
-        {0, 8, 2.4, 18, 6, 6},
+        {0, 8, 2.8, 18, 5, 5},   // part taken; three quarters of a core count whole
+        {0, 8, 2.7, 18, 6, 6},
+        {0, 8, 0.7, 18, 8, 8},   // the system's chores on an idle machine
         {0, 8, 2.0, 4, 4, 6},    // fewer useful threads than free cores
         {0, 8, -1.0, 18, 8, 8},  // the other work not known: the cores
         {0, 1, 0.0, 18, 1, 1},
