@@ -130,6 +130,9 @@ void choose_run_threads(Model& m, const CoreUse& at_start) {
 }
 
 int threads_from_environment() {
+#ifndef _OPENMP
+    return 0;  // a serial build has one thread whatever the variable says
+#endif
     const char* text = std::getenv("OMP_NUM_THREADS");
     if (text == nullptr) return 0;
     char* end = nullptr;

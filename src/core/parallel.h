@@ -137,7 +137,7 @@ ThreadChoice choose_threads(int set, int cores, double busy_elsewhere, int work)
 std::string thread_choice_line(const ThreadChoice& c);
 
 // The count OMP_NUM_THREADS sets (its first value), or 0 when it is not
-// set or holds no count.
+// set, holds no count, or the build has no OpenMP.
 int threads_from_environment();
 
 // The cores this process may run on; 1 in a build without OpenMP.
