@@ -553,11 +553,11 @@ void update_depths(Model& m, float dt, float elapsed, int lo, int hi) {
     }
 }
 
+#ifdef _OPENMP
 // Threads of the routing sub-steps: no more than leave every thread a
 // share of links worth the three waits of a sub-step.
 int routing_threads(const Model& m) { return pass_threads(m.threads, m.nreachcon, kRoutingLinks); }
 
-#ifdef _OPENMP
 // Elements lo..hi split into n blocks as even as may be: block t.
 struct Block {
     int lo, hi;
