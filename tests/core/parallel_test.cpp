@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,25 @@ TEST(RunThreads, DefaultFollowsTheFreeCoresAndTheWork) {
             EXPECT_EQ(t.cores_free, c.free) << c.cores << ' ' << c.busy;
         }
     }
+}
+
+// OMP_NUM_THREADS counts only when it holds a count (its first value, as
+// the runtime reads a list); anything else leaves the choice to the run.
+TEST(RunThreads, OnlyACountInTheEnvironmentSetsTheThreads) {
+#ifndef _OPENMP
+    GTEST_SKIP() << "a build without OpenMP runs on one thread";
+#endif
+    const char* before = std::getenv("OMP_NUM_THREADS");
+    const std::string kept = before ? before : "";
+    const std::pair<const char*, int> cases[] = {{"4", 4}, {"4,2", 4}, {"1", 1}, {"0", 0},
+                                                 {"-3", 0}, {"", 0},    {"many", 0}};
+    for (const auto& [text, expected] : cases) {
+        setenv("OMP_NUM_THREADS", text, 1);
+        EXPECT_EQ(threads_from_environment(), expected) << '"' << text << '"';
+    }
+    unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(threads_from_environment(), 0);
+    if (before) setenv("OMP_NUM_THREADS", kept.c_str(), 1);
 }
 
 TEST(RunThreads, TheLineSaysHowTheCountWasFound) {
