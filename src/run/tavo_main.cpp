@@ -165,8 +165,13 @@ namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
     m.project_dir = argc > 1 ? argv[1] : default_project_dir();
-    m.threads = available_threads();
-    timed(m.phase_times, Phase::start_up, [&] { start_up(m); });
+    // What the cores do while the run starts up tells how many of them
+    // other work leaves to its threads.
+    const CoreUse cores_at_start = core_use_now();
+    timed(m.phase_times, Phase::start_up, [&] {
+        start_up(m);
+        choose_run_threads(m, cores_at_start);
+    });
     m.ndays_real = 1.0f;
     day_loop(m);
     timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });

@@ -28,6 +28,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "water/water.h"
@@ -745,13 +746,11 @@ void update_depths(Model& m, float dt, float elapsed, int lo, int hi) {
     }
 }
 
+#ifdef _OPENMP
 // Threads of the routing sub-steps: no more than leave every thread a
 // share of links worth the three waits of a sub-step.
-constexpr int kLinksPerThread = 64;
+int routing_threads(const Model& m) { return pass_threads(m.threads, m.nreachcon, kRoutingLinks); }
 
-int routing_threads(const Model& m) { return std::min(m.threads, std::max(m.nreachcon / kLinksPerThread, 1)); }
-
-#ifdef _OPENMP
 // Elements lo..hi split into n blocks as even as may be: block t.
 struct Block {
     int lo, hi;
@@ -790,9 +789,14 @@ void substeps_on_threads(Model& m) {
     routing_work_type& w = m.routing;
     bool too_short = false;
     int used = 1;
+    TeamBarrier meet(routing_threads(m));
 #pragma omp parallel num_threads(routing_threads(m))
     {
         const int n = omp_get_num_threads(), t = omp_get_thread_num();
+        // The runtime may give fewer threads than asked for: the team that
+        // meets is the one that runs.
+#pragma omp single
+        meet.reset(n);
         const Block links = block_of(1, m.nreachcon, t, n), reaches = block_of(1, m.nreach, t, n);
         const Block plain = plain_block(w, t, n);
         float elapsed = w.elapsed;
@@ -804,7 +808,7 @@ void substeps_on_threads(Model& m) {
                 start_limits(w.limits(n), m.dt_max);
                 boundary_limits(m, w.limits(n));
             }
-#pragma omp barrier
+            meet.wait();
             routing_limits_type lim;
             start_limits(lim, m.dt_max);
             for (int k = 0; k <= n; ++k) merge_limits(lim, w.limits(k));
@@ -822,7 +826,7 @@ void substeps_on_threads(Model& m) {
                 structures_and_their_links(m, dt);
             }
             plain_link_flows(m, dt, plain.lo, plain.hi);
-#pragma omp barrier
+            meet.wait();
             update_depths(m, dt, elapsed, reaches.lo, reaches.hi);
             elapsed += dt;
             if (t == 0) {
@@ -831,7 +835,7 @@ void substeps_on_threads(Model& m) {
                 w.run_substeps += 1;
             }
             if (!(elapsed < m.dt_seconds)) break;
-#pragma omp barrier
+            meet.wait();
         }
     }
     if (too_short) {
