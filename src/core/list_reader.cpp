@@ -52,47 +52,53 @@ std::string value_name(const Field& f, std::size_t index) {
     return s;
 }
 
+// A number beyond what its target holds: overflow is out of range, while
+// underflow reads as a tiny number or 0.
+template <class T, class Convert>
+NumberFault read_floating(std::string_view s, T& out, Convert convert) {
+    char buf[128];
+    if (!normalise_real(s, buf, sizeof buf)) return NumberFault::not_a_number;
+    errno = 0;
+    const T v = convert(buf);
+    if (errno == ERANGE && std::isinf(v)) return NumberFault::out_of_range;
+    out = v;
+    return NumberFault::none;
+}
+
 }  // namespace
 
-bool parse_int(std::string_view s, int& out) {
+NumberFault read_int(std::string_view s, int& out) {
     std::size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         neg = s[i] == '-';
         ++i;
     }
-    if (i == s.size()) return false;
+    if (i == s.size()) return NumberFault::not_a_number;
     long long v = 0;
+    bool too_large = false;
     for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL) return false;
+        if (s[i] < '0' || s[i] > '9') return NumberFault::not_a_number;
+        if (!too_large) v = v * 10 + (s[i] - '0');
+        too_large = too_large || v > 2147483648LL;
     }
     if (neg) v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
+    if (too_large || v > 2147483647LL || v < -2147483648LL) return NumberFault::out_of_range;
     out = static_cast<int>(v);
-    return true;
+    return NumberFault::none;
 }
 
-bool parse_real(std::string_view s, float& out) {
-    char buf[128];
-    if (!normalise_real(s, buf, sizeof buf)) return false;
-    errno = 0;
-    float v = std::strtof(buf, nullptr);
-    if (errno == ERANGE && std::isinf(v)) return false;  // overflow; underflow reads as tiny or 0
-    out = v;
-    return true;
+NumberFault read_real(std::string_view s, float& out) {
+    return read_floating(s, out, [](const char* b) { return std::strtof(b, nullptr); });
 }
 
-bool parse_double(std::string_view s, double& out) {
-    char buf[128];
-    if (!normalise_real(s, buf, sizeof buf)) return false;
-    errno = 0;
-    double v = std::strtod(buf, nullptr);
-    if (errno == ERANGE && std::isinf(v)) return false;
-    out = v;
-    return true;
+NumberFault read_double(std::string_view s, double& out) {
+    return read_floating(s, out, [](const char* b) { return std::strtod(b, nullptr); });
 }
+
+bool parse_int(std::string_view s, int& out) { return read_int(s, out) == NumberFault::none; }
+bool parse_real(std::string_view s, float& out) { return read_real(s, out) == NumberFault::none; }
+bool parse_double(std::string_view s, double& out) { return read_double(s, out) == NumberFault::none; }
 
 ListReader::ListReader() = default;
 ListReader::ListReader(ListReader&&) noexcept = default;
@@ -147,8 +153,21 @@ bool ListReader::next_line(std::string& line) {
         return false;
     }
     ++line_no_;
-    if (line_no_ == 1 && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    // Text saved in a form the reader does not take is told as such, not
+    // as the values it seems to hold.
+    auto refuse = [&](const std::string& what) { throw InputError(location(name_, line_no_, 0) + ": " + what); };
+    const bool first = line_no_ == 1;
+    if (first && line.size() >= 2 && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0))
+        refuse("the file is saved as UTF-16 text (it begins with a UTF-16 byte-order mark); save it as plain "
+               "text (ASCII or UTF-8)");
+    if (first && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.find('\0') != std::string::npos)
+        refuse("the line holds NUL bytes: the file is saved as UTF-16 text or is no text file; save it as plain "
+               "text (ASCII or UTF-8)");
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\r') != std::string::npos)
+        refuse("the line holds a carriage return (CR) inside it: the file's lines end in CR alone, as some older "
+               "programs save them; save it with LF or CRLF line ends");
     return true;
 }
 
@@ -279,6 +298,7 @@ void ListReader::tokenize(const std::string& line) {
         if (c == '\'' || c == '"') {
             t.quoted = true;
             const char q = c;
+            const std::size_t start = i;
             ++i;
             while (i < n) {
                 if (line[i] == q) {
@@ -292,6 +312,7 @@ void ListReader::tokenize(const std::string& line) {
                 }
                 t.text += line[i++];
             }
+            t.raw.assign(line, start, i - start);
             tokens_.push_back(std::move(t));
         } else {
             std::size_t start = i;
@@ -308,25 +329,32 @@ void ListReader::tokenize(const std::string& line) {
 }
 
 void ListReader::assign(const Field& f, const Token& t, std::size_t index) const {
+    // A number target takes an unquoted number that it can hold. A quoted
+    // field is shown as written, quotes included.
+    auto number = [&](NumberFault fault, const char* kind, const char* range) {
+        if (!t.quoted && fault == NumberFault::none) return;
+        const std::string name = value_name(f, index);
+        if (t.quoted) fail(name + " must be " + kind + ", found " + t.raw + ": numbers are not quoted");
+        if (fault == NumberFault::out_of_range)
+            fail(name + " is out of range for its column, found '" + t.text + "' (" + range + ")");
+        fail(name + " must be " + kind + ", found '" + t.text + "'");
+    };
     switch (f.kind()) {
         case Field::Kind::Int: {
             int v = 0;
-            if (t.quoted || !parse_int(t.text, v))
-                fail(value_name(f, index) + " must be an integer, found '" + t.text + "'");
+            number(read_int(t.text, v), "an integer", "the column holds whole numbers from -2147483648 to 2147483647");
             *static_cast<int*>(f.target()) = v;
             break;
         }
         case Field::Kind::Real: {
             float v = 0.0f;
-            if (t.quoted || !parse_real(t.text, v))
-                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            number(read_real(t.text, v), "a number", "the column holds numbers up to 3.4e+38 in size");
             *static_cast<float*>(f.target()) = v;
             break;
         }
         case Field::Kind::Double: {
             double v = 0.0;
-            if (t.quoted || !parse_double(t.text, v))
-                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            number(read_double(t.text, v), "a number", "the column holds numbers up to 1.8e+308 in size");
             *static_cast<double*>(f.target()) = v;
             break;
         }
@@ -340,7 +368,9 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
             std::string_view s = t.text;
             if (!s.empty() && s.front() == '.') s.remove_prefix(1);
             char c = s.empty() ? '\0' : s.front();
-            if (t.quoted || (c != 'T' && c != 't' && c != 'F' && c != 'f'))
+            if (t.quoted)
+                fail(value_name(f, index) + " must be a logical (T or F), found " + t.raw + ": logicals are not quoted");
+            if (c != 'T' && c != 't' && c != 'F' && c != 'f')
                 fail(value_name(f, index) + " must be a logical (T or F), found '" + t.text + "'");
             *static_cast<bool*>(f.target()) = (c == 'T' || c == 't');
             break;

@@ -404,9 +404,9 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
         {"an infinite groundwater head", [](Lines& l) { set_item(l[1], 10, "inf"); },
          "line 2: value 10 (gwhgt) must be a number, found 'inf'"},
         {"a head beyond the double range", [](Lines& l) { set_item(l[1], 10, "1e400"); },
-         "line 2: value 10 (gwhgt) must be a number, found '1e400'"},
+         "line 2: value 10 (gwhgt) is out of range for its column, found '1e400'"},
         {"a reservoir depth beyond the float range", [](Lines& l) { set_item(l[kSecondRes - 1], 1, "1e39"); },
-         "line 23: value 1 (depth) must be a number, found '1e39'"},
+         "line 23: value 1 (depth) is out of range for its column, found '1e39'"},
     };
     for (const auto& c : cases) {
         Lines l = lines;
