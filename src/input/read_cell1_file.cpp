@@ -170,7 +170,6 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
 // cell).
 void check_cell_values(const Model& m, const std::string& table, const Array2<long>& first,
                        const Array2<long>& last) {
-    const std::string grid = project_file(m, "TavoGrid.csv");
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& cp = m.cell_par(i, j);
@@ -188,9 +187,6 @@ void check_cell_values(const Model& m, const std::string& table, const Array2<lo
             auto fail = [&](int column, const char* what, float value, const char* rule) {
                 fail_at("column " + std::to_string(column), what, value, rule);
             };
-            if (!(cp.area > 0.0f))
-                throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
-                                 "must be greater than 0, found " + shortest(cp.area));
             // A share above 1 would make negative pervious fluxes: more
             // runoff than rain and negative evaporation.
             if (!(cp.fimp >= 0.0f && cp.fimp <= 1.0f))

@@ -354,7 +354,6 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         std::string message;  // empty when the value is accepted
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
-    const std::string grid = "TavoGrid.csv: cell (2, 1): the area (after any area adjustment) must be greater than 0";
     const Check checks[] = {
         {"zero upper zone", [](auto& v, auto&) { v[1] = 0; },
          at + "column 11 (upper-zone nominal storage uz_nominal) must be greater than 0, found 0.0"},
@@ -387,9 +386,7 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
         {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
          at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
-        {"zero area", [](auto&, const test::CellRef& c) { c.cp.area = 0; }, grid + ", found 0.0"},
-        {"negative area", [](auto&, const test::CellRef& c) { c.cp.area = -5; }, grid + ", found -5.0"},
-        {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.area = 0; c.cp.active = false; }, ""},
+        {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.active = false; }, ""},
     };
     for (const Check& k : checks) {
         Model mm{tavo_behaviours(), out};
