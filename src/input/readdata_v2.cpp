@@ -77,8 +77,8 @@ void read_parameter_record(Model& m) {
     r.read(fields);
     expect_table_end(r, 1, "the parameter record");
     // The run name starts the names of the budget files in output/.
-    if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
-        r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);
+    if (const std::string fault = output_name_fault(m.run_name, 0); !fault.empty())
+        r.fail("the run name '" + m.run_name + "', which names the budget files, " + fault);
     // The grid spacing is the length of every cell face of the aquifer.
     if (!(m.cell_size > 0.0f))
         r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));

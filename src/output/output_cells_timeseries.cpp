@@ -245,7 +245,7 @@ void read_cell_output(Model& m) {
     // previous record's value.
     int i = 0, j = 0, echoed = 0;
     std::string label;
-    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), text(label, 120).named("label"),
+    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), text(label, 0).named("label"),
                                        Field(echoed)};
     auto allocate = [&](int n) {
         m.num_cell_output = n;
@@ -255,10 +255,17 @@ void read_cell_output(Model& m) {
     read_counted_table(m, r, table::output_cells, "num_cell_output = ", fields, allocate, [&](int n) {
         say(m, ListLine() << i << j << label << echoed);
         // The label names files inside the output folder, never a path.
-        if (const std::string fault = file_name_fault(label); !fault.empty())
-            r.fail("the label '" + label + "' must not hold " + fault);
+        if (const std::string fault = output_name_fault(label, kOutputLabelLength); !fault.empty())
+            r.fail("the label '" + label + "' " + fault);
         check_listed_cell(m, r, i, j);
         const cell_par_type& cp = m.cell_par(i, j);
+        // A cell left out of the run keeps its start values and gains no
+        // flux: its files would hold nothing but those.
+        if (!cp.active)
+            say(m, "warning: " + ListReader::location(r.name(), r.record_line(), 0) + ": output cell " +
+                       cell_text(i, j) + " is excluded from the simulation (line " +
+                       std::to_string(m.cell_listed(i, j)) + " of " + project_file(m, table::grid.name) +
+                       "): its files will hold zeros");
         output_cell_type& o = m.output_cells(n);
         o.i = i;
         o.j = j;
