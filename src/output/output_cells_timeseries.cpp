@@ -110,6 +110,18 @@ void land_state(const CellView& c, Values& v) {
     v.add(cp.area);
 }
 
+// The head, the ground and the bottom of the soil zone (the land surface
+// less the soil water spread over the aquifer's porosity). A soil that
+// holds no water, as a cell left out of the run, reaches the surface
+// whatever its porosity.
+void aquifer_levels(const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
+    v.add(cs.gwhgt);
+    v.add(cp.elev);
+    const float soil_water = cs.uzs + cs.lzs;
+    v.add(soil_water == 0.0f ? cp.elev : cp.elev - soil_water / (kInchesPerFoot * cp.porosity));
+}
+
 // Water surface, ground, bottom and depth of the canal.
 void canal_state(const CellView& c, Values& v) {
     const auto& [cp, cs, cd, ci] = c;
@@ -143,9 +155,7 @@ void day_values(int kind, const CellView& c, Values& v) {
             break;
         case gw_basic:
         case gw_advanced:
-            v.add(cs.gwhgt);
-            v.add(cp.elev);
-            v.add(cp.elev - (cs.uzs + cs.lzs) / (kInchesPerFoot * cp.porosity));  // bottom of the soil zone
+            aquifer_levels(c, v);
             v.add(cd.percolation / static_cast<double>(kInchesPerFoot));
             v.add(cd.gw_et);
             v.add(cd.GW_fluxin / static_cast<double>(cp.area));
@@ -209,8 +219,8 @@ void initial_values(int kind, const CellView& c, Values& v) {
             break;
         case gw_basic:
         case gw_advanced:
-            v.add(cs.gwhgt);
-            v.zeros(16);
+            aquifer_levels(c, v);
+            v.zeros(14);
             v.add(cp.area);
             v.zeros(nwq);
             break;
