@@ -26,6 +26,34 @@ inline constexpr int kExitInternalError = 4;
 // An output file could not be created or written.
 inline constexpr int kExitOutputError = 5;
 
+// What each exit status means, in the words the program's usage text and
+// the README's table give it.
+struct ExitStatusMeaning {
+    int status;
+    const char* meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
+    {kExitNormal,
+     "the run ended normally (at the end date, or where the evaporation or rainfall series ends at a day boundary, "
+     "which the console names)"},
+    {kExitNoDaySimulated,
+     "a forcing series holds no record on or after the start date: no day was simulated (the budgets and the "
+     "hot-start file of the start state are still written)"},
+    {kExitInputError,
+     "input error: a missing or unreadable file, or a value that makes no sense (a forcing record short of values, "
+     "a missing or repeated day, negative rain, an impervious fraction above 1, ...); the message names the file, "
+     "the line and what was expected"},
+    {kExitModelStop,
+     "a model check stopped the run (a closed flow path, an active cell without a rain gauge, an unstable reach "
+     "network, a land storage that is no longer a finite number at the end of a day, a depth, flow, volume or "
+     "concentration of a reach, link, boundary, reservoir layer or canal that is no longer a finite number at the "
+     "end of a step, ...); the message names what, the quantity and when"},
+    {kExitInternalError, "internal error, or the machine ran out of memory"},
+    {kExitOutputError,
+     "an output file could not be created or written (the message names it and the reason, such as a missing "
+     "output folder)"},
+};
+
 class RunError : public std::runtime_error {
 public:
     RunError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}
