@@ -353,6 +353,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     struct Case {
         const char* file;
         std::function<void(const test::TempDir&)> change;
+        int status = 2;
     };
     // Value n of line k becomes v.
     auto value = [](const char* file, std::size_t k, int n, std::string v) {
@@ -379,8 +380,25 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                                     std::string(solar ? file : "-999") + "','" + (solar ? "-999" : file) + "'\n");
                     }};
     };
+    // The whole text of a file becomes what `f` makes of it.
+    auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f) {
+        return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }};
+    };
     const Case cases[] = {
         value("modelparams.csv", 1, 3, "0"),
+        // Numbers too large for their column, quoted numbers, files saved
+        // with CR line ends or as UTF-16.
+        value("CellData_1.csv", 1, 12, "1e300"),
+        value("reaches.csv", 1, 3, "'1000.0'"),
+        rewrite("transport.csv", test::with_cr_line_ends),
+        rewrite("structures_Weirs.csv", test::as_utf16),
+        // A grid table with a cell listed twice, or with no cell.
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t + t.substr(t.find('\n') + 1); }),
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); }),
+        value("TavoGrid.csv", 1, 23, "0"),
+        {"RFmap_index.csv", value("RFmap_index.csv", 2, 3, "0").change, 3},
+        value("modelparams.csv", 1, 1, "''"),
+        value("outputcontrol_grid.csv", 1, 3, std::string(121, 'u')),
         value("TavoGrid.csv", 1, 2, "x"),
         value("area_adjustments.csv", 1, 2, "x"),
         value("flowlines.csv", 1, 5, "x"),
@@ -428,7 +446,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
         c.change(d);
         auto r = test::run_command(command, d.path());
-        EXPECT_EQ(r.status, 2) << c.file << "\n" << r.out;
+        EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.file)) << r.out;
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
@@ -481,6 +499,100 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
     }
+}
+
+// Messages that point at the fault: a number too large for its column and
+// a quoted number are told as such, a file saved with CR line ends or as
+// UTF-16 is recognised, a grid table without cells or listing one twice is
+// named itself, and the area and rain-gauge checks name the file and line.
+TEST_P(ExampleRun, MessagesPointAtTheFault) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<std::string(const std::string&)> change;
+        int status;
+        std::string message;
+    };
+    // Value n of the first record (line 2) becomes v.
+    auto first_record = [](int n, const std::string& v) {
+        return [=](const std::string& t) {
+            std::vector<std::string> l = lines_of(t);
+            set_value(l.at(1), n, v);
+            std::string text;
+            for (const std::string& x : l) text += x + "\n";
+            return text;
+        };
+    };
+    const Case cases[] = {
+        {"1e300 in a real column", "CellData_1.csv", first_record(21, "1e300"), 2,
+         "./CellData_1.csv line 2: value 21 is out of range for its column, found '1e300' (the column holds numbers "
+         "up to 3.4e+38 in size)"},
+        {"a quoted number", "reaches.csv", first_record(3, "'1000.0'"), 2,
+         "./reaches.csv line 2: value 3 must be a number, found '1000.0': numbers are not quoted"},
+        {"CR line ends", "transport.csv", test::with_cr_line_ends, 2,
+         "./transport.csv line 1: the line holds a carriage return (CR) inside it: the file's lines end in CR alone"},
+        {"UTF-16", "structures_Weirs.csv", test::as_utf16, 2,
+         "./structures_Weirs.csv line 1: the file is saved as UTF-16 text (it begins with a UTF-16 byte-order mark)"},
+        {"a cell listed twice", "TavoGrid.csv",
+         [](const std::string& t) { return t + t.substr(t.find('\n') + 1, t.find('\n', t.find('\n') + 1) - t.find('\n')); },
+         2, "is listed again (first on line 2); list each cell once"},
+        {"no cell", "TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); }, 2,
+         "./TavoGrid.csv: the table holds no cell record after its header"},
+        {"an area of 0", "TavoGrid.csv", first_record(23, "0"), 2,
+         "./TavoGrid.csv line 2: cell (1, 2): column 23 (area) must be greater than 0 for a simulated cell, found "
+         "0.0"},
+        {"a simulated cell without a rain gauge", "RFmap_index.csv",
+         [](const std::string& t) {
+             std::string s = t;
+             s.replace(s.find("\n1,2,1\n"), 7, "\n1,2,0\n");
+             return s;
+         },
+         3, "./RFmap_index.csv line 3: cell (1, 2) is simulated and has no rain gauge (gauge 0); give it one of gauges 1 "
+            "to 2"},
+        {"an empty run name", "modelparams.csv", first_record(1, "''"), 2,
+         "/modelparams.csv line 2: the run name '', which names the budget files, is empty"},
+        {"a label of 121 characters", "outputcontrol_grid.csv", first_record(3, std::string(121, 'u')), 2,
+         "./outputcontrol_grid.csv line 2: the label '" + std::string(121, 'u') +
+             "' has 121 characters, more than the 120 a name may have"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        d.write(c.file, c.change(d.read(c.file)));
+        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
+    }
+}
+
+// Every warning the console prints begins with "warning: ", whichever
+// routine prints it: a run of the example made to draw several (a transport
+// option of the wrong case, an unknown feature text and a land-use code
+// beyond the groups, an excluded output cell).
+TEST_P(ExampleRun, WarningsBeginWithWarning) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "modelparams.csv", [](std::vector<std::string>& l) {
+        set_value(l[1], 4, "'basic'");
+        set_value(l[1], 6, "'12/26/1999'");
+    });
+    edit(d, "TavoGrid.csv", [](std::vector<std::string>& l) { set_value(l[line_starting(l, "'C0102'")], 13, "950"); });
+    edit(d, "CellData_1.csv", [](std::vector<std::string>& l) { set_value(l[line_starting(l, "1,5,")], 8, "'Lake'"); });
+    edit(d, "outputcontrol_grid.csv", [](std::vector<std::string>& l) { l.push_back("1,5,'excluded',9"); });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    int warnings = 0;
+    for (const std::string& line : lines_of(r.out)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("warning") == std::string::npos) continue;
+        ++warnings;
+        EXPECT_EQ(line.rfind(" warning: ", 0), 0u) << line;
+    }
+    for (const char* what : {"the transport option 'basic'", "the unknown feature text 'Lake'",
+                             "output cell (1, 5) is excluded", "land-use code 950 of cell (1, 2)"})
+        EXPECT_THAT(r.out, HasSubstr(what));
+    EXPECT_GE(warnings, 4);
 }
 
 // Names that become part of output file names: one that would put a file
