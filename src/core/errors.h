@@ -13,9 +13,10 @@ namespace tavo {
 
 // Exit statuses; each has one meaning (the README lists them).
 inline constexpr int kExitNormal = 0;
-// A forcing series ended before the start date: no day was simulated (the
-// budgets and the hot-start file of the start state are still written).
-inline constexpr int kExitNoDaySimulated = 1;
+// Status 1 is not used: it once meant that a forcing series ended before the
+// start date and no day was simulated, which is now bad input (status 2),
+// found before any output is touched. It stays free so that a script that
+// tests for it cannot mistake another ending for it.
 // Bad or missing input.
 inline constexpr int kExitInputError = 2;
 // A model check stopped the run (a closed flow path, an unstable network, a
@@ -36,13 +37,14 @@ inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
     {kExitNormal,
      "the run ended normally (at the end date, or where the evaporation or rainfall series ends at a day boundary, "
      "which the console names)"},
-    {kExitNoDaySimulated,
-     "a forcing series holds no record on or after the start date: no day was simulated (the budgets and the "
-     "hot-start file of the start state are still written)"},
+    {1,
+     "not used: it meant that a forcing series held no record on or after the start date, which is now an input "
+     "error (status 2) found before any output is touched; the number stays free so that no script mistakes "
+     "another ending for it"},
     {kExitInputError,
      "input error: a missing or unreadable file, or a value that makes no sense (a forcing record short of values, "
-     "a missing or repeated day, negative rain, an impervious fraction above 1, ...); the message names the file, "
-     "the line and what was expected"},
+     "a missing or repeated day, negative rain, an impervious fraction above 1, a series that holds no day of the "
+     "run, an end date before the start date, ...); the message names the file, the line and what was expected"},
     {kExitModelStop,
      "a model check stopped the run (a closed flow path, an active cell without a rain gauge, an unstable reach "
      "network, a land storage that is no longer a finite number at the end of a day, a depth, flow, volume or "

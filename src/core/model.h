@@ -225,17 +225,20 @@ struct Model {
     std::string rain_file;
     // The open point-source series, by the unit handed out for each.
     std::map<int, ListReader> input_series;
-    // A series ended before reaching the start date: the run simulates no
-    // day and ends with a non-zero status.
-    bool series_ended_before_start = false;
     // Julian day number of the first day of the run: that of the first
     // evaporation record on or after the start date.
     int first_day_jd = 0;
+    // Julian day number of the last day the run simulates: the end date, or
+    // the last whole day of the evaporation and rainfall series when they
+    // end before it (every series is read through to it at start-up).
+    int last_day_jd = 0;
 
     float evap = 0.0f;  // the day's evaporation, inches
     int jd = 0;         // Julian day number of the current day (0 before the first)
-    // Rainfall date minus evaporation date, fixed on the first simulated day.
-    int rain_date_offset = 0;
+    // Julian day numbers of the last solar radiation and air temperature
+    // records read (0 before the first): each must be the day after.
+    int solar_jd = 0;
+    int temp_jd = 0;
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 

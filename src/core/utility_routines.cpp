@@ -73,7 +73,23 @@ std::string date_text_of(int year, int month, int day) {
     return s;
 }
 
+std::string date_of(int year, int month, int day) {
+    std::string s = date_text_of(year, month, day);
+    s.pop_back();
+    return s;
+}
+
+std::string date_of_jd(int jd) {
+    int y = 0, mo = 0, d = 0;
+    jd_to_cal(jd, y, mo, d);
+    return date_of(y, mo, d);
+}
+
 void idatef(Model& m, int year, int month, int day) { m.date_text = date_text_of(year, month, day); }
+
+float step_hour(const Model& m, int h, int s) {
+    return static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
+}
 
 int getvalue(char c) { return (c >= '1' && c <= '9') ? c - '0' : 0; }
 

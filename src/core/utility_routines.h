@@ -30,8 +30,13 @@ void check_record_date(const ListReader& r, int year, int month, int day, const 
 
 // "MM/DD/YYYY " for the date.
 std::string date_text_of(int year, int month, int day);
+// "MM/DD/YYYY" for messages: the date, and the date of a Julian day number.
+std::string date_of(int year, int month, int day);
+std::string date_of_jd(int jd);
 // Sets m.date_text.
 void idatef(Model& m, int year, int month, int day);
+// The hour of the day at which sub-step s of hour h (both from 1) starts.
+float step_hour(const Model& m, int h, int s);
 
 // Parses "m/d/yyyy"-style start and end texts. Month and day keep their old
 // values when the slashes are not where a one- or two-digit month and day

@@ -86,6 +86,11 @@ void read_parameter_record(Model& m) {
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);
     check_date(r, "end date", m.end_date, m.end_year, m.end_month, m.end_day);
+    // The run simulates the days from the start date to the end date, both
+    // included: an end before the start leaves no day to simulate.
+    if (cal_to_jd(m.end_year, m.end_month, m.end_day) < cal_to_jd(m.start_year, m.start_month, m.start_day))
+        r.fail("the end date " + date_of(m.end_year, m.end_month, m.end_day) + " is before the start date " +
+               date_of(m.start_year, m.start_month, m.start_day) + ": the run would simulate no day");
 }
 
 void read_data(Model& m) {

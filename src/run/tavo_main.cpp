@@ -12,6 +12,7 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/parallel.h"
+#include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -21,12 +22,6 @@
 #include "water/water.h"
 
 namespace tavo {
-
-namespace {
-
-constexpr int kMaxDays = 36500;
-
-}  // namespace
 
 void start_up(Model& m) {
     read_start_up_inputs(m);
@@ -39,7 +34,7 @@ void start_up(Model& m) {
 void read_start_up_inputs(Model& m) {
     write_banner(m);
     read_data(m);
-    // The daily series are positioned, and the first record of each is
+    // The daily series are positioned, and every record of the run's days
     // checked, before any output is written.
     scrollinput_evap(m);
     scrollinput_rain(m);
@@ -63,7 +58,7 @@ void read_start_up_inputs(Model& m) {
         if (m.daily_solar) scrollinput_solar(m);
         if (m.daily_temperature) scrollinput_temperature(m);
     }
-    check_first_forcing_day(m);
+    check_series_through_run(m);
     check_continued_outputs(m);
 }
 
@@ -175,7 +170,7 @@ int run(Model& m, int argc, const char* const* argv) {
     m.ndays_real = 1.0f;
     day_loop(m);
     timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });
-    return m.series_ended_before_start ? kExitNoDaySimulated : kExitNormal;
+    return kExitNormal;
 }
 
 }  // namespace
@@ -205,7 +200,7 @@ int run_guarded(Model& m, const std::function<int()>& body) {
         close_run_outputs(m);
     } catch (const OutputError& e) {
         report(e.what());
-        if (status == kExitNormal || status == kExitNoDaySimulated) status = e.status();
+        if (status == kExitNormal) status = e.status();
     }
     m.console->flush();
     return status;

@@ -26,7 +26,7 @@ namespace {
 constexpr double kHours = kHoursPerDay;
 
 std::string record_text(int year, int month, int day, float hour) {
-    return std::string(rtrim(date_text_of(year, month, day))) + " hour " + shortest(hour);
+    return date_of(year, month, day) + " hour " + shortest(hour);
 }
 
 void set_slot(trans_type& t, int slot, const LevelRecord& r) {

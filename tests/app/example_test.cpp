@@ -199,37 +199,6 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_GT(value(canal[2], 6) + value(canal[2], 7), 0.0);                // lateral flow
 }
 
-// The example with other run dates: a start after the end is a run of no
-// days that ends normally; series that end before the start date leave
-// nothing to simulate, which is an error, but the run still ends properly.
-TEST_P(ExampleRun, RunsWithoutDays) {
-    struct {
-        const char* start;
-        const char* end;
-        int status;
-        const char* message;
-    } cases[] = {
-        {"03/06/2000", "03/05/2000", 0, nullptr},
-        {"01/01/2001", "01/31/2001", 1, " start date is after last record in evaportaion file\n"},
-    };
-    for (const auto& c : cases) {
-        test::TempDir d;
-        copy_example(d, GetParam());
-        d.write("modelparams.csv",
-                "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-                "'basin','Bundled example basin',500.0,'Basic','" +
-                    std::string(c.start) + "','" + c.end + "','evap.csv','-999','-999'\n");
-        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-        EXPECT_EQ(r.status, c.status) << c.start << "\n" << r.out;
-        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.start;
-        if (c.message) {
-            EXPECT_THAT(r.out, HasSubstr(c.message));
-        }
-        EXPECT_EQ(d.read("check_stage_and_conc.csv"), "");
-        EXPECT_EQ(lines_of(d.read("output/CHK_irrigationflows.csv")).size(), 1u);
-    }
-}
-
 // Without its output folder the run cannot write its files: that is not an
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
@@ -344,6 +313,60 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     EXPECT_EQ(outputs_of(d), before);
 }
 
+// Where a series of the example holds its records of a day: the first line
+// of the day (month mo, day d of 2000) and the lines a day holds.
+std::string day_prefix(const std::string& file, int mo, int d) {
+    char text[32];
+    if (file == "ps_effluent.csv")
+        std::snprintf(text, sizeof text, "%02d/%02d/2000,", mo, d);
+    else if (file == "rainfall.csv")
+        std::snprintf(text, sizeof text, "2000,%d,%d,1,", mo, d);
+    else
+        std::snprintf(text, sizeof text, "2000,%d,%d,", mo, d);
+    return text;
+}
+int lines_a_day(const std::string& file) { return file == "rainfall.csv" ? 24 : 1; }
+
+// Faults in a daily series on 01/20/2000, weeks into the run: value n of
+// the day's first line becomes v; the day is left out, given twice or
+// swapped with the next; or the series ends after it (rainfall: after 10
+// of its hours).
+enum class SeriesFault { value, gap, repeat, swap, end };
+void make_series_fault(std::vector<std::string>& l, const std::string& file, SeriesFault f, int n = 0,
+                       const std::string& v = {}) {
+    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 20)));
+    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 21)));
+    const auto per_day = lines_a_day(file);
+    switch (f) {
+        case SeriesFault::value: set_value(l[static_cast<std::size_t>(k)], n, v); break;
+        case SeriesFault::gap: l.erase(l.begin() + k, l.begin() + next); break;
+        case SeriesFault::repeat: {
+            const std::vector<std::string> day(l.begin() + k, l.begin() + next);
+            l.insert(l.begin() + next, day.begin(), day.end());
+            break;
+        }
+        case SeriesFault::swap: std::rotate(l.begin() + k, l.begin() + next, l.begin() + next + per_day); break;
+        case SeriesFault::end: l.resize(static_cast<std::size_t>(per_day == 24 ? k + 10 : next)); break;
+    }
+}
+
+// The example as an advanced run whose daily solar radiation (or air
+// temperature) series is `file`, 300 langleys (20 deg C) a day from
+// 12/20/1999 to 03/18/2000.
+void advanced_with_series(const test::TempDir& d, const std::string& file, bool solar) {
+    std::string text = "Year,Month,Day,Value\n";
+    for (int jd = cal_to_jd(1999, 12, 20); jd <= cal_to_jd(2000, 3, 18); ++jd) {
+        int y = 0, mo = 0, day = 0;
+        jd_to_cal(jd, y, mo, day);
+        text += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + (solar ? ",300\n" : ",20\n");
+    }
+    d.write(file, text);
+    d.write("modelparams.csv",
+            "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+            "'basin','Bundled example basin',500.0,'Advanced: Single Layer','12/25/1999','03/05/2000','evap.csv','" +
+                (solar ? file : "-999") + "','" + (solar ? "-999" : file) + "'\n");
+}
+
 // Every kind of start-up error, in every table, list and series the run
 // reads (a bad value in each table, a missing series, a bad first record of
 // a series): the run ends before it opens any output, and the previous
@@ -353,17 +376,50 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     struct Case {
         const char* file;
         std::function<void(const test::TempDir&)> change;
+        std::string message = {};  // a part of the message, when given
         int status = 2;
     };
     // Value n of line k becomes v.
-    auto value = [](const char* file, std::size_t k, int n, std::string v) {
-        return Case{file, [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); }};
+    auto value = [](const char* file, std::size_t k, int n, std::string v, std::string message = {}) {
+        return Case{file,
+                    [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); },
+                    message};
     };
     // Value n of the line that starts with `prefix` becomes v.
-    auto record = [](const char* file, std::string prefix, int n, std::string v) {
-        return Case{file, [=](const test::TempDir& d) {
+    auto record = [](const char* file, std::string prefix, int n, std::string v, std::string message = {}) {
+        return Case{file,
+                    [=](const test::TempDir& d) {
                         edit(d, file, [&](Lines& l) { set_value(l[line_starting(l, prefix)], n, v); });
-                    }};
+                    },
+                    message};
+    };
+    // A fault on 01/20/2000 in a series (make_series_fault); the solar and
+    // temperature series, which the example does not have, are written for
+    // an advanced run. A left-out, repeated or swapped day is found by its
+    // date.
+    const bool beta = GetParam() == std::string(TAVO_BETA_EXE);
+    const char* reach_series = beta ? "ps_effluent_beta.csv" : "ps_effluent.csv";
+    auto series_fault = [](const char* file, SeriesFault f, int n = 0, std::string v = {}, std::string message = {}) {
+        if (message.empty())
+            message = f == SeriesFault::repeat ? "date found 01/20/2000, date expected 01/21/2000"
+                                               : "date found 01/21/2000, date expected 01/20/2000";
+        return Case{file,
+                    [=](const test::TempDir& d) {
+                        const std::string name = file;
+                        if (name == "solar.csv" || name == "temperature.csv")
+                            advanced_with_series(d, name, name == "solar.csv");
+                        edit(d, name, [&](Lines& l) { make_series_fault(l, name, f, n, v); });
+                    },
+                    message};
+    };
+    // The run's start and end dates.
+    auto dates = [](std::string start, std::string end) {
+        return [=](const test::TempDir& d) {
+            edit(d, "modelparams.csv", [&](Lines& l) {
+                l[1].replace(l[1].find("12/25/1999"), 10, start);
+                l[1].replace(l[1].find("03/05/2000"), 10, end);
+            });
+        };
     };
     auto missing = [](const char* file) {
         return Case{file, [=](const test::TempDir& d) { std::filesystem::remove(d.path() / file); }};
@@ -381,24 +437,43 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                     }};
     };
     // The whole text of a file becomes what `f` makes of it.
-    auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f) {
-        return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }};
+    auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f, std::string message) {
+        return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }, message};
     };
     const Case cases[] = {
         value("modelparams.csv", 1, 3, "0"),
         // Numbers too large for their column, quoted numbers, files saved
-        // with CR line ends or as UTF-16.
-        value("CellData_1.csv", 1, 12, "1e300"),
-        value("reaches.csv", 1, 3, "'1000.0'"),
-        rewrite("transport.csv", test::with_cr_line_ends),
-        rewrite("structures_Weirs.csv", test::as_utf16),
-        // A grid table with a cell listed twice, or with no cell.
-        rewrite("TavoGrid.csv", [](const std::string& t) { return t + t.substr(t.find('\n') + 1); }),
-        rewrite("TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); }),
-        value("TavoGrid.csv", 1, 23, "0"),
-        {"RFmap_index.csv", value("RFmap_index.csv", 2, 3, "0").change, 3},
-        value("modelparams.csv", 1, 1, "''"),
-        value("outputcontrol_grid.csv", 1, 3, std::string(121, 'u')),
+        // with CR line ends or as UTF-16: each told as what it is.
+        value("CellData_1.csv", 1, 12, "1e300",
+              "CellData_1.csv line 2: value 12 is out of range for its column, found '1e300' (the column holds "
+              "numbers up to 3.4e+38 in size)"),
+        value("reaches.csv", 1, 3, "'1000.0'",
+              "reaches.csv line 2: value 3 must be a number, found '1000.0': numbers are not quoted"),
+        rewrite("transport.csv", test::with_cr_line_ends,
+                "transport.csv line 1: the line holds a carriage return (CR) inside it: the file's lines end in CR "
+                "alone"),
+        rewrite("structures_Weirs.csv", test::as_utf16,
+                "structures_Weirs.csv line 1: the file is saved as UTF-16 text (it begins with a UTF-16 byte-order "
+                "mark)"),
+        // A grid table with every cell listed twice, or with no cell, is
+        // named itself; an area of 0 and a missing rain gauge name the line.
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t + t.substr(t.find('\n') + 1); },
+                "is listed again (first on line 2); list each cell once"),
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); },
+                "TavoGrid.csv: the table holds no cell record after its header"),
+        value("TavoGrid.csv", 1, 23, "0",
+              "TavoGrid.csv line 2: cell (1, 2): column 23 (area) must be greater than 0 for a simulated cell, found "
+              "0.0"),
+        {"RFmap_index.csv", value("RFmap_index.csv", 2, 3, "0").change,
+         "RFmap_index.csv line 3: cell (1, 2) is simulated and has no rain gauge (gauge 0); give it one of gauges 1 "
+         "to 2",
+         3},
+        // Names of output files: an empty run name, a label too long to keep.
+        value("modelparams.csv", 1, 1, "''", "modelparams.csv line 2: the run name '', which names the budget files, "
+                                             "is empty"),
+        value("outputcontrol_grid.csv", 1, 3, std::string(121, 'u'),
+              "outputcontrol_grid.csv line 2: the label '" + std::string(121, 'u') +
+                  "' has 121 characters, more than the 120 a name may have"),
         value("TavoGrid.csv", 1, 2, "x"),
         value("area_adjustments.csv", 1, 2, "x"),
         value("flowlines.csv", 1, 5, "x"),
@@ -434,6 +509,91 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         value("gate_outfall.csv", 1, 4, "x"),
         advanced_series("solar.csv", true),
         advanced_series("temperature.csv", false),
+        // Every series is read through at start-up: a fault weeks into the
+        // run, on 01/20/2000, ends it before it opens any output, in each
+        // series the run reads from day to day.
+        series_fault("evap.csv", SeriesFault::value, 4, "-1",
+                     "value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -1.0"),
+        series_fault("evap.csv", SeriesFault::gap),
+        series_fault("evap.csv", SeriesFault::repeat),
+        series_fault("evap.csv", SeriesFault::swap),
+        series_fault("rainfall.csv", SeriesFault::value, 6, "-1",
+                     "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found -1.0"),
+        series_fault("rainfall.csv", SeriesFault::gap),
+        series_fault("rainfall.csv", SeriesFault::repeat),
+        series_fault("rainfall.csv", SeriesFault::swap),
+        series_fault("rainfall.csv", SeriesFault::end, 0, "",
+                     "the file ends inside the day of 01/20/2000 after 10 of its 24 hourly records"),
+        series_fault("solar.csv", SeriesFault::value, 4, "-5",
+                     "value 4 (solar radiation) must not be negative, found -5.0"),
+        series_fault("solar.csv", SeriesFault::gap),
+        series_fault("solar.csv", SeriesFault::repeat),
+        series_fault("solar.csv", SeriesFault::swap),
+        series_fault("solar.csv", SeriesFault::end, 0, "", "unexpected end of file"),
+        series_fault("temperature.csv", SeriesFault::value, 4, "75",
+                     "value 4 (air temperature) must lie within -60.0 to 60.0 degrees Celsius, found 75.0"),
+        series_fault("temperature.csv", SeriesFault::gap),
+        series_fault("temperature.csv", SeriesFault::repeat),
+        series_fault("temperature.csv", SeriesFault::swap),
+        series_fault("temperature.csv", SeriesFault::end, 0, "", "unexpected end of file"),
+        series_fault("river_level.csv", SeriesFault::value, 5, "x", "value 5 (level) must be a number, found 'x'"),
+        series_fault("river_level.csv", SeriesFault::swap, 0, "",
+                     "the record of 01/20/2000 hour 0.0 is earlier than the record before it (01/21/2000 hour 0.0)"),
+        series_fault("river_level.csv", SeriesFault::end, 0, "",
+                     "the level series ends with its record of 01/20/2000 hour 0.0"),
+        series_fault(reach_series, SeriesFault::value, beta ? 5 : 4, "-1",
+                     "the concentration of constituent 1 must not be negative, found -1.0"),
+        series_fault(reach_series, SeriesFault::gap),
+        series_fault(reach_series, SeriesFault::repeat),
+        series_fault(reach_series, SeriesFault::swap),
+        series_fault(reach_series, SeriesFault::end, 0, "",
+                     "unexpected end of file; the record of 01/21/2000 was expected"),
+        series_fault("ps_cell_3_2.csv", SeriesFault::value, 4, "x", "value 4 (flow) must be a number, found 'x'"),
+        series_fault("ps_cell_3_2.csv", SeriesFault::gap),
+        series_fault("ps_cell_3_2.csv", SeriesFault::repeat),
+        series_fault("ps_cell_3_2.csv", SeriesFault::swap),
+        series_fault("ps_cell_3_2.csv", SeriesFault::end, 0, "",
+                     "unexpected end of file; the record of 01/21/2000 was expected"),
+        // Dates that do not fit the run.
+        {"modelparams.csv", dates("03/06/2000", "03/05/2000"),
+         "modelparams.csv line 2: the end date 03/05/2000 is before the start date 03/06/2000: the run would "
+         "simulate no day"},
+        {"evap.csv", dates("01/01/2001", "01/31/2001"),
+         "evap.csv line 101: the series ends with its record of 03/10/2000, before the start date 01/01/2001; it "
+         "holds no day of the run"},
+        {"evap.csv", [](const test::TempDir& d) { d.write("evap.csv", ""); },
+         "evap.csv: the series holds no record; it needs one for every day of the run"},
+        {"rainfall.csv", [](const test::TempDir& d) { edit(d, "rainfall.csv", [](Lines& l) { l.resize(1); }); },
+         "rainfall.csv: the series holds no record after its header line"},
+        {"rainfall.csv",
+         [](const test::TempDir& d) {
+             edit(d, "rainfall.csv", [](Lines& l) { l.erase(l.begin() + 1, l.begin() + line_starting(l, "1999,12,29,")); });
+         },
+         "rainfall.csv line 2: its first day on or after the start date 12/25/1999 is 12/29/1999, but the run's first "
+         "day, the first record of evap.csv on or after it, is 12/25/1999; each day's rain must be of that day"},
+        {"rainfall.csv",
+         [](const test::TempDir& d) { edit(d, "evap.csv", [](Lines& l) { l.erase(l.begin() + line_starting(l, "1999,12,25,")); }); },
+         "its first day on or after the start date 12/25/1999 is 12/25/1999, but the run's first day, the first "
+         "record of evap.csv on or after it, is 12/26/1999"},
+        record("evap.csv", "1999,12,5,", 3, "32", "the date 12/32/1999 (year, month, day in the first three values) is not a calendar date"),
+        record("rainfall.csv", "1999,12,5,3,", 3, "32", "the date 12/32/1999 (year, month, day in the first three values) is not a calendar date"),
+        {reach_series,
+         [=](const test::TempDir& d) {
+             edit(d, reach_series, [&](Lines& l) { l.resize(line_starting(l, beta ? "1999,12,24," : "12/24/1999,")); });
+         },
+         "the point-source series ends before the run's first day 12/25/1999"},
+        // A continued run must start on the day after the last one of the
+        // daily files it adds to: two days later would leave a gap.
+        {"modelparams.csv",
+         [](const test::TempDir& d) {
+             d.write("hotstart.txt", d.read("output/hotstart.txt"));
+             edit(d, "modelparams.csv", [](Lines& l) {
+                 l[1].replace(l[1].find("12/25/1999"), 10, "03/08/2000");
+                 l[1].replace(l[1].find("03/05/2000"), 10, "03/10/2000");
+             });
+         },
+         "the continued run would add its days to this file, whose last line is of 03/05/2000, but its first day "
+         "would be 03/08/2000; set the start date of modelparams.csv to 03/06/2000"},
     };
     const std::string command = std::string("'") + GetParam() + "' ./";
     auto kept = [](const test::TempDir& d) { return outputs_of(d); };
@@ -448,6 +608,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         auto r = test::run_command(command, d.path());
         EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.file)) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.file;
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
     }
@@ -497,70 +658,6 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
         edit(d, c.file, c.change);
         auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
-        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
-    }
-}
-
-// Messages that point at the fault: a number too large for its column and
-// a quoted number are told as such, a file saved with CR line ends or as
-// UTF-16 is recognised, a grid table without cells or listing one twice is
-// named itself, and the area and rain-gauge checks name the file and line.
-TEST_P(ExampleRun, MessagesPointAtTheFault) {
-    struct Case {
-        const char* what;
-        const char* file;
-        std::function<std::string(const std::string&)> change;
-        int status;
-        std::string message;
-    };
-    // Value n of the first record (line 2) becomes v.
-    auto first_record = [](int n, const std::string& v) {
-        return [=](const std::string& t) {
-            std::vector<std::string> l = lines_of(t);
-            set_value(l.at(1), n, v);
-            std::string text;
-            for (const std::string& x : l) text += x + "\n";
-            return text;
-        };
-    };
-    const Case cases[] = {
-        {"1e300 in a real column", "CellData_1.csv", first_record(21, "1e300"), 2,
-         "./CellData_1.csv line 2: value 21 is out of range for its column, found '1e300' (the column holds numbers "
-         "up to 3.4e+38 in size)"},
-        {"a quoted number", "reaches.csv", first_record(3, "'1000.0'"), 2,
-         "./reaches.csv line 2: value 3 must be a number, found '1000.0': numbers are not quoted"},
-        {"CR line ends", "transport.csv", test::with_cr_line_ends, 2,
-         "./transport.csv line 1: the line holds a carriage return (CR) inside it: the file's lines end in CR alone"},
-        {"UTF-16", "structures_Weirs.csv", test::as_utf16, 2,
-         "./structures_Weirs.csv line 1: the file is saved as UTF-16 text (it begins with a UTF-16 byte-order mark)"},
-        {"a cell listed twice", "TavoGrid.csv",
-         [](const std::string& t) { return t + t.substr(t.find('\n') + 1, t.find('\n', t.find('\n') + 1) - t.find('\n')); },
-         2, "is listed again (first on line 2); list each cell once"},
-        {"no cell", "TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); }, 2,
-         "./TavoGrid.csv: the table holds no cell record after its header"},
-        {"an area of 0", "TavoGrid.csv", first_record(23, "0"), 2,
-         "./TavoGrid.csv line 2: cell (1, 2): column 23 (area) must be greater than 0 for a simulated cell, found "
-         "0.0"},
-        {"a simulated cell without a rain gauge", "RFmap_index.csv",
-         [](const std::string& t) {
-             std::string s = t;
-             s.replace(s.find("\n1,2,1\n"), 7, "\n1,2,0\n");
-             return s;
-         },
-         3, "./RFmap_index.csv line 3: cell (1, 2) is simulated and has no rain gauge (gauge 0); give it one of gauges 1 "
-            "to 2"},
-        {"an empty run name", "modelparams.csv", first_record(1, "''"), 2,
-         "/modelparams.csv line 2: the run name '', which names the budget files, is empty"},
-        {"a label of 121 characters", "outputcontrol_grid.csv", first_record(3, std::string(121, 'u')), 2,
-         "./outputcontrol_grid.csv line 2: the label '" + std::string(121, 'u') +
-             "' has 121 characters, more than the 120 a name may have"},
-    };
-    for (const Case& c : cases) {
-        test::TempDir d;
-        copy_example(d, GetParam());
-        d.write(c.file, c.change(d.read(c.file)));
-        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
     }
 }
@@ -668,7 +765,8 @@ TEST_P(ExampleRun, DatesOutsideTheYearsOneTo9999EndTheRun) {
         {beta ? "ps_effluent_beta.csv" : "ps_effluent.csv", beta ? "1999,12,27," : "12/27/1999,",
          beta ? "2000000000,12,27,1.3675,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"
               : "12/27/2000000000,1.3675,0,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300",
-         "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
+         beta ? "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"
+              : "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
         {"ps_cell_3_2.csv", "1999,12,27,", "2000000000,12,27,0.0050,1.000,0.200,4.000,0.400,10.000",
          "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"},
     };
@@ -1029,7 +1127,7 @@ TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
     r = test::run_command(command, split.path());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/cell_upland.csv: the continued run would add its days to this file, whose "
-                                 "last line is of 03/05/2000, but its start date 01/30/2000 is not after it"));
+                                 "last line is of 03/05/2000, but its first day would be 01/30/2000"));
     EXPECT_EQ(outputs_of(split), before);
 }
 
@@ -1070,8 +1168,9 @@ TEST_P(ExampleRun, TheOutletReachFollowsTheRiverLevel) {
     }
 }
 
-// A level series that ends before the run does ends it as bad input on
-// the first step past its last record.
+// A level series that ends before the run does ends it as bad input at
+// start-up, naming its last line and the time of the run's last level,
+// half an hour into the day after the end date.
 TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
     test::TempDir d;
     copy_example(d, GetParam());
@@ -1079,9 +1178,8 @@ TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_THAT(r.out, HasSubstr("river_level.csv: the level series ends with its record of 02/01/2000 hour 0.0 "
-                                 "(line 64 is its last line), but the run needs a level at 02/01/2000 hour 0.5"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
-    EXPECT_EQ(r.out.find(" finished : 1/31/2000"), std::string::npos);
+                                 "(line 64 is its last line), but the run needs a level at 03/06/2000 hour 0.5"));
+    EXPECT_EQ(r.out.find(" finished :"), std::string::npos);
 }
 
 // The pond's weir lowered to 14 ft, a foot under its bed: the pond drains

@@ -204,10 +204,13 @@ TEST_F(StructureTables, FaultsEndTheRunNamingTableAndLine) {
         EXPECT_THAT(error(), HasSubstr(c.message)) << c.what;
         dir.write(c.table, "h\n");
     }
-    // A boundary file of one record.
+    // A boundary file of one record, and one whose second record names no
+    // day.
     dir.write("sea.csv", "Y,M,D,Level\n1999,12,1,0.25\n");
     dir.write("structures_Gates.csv", "h\n" + line(45, {{2, "1"}, {3, "0"}, {45, "'" + d + "sea.csv'"}}));
     EXPECT_EQ(error(), d + "sea.csv line 2: unexpected end of file; a record of 4 values was expected, 0 found");
+    dir.write("sea.csv", "Y,M,D,Level\n2000,2,29,0.25\n2001,2,29,0.5\n");
+    EXPECT_EQ(error(), d + "sea.csv line 3: the date 2/29/2001 (year, month, day) is not a calendar date");
 }
 
 // The check of the input files finds exactly the boundary files the gate
