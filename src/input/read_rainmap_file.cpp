@@ -85,10 +85,12 @@ void read_rainmap_file(Model& m) {
             if (m.cell_par(ii, jj).active && m.cell_par(ii, jj).icolrf == 0) {
                 say(m, ListLine() << "icolrf = 0 " << ii << jj);
                 const std::string cell = "cell " + cell_text(ii, jj);
+                const std::string gauges = m.num_rainfall_ids > 0
+                                               ? "give it one of gauges 1 to " + std::to_string(m.num_rainfall_ids)
+                                               : "line 1 gives the map no gauge";
                 if (line(ii, jj) > 0)
                     throw StopRun(ListReader::location(r.name(), line(ii, jj), 0) + ": " + cell +
-                                  " is simulated and has no rain gauge (gauge 0); give it one of gauges 1 to " +
-                                  std::to_string(m.num_rainfall_ids));
+                                  " is simulated and has no rain gauge (gauge 0); " + gauges);
                 throw StopRun(r.name() + ": no record names " + cell + ", which line " +
                               std::to_string(m.cell_listed(ii, jj)) + " of " + project_file(m, table::grid.name) +
                               " lists as simulated, so it has no rain gauge");

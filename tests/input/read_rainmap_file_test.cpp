@@ -63,6 +63,11 @@ TEST_F(RainMapFixture, FirstGaugelessActiveCellAlongTheFirstIndexStopsTheRun) {
               dir.dir() + "RFmap_index.csv line 5: cell (2, 1) is simulated and has no rain gauge (gauge 0); give it "
                           "one of gauges 1 to 2");
     EXPECT_EQ(out.str(), " number of rainfall ids is:            2\n icolrf = 0            2           1\n");
+    // A map of no gauges leaves every simulated cell without one.
+    map("0", "1,2,0\n1,1,0\n2,1,0\n2,2,0\n3,2,0\n");
+    EXPECT_EQ(test::error_of<StopRun>([&] { read_rainmap_file(m); }),
+              dir.dir() + "RFmap_index.csv line 4: cell (1, 1) is simulated and has no rain gauge (gauge 0); line 1 "
+                          "gives the map no gauge");
 }
 
 // A cell that no record names has no line of the map: the grid table's
