@@ -67,6 +67,10 @@ NumberFault read_floating(std::string_view s, T& out, Convert convert) {
 
 }  // namespace
 
+std::string out_of_range(std::string_view what, std::string_view range, std::string_view found) {
+    return std::string(what) + " is out of range: it must be " + std::string(range) + ", found " + std::string(found);
+}
+
 NumberFault read_int(std::string_view s, int& out) {
     std::size_t i = 0;
     bool neg = false;
@@ -335,26 +339,25 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
         if (!t.quoted && fault == NumberFault::none) return;
         const std::string name = value_name(f, index);
         if (t.quoted) fail(name + " must be " + kind + ", found " + t.raw + ": numbers are not quoted");
-        if (fault == NumberFault::out_of_range)
-            fail(name + " is out of range for its column, found '" + t.text + "' (" + range + ")");
+        if (fault == NumberFault::out_of_range) fail(out_of_range(name, range, t.text));
         fail(name + " must be " + kind + ", found '" + t.text + "'");
     };
     switch (f.kind()) {
         case Field::Kind::Int: {
             int v = 0;
-            number(read_int(t.text, v), "an integer", "the column holds whole numbers from -2147483648 to 2147483647");
+            number(read_int(t.text, v), "an integer", "a whole number from -2147483648 to 2147483647");
             *static_cast<int*>(f.target()) = v;
             break;
         }
         case Field::Kind::Real: {
             float v = 0.0f;
-            number(read_real(t.text, v), "a number", "the column holds numbers up to 3.4e+38 in size");
+            number(read_real(t.text, v), "a number", "within -3.4e+38 to 3.4e+38, the numbers the column holds");
             *static_cast<float*>(f.target()) = v;
             break;
         }
         case Field::Kind::Double: {
             double v = 0.0;
-            number(read_double(t.text, v), "a number", "the column holds numbers up to 1.8e+308 in size");
+            number(read_double(t.text, v), "a number", "within -1.8e+308 to 1.8e+308, the numbers the column holds");
             *static_cast<double*>(f.target()) = v;
             break;
         }

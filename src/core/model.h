@@ -310,6 +310,14 @@ inline std::size_t land_slot(const Model& m, int i, int j) {
 inline float reach_stage(const Model& m, int r) {
     return static_cast<float>(m.reach_par(r).bottom_elev + m.reach_state(r).depth);
 }
+// The WQ variable that is dissolved oxygen: 6 of the advanced variables; 0
+// in runs that have none. Oxygen is held in balance with the air rather
+// than carried by the water: rain comes aerated and evaporating water takes
+// its oxygen with it, so rain and evaporation leave a water body's oxygen
+// concentration as it was, where they keep the mass of what the water
+// carries.
+inline int oxygen_variable(const Model& m) { return m.advanced_wq ? 6 : 0; }
+
 // Water reach r can still give to the takers of the step (the aquifer, a
 // canal pumping back, reservoir intakes, withdrawals), cu ft: what it holds
 // above the minimum depth less what earlier takers of the step booked.

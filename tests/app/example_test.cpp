@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/model.h"
 #include "core/set_transport_options.h"
@@ -445,8 +448,8 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         // Numbers too large for their column, quoted numbers, files saved
         // with CR line ends or as UTF-16: each told as what it is.
         value("CellData_1.csv", 1, 12, "1e300",
-              "CellData_1.csv line 2: value 12 is out of range for its column, found '1e300' (the column holds "
-              "numbers up to 3.4e+38 in size)"),
+              "CellData_1.csv line 2: value 12 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+              "the column holds, found 1e300"),
         value("reaches.csv", 1, 3, "'1000.0'",
               "reaches.csv line 2: value 3 must be a number, found '1000.0': numbers are not quoted"),
         rewrite("transport.csv", test::with_cr_line_ends,
@@ -462,8 +465,8 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         rewrite("TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); },
                 "TavoGrid.csv: the table holds no cell record after its header"),
         value("TavoGrid.csv", 1, 23, "0",
-              "TavoGrid.csv line 2: cell (1, 2): column 23 (area) must be greater than 0 for a simulated cell, found "
-              "0.0"),
+              "TavoGrid.csv line 2: column 23 (area) is out of range: it must be > 0 (simulated cells, also after the "
+              "area factor), found 0.0"),
         {"RFmap_index.csv", value("RFmap_index.csv", 2, 3, "0").change,
          "RFmap_index.csv line 3: cell (1, 2) is simulated and has no rain gauge (gauge 0); give it one of gauges 1 "
          "to 2",
@@ -509,6 +512,26 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         value("gate_outfall.csv", 1, 4, "x"),
         advanced_series("solar.csv", true),
         advanced_series("temperature.csv", false),
+        // Values outside the range of their column, and records that join
+        // a water body to itself or name one twice.
+        value("TavoGrid.csv", 1, 23, "0"),
+        value("flowlines.csv", 1, 6, "0"),
+        value("CellData_1.csv", 1, 10, "-1"),
+        value("CellData_1.csv", 1, 17, "-5"),
+        value("CellData_1.csv", 1, 21, "-1"),
+        value("CellData_1.csv", 1, 36, "-5"),
+        value("CellData_1.csv", 1, 114, "-25"),
+        value("CellData_1.csv", 1, 120, "-5"),
+        value("CellData_1.csv", 1, 195, "-4"),
+        value("CellData_1.csv", 1, 199, "-1"),
+        value("CellData_2.csv", 1, 18, "-1"),
+        value("reaches.csv", 1, 13, "-0.035"),
+        value("reaches.csv", 2, 2, "1"),
+        value("reachcon.csv", 1, 2, "1"),
+        value("structures_Culverts.csv", 1, 3, "1"),
+        value("Reservoirs.csv", 1, 4, "-0.0005"),
+        value("connections.csv", 1, 5, "0"),
+        value("connections.csv", 6, 6, "1"),
         // Every series is read through at start-up: a fault weeks into the
         // run, on 01/20/2000, ends it before it opens any output, in each
         // series the run reads from day to day.
@@ -642,12 +665,11 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
          [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,4,")], 6, "1e30"); },
          "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found 1e+30"},
         {"impervious fraction 1.5", "CellData_1.csv", [](Lines& l) { set_value(l[1], 20, "1.5"); },
-         "./CellData_1.csv line 2: cell (1, 2): column 20 (impervious fraction fimp) must lie within 0 to 1, "
-         "found 1.5"},
+         "./CellData_1.csv line 2: cell (1, 2): column 20 (fimp) is out of range: it must be 0 to 1, found 1.5"},
         {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
          "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
         {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
-         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
+         "modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found 0.0"},
         {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
          "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
          "./rainfall.csv"},
@@ -800,13 +822,21 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
+// The example's parameter record with another transport option and other
+// start and end dates ("MM/DD/YYYY"), and daily solar and temperature
+// files when named.
+std::string dated_params(const std::string& option, const std::string& start, const std::string& end,
+                         const std::string& solar = "-999", const std::string& temp = "-999") {
+    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+           "'basin','Bundled example basin',500.0,'" +
+           option + "','" + start + "','" + end + "','evap.csv','" + solar + "','" + temp + "'\n";
+}
+
 // The example's parameter record with another transport option, and daily
 // solar and temperature files when named.
 std::string example_params(const std::string& option, const std::string& solar = "-999",
                            const std::string& temp = "-999") {
-    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-           "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','evap.csv','" + solar + "','" + temp + "'\n";
+    return dated_params(option, "12/25/1999", "03/05/2000", solar, temp);
 }
 
 // The example under d run by `program` as an advanced run of `option`: it
@@ -1061,74 +1091,194 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
     }
 }
 
-// A run continued from the hot-start file of the run before it writes the
-// same daily lines as one run over both periods, and ends in the same state.
-// The example is run without water quality and without its water-level
-// boundary, whose state the file does not carry, but with its canals and
-// its cell and reach point sources, whose series the continued run takes up
-// at its own start: 72 days at once, and 36 days followed by 36 more.
-TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
-    auto params = [](const std::string& start, const std::string& end) {
-        return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-               "'basin','Bundled example basin',500.0,'none','" +
-               start + "','" + end + "','evap.csv','-999','-999'\n";
-    };
-    test::TempDir whole, split;
-    for (const test::TempDir* d : {&whole, &split}) {
-        copy_example(*d, GetParam());
-        // No water-level boundary: its level window is not carried.
-        d->write("transport.csv", test::read_file(d->path() / "transport.csv").substr(
-                                      0, test::read_file(d->path() / "transport.csv").find('\n') + 1));
-    }
-    const std::string command = std::string("'") + GetParam() + "' ./";
+// The example's run: 72 days from 12/25/1999 to 03/05/2000.
+constexpr int kExampleDays = 72;
 
-    whole.write("modelparams.csv", params("12/25/1999", "03/05/2000"));
-    auto r = test::run_command(command, whole.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" No hotstart file found - proceeding with cold start\n"));
+// Day d of the example's run (0 is its start date) as "MM/DD/YYYY".
+std::string example_day(int d) {
+    int y = 0, mo = 0, day = 0;
+    jd_to_cal(cal_to_jd(1999, 12, 25) + d, y, mo, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", mo, day, y);
+    return text;
+}
 
-    split.write("modelparams.csv", params("12/25/1999", "01/29/2000"));
-    r = test::run_command(command, split.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    split.write("hotstart.txt", split.read("output/hotstart.txt"));
-    split.write("modelparams.csv", params("01/30/2000", "03/05/2000"));
-    r = test::run_command(command, split.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
-
-    // The daily files of cells, canals, reaches, reservoirs and emergency
-    // outlets, and the pump log, went on where the first part left them.
-    std::set<std::string> compared;
-    for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
+// The files of d's output folder that a continued run adds its days to
+// (cells, canals, reaches, reservoirs, emergency outlets, polygons and the
+// pump log) and the hot-start file it ends with, by name.
+std::map<std::string, std::string> continued_files(const test::TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         const std::string name = e.path().filename().string();
-        if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            !name.ends_with("_EmergDisch.csv") && name != "hotstart.txt" && name != "pump_log.txt")
-            continue;
-        compared.insert(name);
-        EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
+        if (name.starts_with("cell_") || name.starts_with("rch_") || name.starts_with("res_") ||
+            name.starts_with("poly_") || name.ends_with("_EmergDisch.csv") || name == "hotstart.txt" ||
+            name == "pump_log.txt")
+            files[name] = test::read_file(e.path());
     }
+    return files;
+}
+
+// Where two texts first differ: "line n: <a> | <b>", or "" when they are
+// the same.
+std::string first_difference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    const auto la = lines_of(a), lb = lines_of(b);
+    for (std::size_t k = 0; k < std::max(la.size(), lb.size()); ++k) {
+        const std::string x = k < la.size() ? la[k] : "(none)", y = k < lb.size() ? lb[k] : "(none)";
+        if (x != y) return "line " + std::to_string(k + 1) + ": " + x + " | " + y;
+    }
+    return "the line ends differ";
+}
+
+// The example in water-quality mode `option` split after day `split` of
+// its run: run by `program` from its start date to that day, then
+// continued from the hot-start file it wrote, from the next day to the end
+// date. What the continued run's files hold, and what the runs printed.
+struct SplitRun {
+    int status = -1;
+    std::string out;
+    std::map<std::string, std::string> files;
+};
+
+SplitRun run_split(const char* program, const std::string& option, int split) {
+    test::TempDir d;
+    copy_example(d, program);
+    const std::string command = std::string("'") + program + "' ./";
+    SplitRun s;
+    d.write("modelparams.csv", dated_params(option, example_day(0), example_day(split)));
+    auto r = test::run_command(command, d.path());
+    s.status = r.status;
+    s.out = r.out;
+    if (r.status != 0) return s;
+    d.write("hotstart.txt", d.read("output/hotstart.txt"));
+    d.write("modelparams.csv", dated_params(option, example_day(split + 1), example_day(kExampleDays - 1)));
+    r = test::run_command(command, d.path());
+    s.status = r.status;
+    s.out += r.out;
+    s.files = continued_files(d);
+    return s;
+}
+
+// The example in mode `option`, run by `program` without a break and split
+// after each of the days `splits`, the splits a few at a time: every file
+// the continued runs went on and the hot-start file they end with are
+// those of the uninterrupted run, byte for byte.
+void expect_splits_repeat_the_whole_run(const char* program, const std::string& option,
+                                        const std::vector<int>& splits) {
+    test::TempDir whole;
+    copy_example(whole, program);
+    whole.write("modelparams.csv", dated_params(option, example_day(0), example_day(kExampleDays - 1)));
+    const auto r = test::run_command(std::string("'") + program + "' ./", whole.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::map<std::string, std::string> want = continued_files(whole);
+
+    std::vector<SplitRun> runs(splits.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    for (unsigned t = 0; t < n; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t k; (k = next++) < splits.size();) runs[k] = run_split(program, option, splits[k]);
+        });
+    for (std::thread& w : workers) w.join();
+
+    for (std::size_t k = 0; k < splits.size(); ++k) {
+        const std::string split = "split after " + example_day(splits[k]);
+        ASSERT_EQ(runs[k].status, 0) << split << "\n" << runs[k].out;
+        EXPECT_THAT(runs[k].out, HasSubstr(" Hotstart file exists - attempting hotstart\n")) << split;
+        EXPECT_EQ(runs[k].files.size(), want.size()) << split;
+        for (const auto& [name, text] : want) {
+            const auto found = runs[k].files.find(name);
+            if (found == runs[k].files.end())
+                ADD_FAILURE() << split << ": no " << name;
+            else
+                EXPECT_EQ(first_difference(found->second, text), "") << split << ": " << name;
+        }
+    }
+}
+
+// The example continued from the end of every day of its run (the start
+// date included, the day before the end date last) writes every daily line
+// and ends in the state of the uninterrupted run: the hot-start file
+// carries all that a run carries from one day to the next, among it the
+// canal outlets open or closed, the flow through the water-level boundary
+// and the runoff-quality factors' random sequence.
+TEST_P(ExampleRun, ContinuedFromEveryDayRepeatsTheUninterruptedRun) {
+    std::vector<int> splits;
+    for (int d = 0; d + 1 < kExampleDays; ++d) splits.push_back(d);
+    expect_splits_repeat_the_whole_run(GetParam(), "Basic", splits);
+}
+
+// The same for the example as an advanced two-layer run, continued from a
+// few days: its daily runoff factors follow the random sequence, its
+// groundwater concentrations the runoff of the day before's last step,
+// and its lower layers exchange with the upper ones.
+TEST_P(ExampleRun, ContinuedAdvancedTwoLayerRunRepeatsTheUninterruptedRun) {
+    expect_splits_repeat_the_whole_run(GetParam(), "Advanced: Multiple Layers", {0, 23, 48, kExampleDays - 2});
+}
+
+// A run continued from the hot-start file of the run before it, split on
+// 01/29/2000: its daily files, those of its cell and reach point sources
+// (whose series the continued run takes up at its own start) among them,
+// go on where the first part left them; a second continuation from the
+// same file is refused.
+TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
+    const SplitRun split = run_split(GetParam(), "Basic", 35);
+    ASSERT_EQ(split.status, 0) << split.out;
+    EXPECT_THAT(split.out, HasSubstr(" No hotstart file found - proceeding with cold start\n"));
+    EXPECT_THAT(split.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
+    EXPECT_THAT(split.out, HasSubstr(" finished : 1/29/2000"));
+    EXPECT_THAT(split.out, HasSubstr(" finished : 1/30/2000"));
     for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "cell_canal_canal.csv",
                              "cell_pondcanal_canal.csv", "rch_outlet.csv", "res_StoragePond.csv",
-                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt"})
-        EXPECT_TRUE(compared.count(name)) << name;
-    EXPECT_EQ(compared.size(), 14u + 2u + 2u + 3u);  // cells, reaches, reservoirs, the rest
-    EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
-    EXPECT_EQ(lines_of(split.read("output/StoragePond_EmergDisch.csv")).size(), 73u);
+                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt", "poly_pond.csv"})
+        EXPECT_TRUE(split.files.count(name)) << name;
+    EXPECT_EQ(split.files.size(), 14u + 2u + 2u + 3u + 3u);  // cells, reaches, reservoirs, polygons, the rest
+    EXPECT_EQ(lines_of(split.files.at("rch_outlet.csv")).size(), 73u);
+    EXPECT_EQ(lines_of(split.files.at("StoragePond_EmergDisch.csv")).size(), 73u);
     // The continued run takes up every point-source series at its own start.
-    EXPECT_THAT(r.out, HasSubstr(" psfile at:         2000           1          30\n"
-                                 " psfile at:         2000           1          30\n"
-                                 " psfile at:         2000           1          30\n"));
+    EXPECT_THAT(split.out, HasSubstr(" psfile at:         2000           1          30\n"
+                                     " psfile at:         2000           1          30\n"
+                                     " psfile at:         2000           1          30\n"));
 
     // Run again as it stands, the continued run would add its days a second
     // time, its dates running backwards: it is refused before any output is
     // touched.
-    const auto before = outputs_of(split);
-    r = test::run_command(command, split.path());
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    d.write("modelparams.csv", dated_params("Basic", "12/25/1999", "01/29/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    d.write("hotstart.txt", d.read("output/hotstart.txt"));
+    d.write("modelparams.csv", dated_params("Basic", "01/30/2000", "03/05/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const auto before = outputs_of(d);
+    const auto r = test::run_command(command, d.path());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/cell_upland.csv: the continued run would add its days to this file, whose "
                                  "last line is of 03/05/2000, but its first day would be 01/30/2000"));
-    EXPECT_EQ(outputs_of(split), before);
+    EXPECT_EQ(outputs_of(d), before);
+}
+
+// A hot-start file written before it carried the continuation records
+// still continues the run: the run goes to its end date and says what
+// starts anew.
+TEST_P(ExampleRun, HotStartFileOfTheEarlierLayoutContinuesTheRun) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    d.write("modelparams.csv", dated_params("Basic", "12/25/1999", "01/29/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const std::string written = d.read("output/hotstart.txt");
+    const std::size_t continuation = written.find("\n continuation\n");
+    ASSERT_NE(continuation, std::string::npos);
+    d.write("hotstart.txt", written.substr(0, continuation + 1));
+    d.write("modelparams.csv", dated_params("Basic", "01/30/2000", "03/05/2000"));
+    const auto r = test::run_command(command, d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" hotstart.txt is of the earlier layout, without the continuation records"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
+    EXPECT_EQ(lines_of(d.read("output/rch_outlet.csv")).size(), 73u);
 }
 
 // The outlet reach meets a tidal river whose daily levels the series gives

@@ -147,17 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"nan_is_not_a_number", "h\n1,2,3,nan\n", "TavoGrid.csv line 2: value 4 must be a number, found 'nan'"},
         // A number too large for its column is out of range, not a text.
         ErrorCase{"real_overflow", "h\n1,2,3,1e39\n",
-                  "TavoGrid.csv line 2: value 4 is out of range for its column, found '1e39' (the column holds "
-                  "numbers up to 3.4e+38 in size)"},
+                  "TavoGrid.csv line 2: value 4 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+                  "the column holds, found 1e39"},
         ErrorCase{"real_overflow_negative", "h\n1,2,3,-1e300\n",
-                  "TavoGrid.csv line 2: value 4 is out of range for its column, found '-1e300' (the column holds "
-                  "numbers up to 3.4e+38 in size)"},
+                  "TavoGrid.csv line 2: value 4 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+                  "the column holds, found -1e300"},
         ErrorCase{"integer_overflow", "h\n1,2,3,4\n1,2147483648,3,4\n",
-                  "TavoGrid.csv line 3: value 2 is out of range for its column, found '2147483648' (the column "
-                  "holds whole numbers from -2147483648 to 2147483647)"},
+                  "TavoGrid.csv line 3: value 2 is out of range: it must be a whole number from -2147483648 to "
+                  "2147483647, found 2147483648"},
         ErrorCase{"integer_overflow_many_digits", "h\n1,2,-99999999999999999999999,4\n",
-                  "TavoGrid.csv line 2: value 3 (land use) is out of range for its column, found "
-                  "'-99999999999999999999999' (the column holds whole numbers from -2147483648 to 2147483647)"},
+                  "TavoGrid.csv line 2: value 3 (land use) is out of range: it must be a whole number from "
+                  "-2147483648 to 2147483647, found -99999999999999999999999"},
         ErrorCase{"end_of_file_in_record", "h\n1,2,3,4\n5,6\n",
                   "TavoGrid.csv line 3: unexpected end of file; a record of 4 values was expected, 2 found"},
         ErrorCase{"end_of_file_before_record", "h\n1,2,3,4\n",
@@ -307,8 +307,8 @@ TEST(ListReader, QuotedAndOutOfRangeFieldsOfEveryKind) {
     EXPECT_EQ(test::error_of<InputError>([&] { r.read({Field(b).named("outfall")}); }),
               "hotstart.txt line 1: value 1 (outfall) must be a logical (T or F), found 'T': logicals are not quoted");
     EXPECT_EQ(test::error_of<InputError>([&] { r.read({Field(d).named("gwhgt")}); }),
-              "hotstart.txt line 2: value 1 (gwhgt) is out of range for its column, found '1e999' (the column "
-              "holds numbers up to 1.8e+308 in size)");
+              "hotstart.txt line 2: value 1 (gwhgt) is out of range: it must be within -1.8e+308 to 1.8e+308, the "
+              "numbers the column holds, found 1e999");
     r.read({d});
     EXPECT_EQ(d, -1.5e300);
 }

@@ -98,7 +98,7 @@ TEST_F(ParamsFixture, CellSizeMustBeALength) {
     for (const char* size : {"0", "-500"}) {
         params(std::string("run,desc,") + size + ",none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
         const std::string e = test::error_of<InputError>([&] { read_parameter_record(m); });
-        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: cell size must be a length greater than 0 ft, found"))
+        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found"))
             << size;
     }
 }
