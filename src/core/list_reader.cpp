@@ -79,15 +79,14 @@ NumberFault read_int(std::string_view s, int& out) {
         ++i;
     }
     if (i == s.size()) return NumberFault::not_a_number;
+    // Digits beyond what an integer holds only need to be digits.
     long long v = 0;
-    bool too_large = false;
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9') return NumberFault::not_a_number;
-        if (!too_large) v = v * 10 + (s[i] - '0');
-        too_large = too_large || v > 2147483648LL;
+        if (v <= 2147483648LL) v = v * 10 + (s[i] - '0');
     }
     if (neg) v = -v;
-    if (too_large || v > 2147483647LL || v < -2147483648LL) return NumberFault::out_of_range;
+    if (v > 2147483647LL || v < -2147483648LL) return NumberFault::out_of_range;
     out = static_cast<int>(v);
     return NumberFault::none;
 }
@@ -289,20 +288,19 @@ void ListReader::tokenize(const std::string& line) {
         if (i >= n) break;
         char c = line[i];
         if (c == ',') {
-            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, false, {}});
+            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, '\0', {}});
             value_since_comma = false;
             ++i;
             continue;
         }
         if (c == '/') {
-            tokens_.push_back({Token::Kind::Slash, false, {}});
+            tokens_.push_back({Token::Kind::Slash, '\0', {}});
             break;
         }
-        Token t{Token::Kind::Value, false, {}};
+        Token t{Token::Kind::Value, '\0', {}};
         if (c == '\'' || c == '"') {
-            t.quoted = true;
             const char q = c;
-            const std::size_t start = i;
+            t.quote = q;
             ++i;
             while (i < n) {
                 if (line[i] == q) {
@@ -316,7 +314,6 @@ void ListReader::tokenize(const std::string& line) {
                 }
                 t.text += line[i++];
             }
-            t.raw.assign(line, start, i - start);
             tokens_.push_back(std::move(t));
         } else {
             std::size_t start = i;
@@ -324,7 +321,7 @@ void ListReader::tokenize(const std::string& line) {
             t.text.assign(line, start, i - start);
             tokens_.push_back(std::move(t));
             if (i < n && line[i] == '/') {
-                tokens_.push_back({Token::Kind::Slash, false, {}});
+                tokens_.push_back({Token::Kind::Slash, '\0', {}});
                 break;
             }
         }
@@ -332,32 +329,52 @@ void ListReader::tokenize(const std::string& line) {
     }
 }
 
+std::string ListReader::Token::as_written() const {
+    if (!quoted()) return text;
+    std::string s(1, quote);
+    for (char c : text) {
+        s += c;
+        if (c == quote) s += c;  // a quote inside is written doubled
+    }
+    return s + quote;
+}
+
+void ListReader::number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const {
+    // A quoted field is shown as written, quotes included.
+    const bool integer = f.kind() == Field::Kind::Int;
+    const std::string name = value_name(f, index);
+    const char* kind = integer ? "an integer" : "a number";
+    if (t.quoted()) fail(name + " must be " + kind + ", found " + t.as_written() + ": numbers are not quoted");
+    if (fault == NumberFault::out_of_range)
+        fail(out_of_range(name,
+                          integer                           ? "a whole number from -2147483648 to 2147483647"
+                          : f.kind() == Field::Kind::Double ? "within -1.8e+308 to 1.8e+308, the numbers the column holds"
+                                                            : "within -3.4e+38 to 3.4e+38, the numbers the column holds",
+                          t.text));
+    fail(name + " must be " + kind + ", found '" + t.text + "'");
+}
+
 void ListReader::assign(const Field& f, const Token& t, std::size_t index) const {
-    // A number target takes an unquoted number that it can hold. A quoted
-    // field is shown as written, quotes included.
-    auto number = [&](NumberFault fault, const char* kind, const char* range) {
-        if (!t.quoted && fault == NumberFault::none) return;
-        const std::string name = value_name(f, index);
-        if (t.quoted) fail(name + " must be " + kind + ", found " + t.raw + ": numbers are not quoted");
-        if (fault == NumberFault::out_of_range) fail(out_of_range(name, range, t.text));
-        fail(name + " must be " + kind + ", found '" + t.text + "'");
-    };
+    // A number target takes an unquoted number that it can hold.
     switch (f.kind()) {
         case Field::Kind::Int: {
             int v = 0;
-            number(read_int(t.text, v), "an integer", "a whole number from -2147483648 to 2147483647");
+            const NumberFault fault = read_int(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<int*>(f.target()) = v;
             break;
         }
         case Field::Kind::Real: {
             float v = 0.0f;
-            number(read_real(t.text, v), "a number", "within -3.4e+38 to 3.4e+38, the numbers the column holds");
+            const NumberFault fault = read_real(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<float*>(f.target()) = v;
             break;
         }
         case Field::Kind::Double: {
             double v = 0.0;
-            number(read_double(t.text, v), "a number", "within -1.8e+308 to 1.8e+308, the numbers the column holds");
+            const NumberFault fault = read_double(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<double*>(f.target()) = v;
             break;
         }
@@ -371,8 +388,9 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
             std::string_view s = t.text;
             if (!s.empty() && s.front() == '.') s.remove_prefix(1);
             char c = s.empty() ? '\0' : s.front();
-            if (t.quoted)
-                fail(value_name(f, index) + " must be a logical (T or F), found " + t.raw + ": logicals are not quoted");
+            if (t.quoted())
+                fail(value_name(f, index) + " must be a logical (T or F), found " + t.as_written() +
+                     ": logicals are not quoted");
             if (c != 'T' && c != 't' && c != 'F' && c != 'f')
                 fail(value_name(f, index) + " must be a logical (T or F), found '" + t.text + "'");
             *static_cast<bool*>(f.target()) = (c == 'T' || c == 't');

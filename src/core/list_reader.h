@@ -37,6 +37,11 @@
 
 namespace tavo {
 
+// What a text is to a number target: a number of the target's type, not a
+// number at all, or a number beyond what the target holds (a real
+// overflows; an integer lies outside -2147483648 to 2147483647).
+enum class NumberFault { none, not_a_number, out_of_range };
+
 // One target of a read.
 class Field {
 public:
@@ -163,12 +168,15 @@ public:
 
 private:
     // One field of a line: a value (its text, without quotes), an empty
-    // field or a slash. A quoted value keeps its field as written.
+    // field or a slash. A quoted value keeps its quote character ('\0'
+    // for none), to show the field as written.
     struct Token {
         enum class Kind { Value, Null, Slash } kind;
-        bool quoted;
+        char quote;
         std::string text;
-        std::string raw = {};
+        bool quoted() const { return quote != '\0'; }
+        // The field as the line holds it, its quotes included.
+        std::string as_written() const;
     };
 
     bool next_line(std::string& line);
@@ -180,6 +188,8 @@ private:
     std::size_t count_values() const;
     bool do_read(const Field* fields, std::size_t n, bool eof_is_error);
     void assign(const Field& f, const Token& t, std::size_t index) const;
+    // Ends the run for a field that a number target cannot take.
+    [[noreturn]] void number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const;
 
     std::string name_;
     bool exists_ = false;
@@ -198,11 +208,8 @@ private:
 // the input takes this form.
 std::string out_of_range(std::string_view what, std::string_view range, std::string_view found);
 
-// Parsing rules shared with callers that read a value out of a text line.
-// A text is a number of the target's type, not a number at all, or a
-// number beyond what the target holds (a real overflows; an integer lies
-// outside -2147483648 to 2147483647). `out` is set only for a number.
-enum class NumberFault { none, not_a_number, out_of_range };
+// Parsing rules shared with callers that read a value out of a text line
+// (NumberFault above); `out` is set only for a number it can hold.
 NumberFault read_int(std::string_view s, int& out);
 NumberFault read_real(std::string_view s, float& out);
 NumberFault read_double(std::string_view s, double& out);
