@@ -49,7 +49,8 @@ std::string usage_text(std::string_view program) {
     s += '\n';
     s += "Environment:\n";
     wrap(s, "  OMP_NUM_THREADS=N  ",
-         "run on N threads (on all cores when it is not set); every output is the same whatever the count.");
+         "run on N threads; when it is not set, the run takes as many as the project can use and other work "
+         "leaves free. Every output is the same whatever the count.");
     s += '\n';
     s += "Outputs:\n";
     wrap(s, "  project-directory/output/  ",

@@ -22,8 +22,21 @@ std::string trimmed(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// The text of a table cell as the console shows it: without code marks
+// (`output`), a link [text](target) reduced to its text.
+std::string plain(std::string s) {
+    std::erase(s, '`');
+    for (auto open = s.find('['); open != std::string::npos; open = s.find('[', open)) {
+        const auto close = s.find("](", open);
+        const auto end = close == std::string::npos ? close : s.find(')', close);
+        if (end == std::string::npos) break;
+        s = s.substr(0, open) + s.substr(open + 1, close - open - 1) + s.substr(end + 1);
+    }
+    return s;
+}
+
 // The rows "| status | meaning |" of every table under a heading that names
-// the exit statuses; code marks (`output`) are dropped from the meanings.
+// the exit statuses, as the console shows them.
 std::vector<Rows> exit_status_tables(const std::string& text) {
     std::vector<Rows> tables;
     bool in_section = false;
@@ -40,8 +53,7 @@ std::vector<Rows> exit_status_tables(const std::string& text) {
             continue;  // the header and its rule
         std::string meaning = line.substr(bar + 3);
         meaning = trimmed(meaning.substr(0, meaning.rfind('|')));
-        std::erase(meaning, '`');
-        tables.back().emplace_back(std::stoi(status), meaning);
+        tables.back().emplace_back(std::stoi(status), plain(meaning));
     }
     return tables;
 }
