@@ -71,8 +71,9 @@ struct Model {
     int nwq = 0;
 
     // Threads of the loops whose elements are independent (core/parallel.h);
-    // a run takes them from OMP_NUM_THREADS or the cores, a model built by a
-    // test stays on one.
+    // a run takes them from OMP_NUM_THREADS, or from the cores free and the
+    // size of the project, once its input is read; a model built by a test
+    // stays on one. Each pass takes no more of them than its work pays for.
     int threads = 1;
 
     // ---- the clock --------------------------------------------------------------

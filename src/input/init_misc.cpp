@@ -314,11 +314,16 @@ void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report) {
 void init_cellset2(Model& m) {
     const int limit = m.num_i * m.num_j + 10;
     bool error = false;
+    int failed = 0, first_i = 0, first_j = 0;
     FlowPathReport report;
     auto report_error = [&](std::ostream& f, int i, int j) {
         f << (ListLine() << " processing error for cell: " << i << j).str() << '\n';
         detect_flowpath_errors(m, i, j, report);
         error = true;
+        if (failed++ == 0) {
+            first_i = i;
+            first_j = j;
+        }
     };
 
     next_unit(m);
@@ -440,7 +445,12 @@ void init_cellset2(Model& m) {
         say(m, ListLine() << "Located in directory: " << report.directory);
         say(m, "Please open file to find problem cells");
         report.file.close();
-        throw StopRun("flow path errors; see " + report.directory + report.file_name);
+        const std::string first = "cell (" + std::to_string(first_i) + ", " + std::to_string(first_j) + ")";
+        throw StopRun("flow path errors at start-up: " +
+                      (failed == 1 ? "the path of " + first + " closes on itself or ends"
+                                   : "the paths of " + std::to_string(failed) + " cells, the first of them " + first +
+                                         ", close on themselves or end") +
+                      " at a cell without a receiver; see " + report.directory + report.file_name);
     }
     warn_unrouted_cells(m);
 }

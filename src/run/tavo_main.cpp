@@ -135,11 +135,12 @@ void end_of_day(Model& m) {
 
 bool run_day(Model& m) {
     if (!timed(m.phase_times, Phase::day_start, [&] { return read_day_forcing(m); })) return false;
+    // The new day stands before its first step while it is set up.
+    m.step_of_day = 0;
     timed(m.phase_times, Phase::day_start, [&] {
         reset_day_totals(m);
         once_a_day(m);
     });
-    m.step_of_day = 0;
     const int n = static_cast<int>(m.steps_per_hour);
     for (int h = 1; h <= 24; ++h)
         for (int s = 1; s <= n; ++s) substep(m, h, s);
@@ -164,8 +165,13 @@ namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
     m.project_dir = argc > 1 ? argv[1] : default_project_dir();
-    m.threads = available_threads();
-    timed(m.phase_times, Phase::start_up, [&] { start_up(m); });
+    // What the cores do while the run starts up tells how many of them
+    // other work leaves to its threads.
+    const CoreUse cores_at_start = core_use_now();
+    timed(m.phase_times, Phase::start_up, [&] {
+        start_up(m);
+        choose_run_threads(m, cores_at_start);
+    });
     m.ndays_real = 1.0f;
     day_loop(m);
     timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });

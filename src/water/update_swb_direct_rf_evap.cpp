@@ -56,7 +56,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
 
     // Every canal and every reach writes only its own records.
     const cell_lists_type& l = ready_cell_lists(m);
-    parallel_for(m.threads, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
         const listed_cell& at = l.canals[static_cast<std::size_t>(c)];
         const cell_par_type& cp = m.cell_par(at.i, at.j);
         cell_state_type& cs = m.cell_state(at.i, at.j);
@@ -70,7 +70,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         cd.Can_rain += kInchesPerFoot * rain;
         cd.Can_evap += kInchesPerFoot * ev;
     });
-    parallel_for(m.threads, 1, m.nreach, [&](int r) {
+    parallel_for(m.threads, kListWork, 1, m.nreach, [&](int r) {
         const reach_par_type& rp = m.reach_par(r);
         reach_state_type& rs = m.reach_state(r);
         const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,21 @@ void set_transport_option(const test::TempDir& d, const std::string& option) {
     });
 }
 
+// The console without its line on the run's threads, which says how the
+// count was chosen: in a build without OpenMP from the machine's cores,
+// whatever OMP_NUM_THREADS says. Every other line is the run's own.
+std::string console_of_run(const std::string& out) {
+    static const std::regex threads_line(R"(^ [0-9]+ threads?, (set by OMP_NUM_THREADS|chosen from ))");
+    std::string kept;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size() - 1) + 1;
+        const std::string line = out.substr(at, end - at);
+        if (line.find(" thread") == std::string::npos || !std::regex_search(line, threads_line)) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 class ReferenceOutputs : public ::testing::TestWithParam<ReferenceRun> {};
 
 // The example run by the program in the mode, on one thread, in a folder of
@@ -244,7 +260,7 @@ TEST_P(ReferenceOutputs, ExampleRunWritesTheStoredOutputs) {
         const auto input = inputs.find(name);
         if (input == inputs.end() || input->second != text) written[name] = std::move(text);
     }
-    written["console.txt"] = r.out;
+    written["console.txt"] = console_of_run(r.out);
     const Files outputs = test::stored_forms(written);
 
     const char* renew = std::getenv("TAVO_RENEW_REFERENCE_OUTPUTS");
