@@ -255,7 +255,6 @@ void close_run_outputs(Model& m) {
     close(m.chk_irr2);
     close(m.chk_irr);
     close(m.pump_log);
-    close(m.gw_movie);
     if (!failures.empty()) throw OutputError(failures);
 }
 

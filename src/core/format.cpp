@@ -72,12 +72,6 @@ void append_e(std::string& out, double v, int w, int d) {
     pad_left(out, body, o, w);
 }
 
-std::string fmt_e(double v, int w, int d) {
-    std::string s;
-    append_e(s, v, w, d);
-    return s;
-}
-
 void write_daily_line(std::ostream& f, std::string_view date_text, std::span<const float> values) {
     std::string line;
     line.reserve(date_text.size() + 2 + 16 * values.size());

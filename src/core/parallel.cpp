@@ -149,14 +149,6 @@ int usable_cores() {
 #endif
 }
 
-int available_threads() {
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
-}
-
 // ---- waiting for each other ---------------------------------------------------------
 
 namespace {

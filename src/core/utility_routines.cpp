@@ -110,10 +110,6 @@ std::string when_text(const Model& m) {
     return "at the start of " + std::string(rtrim(m.date_text));
 }
 
-float step_hour(const Model& m, int h, int s) {
-    return static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
-}
-
 int getvalue(char c) { return (c >= '1' && c <= '9') ? c - '0' : 0; }
 
 namespace {
@@ -155,17 +151,6 @@ int checkfinish(int year, int day, int month, int end_year, int end_day, int end
     return day > end_day ? 1 : 0;
 }
 
-int getfluxcode(int code) {
-    int k = code >= 1000 ? code / 1000 : code / 100;
-    if (k == 2) {
-        const int lead = code >= 1000 ? code / 100 : code / 10;
-        k = lead > 21 ? 10 : 9;
-    }
-    return k;
-}
-
 float dosat(float t) { return 14.38f - 0.3254f * t + 0.0032f * t * t; }
-
-int jdd(int year, int month, int day) { return cal_to_jd(year, month, day) + 32075 - 2447094; }
 
 }  // namespace tavo
