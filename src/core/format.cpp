@@ -1,3 +1,6 @@
+// Number and line formatting (core/format.h): the exponent, integer and
+// fixed-point fields of the daily and check files, the shortest text of a
+// value, and the list-style console lines.
 #include "core/format.h"
 
 #include <charconv>

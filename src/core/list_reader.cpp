@@ -1,3 +1,6 @@
+// The list-record reader (core/list_reader.h): values separated by commas or
+// blanks, quoted texts, records that go on over lines, and the messages that
+// name the file, the line and the value of a fault.
 #include "core/list_reader.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The shared model state (core/model.h): allocating the per-cell,
+// per-reach and per-reservoir arrays at their counts, and the day's and the
+// step's resets of the accumulators.
 #include "core/model.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// Threads (core/parallel.h): how many threads the run takes and why, the
+// most any pass of a project can use, the cores other work keeps busy, and
+// the barrier at which the routing's threads meet.
 #include "core/parallel.h"
 
 #include <chrono>

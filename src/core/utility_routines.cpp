@@ -1,3 +1,6 @@
+// Shared small routines (core/utility_routines.h): the banner, calendar
+// dates and Julian day numbers, the date texts, the parser of the start and
+// end dates, the end-of-run test and the oxygen saturation.
 #include "core/utility_routines.h"
 
 #include <cmath>
