@@ -1,4 +1,5 @@
-// Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
+// Water movement: land, irrigation, flow paths, canals, aquifer, reaches and
+// reservoirs; the routines of each source file under its name.
 #pragma once
 
 #include <algorithm>
@@ -58,8 +59,9 @@ inline float water_above(double depth, float min_depth, float plan_area, float a
 // through the pervious balance, the impervious balance (cells with an
 // impervious share, active or not) and the blending of the two by the
 // impervious fraction (the per-cell routines of land_cells.h), and records
-// its land volumes for add_land_basin_flux and surface_water_routing. On the first
-// sub-step of a day it first gathers the cells' compact views (cell_lstep).
+// its land volumes for add_land_basin_flux and surface_water_routing. On the
+// first sub-step of a day it first gathers the cells' compact views
+// (cell_lstep).
 // The land totals of the day (rain, irrigation, runoff, interflow,
 // percolation, ET, PET, recharge) build up in cell_lday and reach the cells'
 // day records on the day's last sub-step (steps_per_day).
