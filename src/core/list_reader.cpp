@@ -103,8 +103,6 @@ NumberFault read_double(std::string_view s, double& out) {
 }
 
 bool parse_int(std::string_view s, int& out) { return read_int(s, out) == NumberFault::none; }
-bool parse_real(std::string_view s, float& out) { return read_real(s, out) == NumberFault::none; }
-bool parse_double(std::string_view s, double& out) { return read_double(s, out) == NumberFault::none; }
 
 ListReader::ListReader() = default;
 ListReader::ListReader(ListReader&&) noexcept = default;

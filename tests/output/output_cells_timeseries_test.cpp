@@ -497,7 +497,7 @@ TEST_F(CellOutput, ExcludedCellIsWarnedOf) {
     m.cell_listed(2, 1) = 4;
     m.cell_par(2, 1).active = false;
     table("1,1,a,0\n2,1,b,0\n");
-    init_cell_output(m);
+    start_cell_output(m);
     EXPECT_THAT(out.str(), HasSubstr("\n warning: " + dir.dir() + "outputcontrol_grid.csv line 3: output cell (2, 1) "
                                      "is excluded from the simulation (line 4 of " + dir.dir() +
                                      "TavoGrid.csv): its files will hold zeros\n"));

@@ -289,7 +289,7 @@ TEST_F(ReachOutput, LabelsOfUpTo120Characters) {
         network(p.m);
         const std::string label(n, 'r');
         p.dir.write("outputcontrol_reachseg.csv", "Reach,Label,X\n1," + label + ",0\n");
-        const std::string e = test::error_of<InputError>([&] { init_rch_output(p.m); });
+        const std::string e = test::error_of<InputError>([&] { start_rch_output(p.m); });
         if (n == 120)
             EXPECT_EQ(e, "no error");
         else
