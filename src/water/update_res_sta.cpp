@@ -106,15 +106,6 @@ res_outlet_flows outlet_flows(Model& m, int n) {
     return q;
 }
 
-// Concentration of WQ variable k of the water a reservoir draws from reach
-// r: its only layer, or both layers in their proportion.
-float reach_water_conc(const Model& m, int r, int k) {
-    const reach_state_type& rs = m.reach_state(r);
-    if (!m.multiple_layers) return rs.conc(k);
-    const float f = m.reach_wq(r).wq_par.lower_layer_frac();
-    return (1.0f - f) * rs.conc(k) + f * rs.conc_lower(k);
-}
-
 // ---- the water column of a step ----------------------------------------------
 
 // The column of reservoir n over the step as parcels from the top: the
