@@ -84,11 +84,13 @@ void write_forcing(const test::TempDir& d) {
 // The river at the level boundary of reach 3 swings 0.25 ft about 0 ft
 // over six days, filling the network while it rises; on two days in every
 // 120 it stands 2 ft higher, which opens the outfall gate of reach 3 (above
-// 1 ft) and starts its outfall pump (above 2 ft).
-void write_river(const test::TempDir& d) {
+// 1 ft) and starts its outfall pump (above 2 ft). A flood holds it 6 ft
+// higher from the 220th to the 259th day.
+void write_river(const test::TempDir& d, bool flood) {
     std::string s = "Year,Month,Day,Hour,Level\n";
     series_days([&](int n, int y, int mo, int day) {
-        const double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
+        double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
+        if (flood && n >= 220 && n < 260) high += 6.0;
         s += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + ",0," +
              fixed(high + 0.25 * std::sin(2.0 * M_PI * n / 6.0), 3) + "\n";
     });
@@ -163,7 +165,9 @@ enum class Variant {
     // it fills for days, its canal pumps back from it, and then the release
     // asks more than it holds. The intake on reach 3 moves to the small
     // tributary, reach 4, and asks 5 cfs, more than the reach holds above
-    // its minimum depth.
+    // its minimum depth. The reaches' beds leak 500 times as much: the
+    // aquifer drains into them, until a flood holds the river 6 ft higher
+    // for 40 days of the summer and they lose water to it.
     drained,
     // The pond and the settling basin both divert the whole flow of reach
     // 1's link, and the basin releases 20 cfs into reach 3 at any stage:
@@ -183,7 +187,7 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
                 option + "','12/25/1999','12/23/2000','evap.csv','-999','-999'\n");
     write_forcing(d);
     write_point_sources(d, variant == Variant::drained ? -5.0 : -0.2);
-    write_river(d);
+    write_river(d, variant == Variant::drained);
     // A lawn watered 80 % from its well and 20 % from outside, whose
     // sprinklers put only 90 % of the water on the lawn.
     set_cell_value(d, "CellData_2.csv", 3, 1, 26, "80.0");
@@ -207,6 +211,7 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
         set_field(d, "connections.csv", "1,5,", 11, "15.5");
         set_field(d, "connections.csv", "2,3,", 11, "15.6");
         set_field(d, "pointsource_reach.csv", "3,", 1, "4");
+        for (const char* r : {"1,1,", "2,2,", "3,3,", "4,4,"}) set_field(d, "reaches.csv", r, 14, "0.5");
     } else if (variant == Variant::shared) {
         set_field(d, "connections.csv", "3,1,", 7, "1.0");
         set_field(d, "connections.csv", "3,1,", 8, "0.0");
@@ -338,13 +343,13 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     if (c.variant == Variant::shared) {
         EXPECT_GT(basin_cut, 0);
         // Seepage far beyond what the balance tolerates.
-        EXPECT_GT(seeped, 1.0e-3 * balances[0].entered());
+        EXPECT_GT(seeped, 100.0 * c.water_tolerance * balances[0].entered());
     }
 }
 
 // The tolerances are three to four times the residuals the builds leave:
 // the current build's water closes to about 9e-7 of what entered in the
-// example (1e-7 to 2e-7 in the variants), the earlier build's to 4e-8 to
+// example (7e-8 to 2e-7 in the variants), the earlier build's to 4e-8 to
 // 6e-8; each constituent to 1e-9 to 1.5e-7.
 INSTANTIATE_TEST_SUITE_P(
     Builds, BasinBalanceYear,
@@ -356,10 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{true, "Basic", Variant::example, 2e-7, 2e-7},
                       Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 3e-7},
                       Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 5e-7},
-                      Case{false, "Basic", Variant::drained, 4e-7, 1e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::drained, 4e-7, 1e-7},
-                      Case{true, "Basic", Variant::drained, 1.5e-7, 1e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.5e-7, 2e-7},
+                      Case{false, "Basic", Variant::drained, 2.5e-7, 6e-8},
+                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 6e-8},
+                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.2e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 1.5e-7},
                       Case{false, "Basic", Variant::shared, 5e-7, 5e-8},
                       Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 1e-7},
                       Case{true, "Basic", Variant::shared, 2e-7, 5e-8},

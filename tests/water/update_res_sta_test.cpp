@@ -135,33 +135,40 @@ TEST_F(Outlets, TransferAboveADepthThresholdIntoAnotherReservoir) {
     }
 }
 
+// Of a two-layer reach the reservoir takes both layers in their shares;
+// the earlier build, whose transport carries no lower layer, takes the
+// upper layer's water.
 TEST_F(Outlets, DiversionTakesAShareOfTheLinkFlowAboveItsThreshold) {
-    for (bool two_layers : {false, true}) {
-        for (float flow : {-20.0f, 20.0f, 3.0f}) {
-            SetUp();
-            m.multiple_layers = two_layers;
-            m.link_flow(1).flow = flow;
-            res_outlet_type& o = outlet(res_outlet::diversion, 1);
-            o.link = 1;
-            o.par(2) = 0.25f;
-            o.par(3) = 4.0f;
-            res_sta_exchanges(m);
-            const float q = flow == 3.0f ? 0.0f : 4.0f;  // 0.25 x (20 - 4), either direction
-            const res_step_type& st = m.res_step(1);
-            EXPECT_EQ(st.qin, q);
-            EXPECT_EQ(st.qout, 0.0f);
-            const reach_step_type& rt = m.reach_step(1);
-            EXPECT_EQ(rt.lateral_in, -1800.0f * q);
-            EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
-            if (two_layers) {
-                // The reservoir takes both layers of the reach, a quarter from the lower.
-                EXPECT_FLOAT_EQ(st.mass_in_rate(1), q * (0.75f * 3.0f + 0.25f * 30.0f));
-                EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
-            } else {
-                EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
-                EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+    for (bool beta : {false, true}) {
+        for (bool two_layers : {false, true}) {
+            for (float flow : {-20.0f, 20.0f, 3.0f}) {
+                SetUp();
+                m.behaviours = beta ? beta_behaviours() : tavo_behaviours();
+                m.multiple_layers = two_layers;
+                m.link_flow(1).flow = flow;
+                res_outlet_type& o = outlet(res_outlet::diversion, 1);
+                o.link = 1;
+                o.par(2) = 0.25f;
+                o.par(3) = 4.0f;
+                res_sta_exchanges(m);
+                const float q = flow == 3.0f ? 0.0f : 4.0f;  // 0.25 x (20 - 4), either direction
+                const res_step_type& st = m.res_step(1);
+                EXPECT_EQ(st.qin, q);
+                EXPECT_EQ(st.qout, 0.0f);
+                const reach_step_type& rt = m.reach_step(1);
+                EXPECT_EQ(rt.lateral_in, -1800.0f * q);
+                EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+                if (two_layers) {
+                    // A quarter of the reach's water is its lower layer.
+                    EXPECT_FLOAT_EQ(st.mass_in_rate(1), beta ? q * 3.0f : q * (0.75f * 3.0f + 0.25f * 30.0f))
+                        << beta;
+                    EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
+                } else {
+                    EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
+                    EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+                }
+                EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
             }
-            EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
         }
     }
 }
