@@ -135,7 +135,8 @@ int run_mode(const Options& o, const std::string& mode, const std::filesystem::p
     const double day_wall = wall - times[Phase::start_up] - times[Phase::end_of_run];
 
     std::cout << "\nmode \"" << mode << "\" (" << args[0] << "): exit " << status << ", " << fixed(days, 0)
-              << " days simulated (project written in " << fixed(write_s, 1) << " s)\n"
+              << " days simulated on " << m->threads << " thread(s) (project written in " << fixed(write_s, 1)
+              << " s)\n"
               << "  wall " << fixed(wall, 2) << " s, CPU " << fixed(cpu, 2) << " s (user " << fixed(user, 2)
               << " s), peak resident memory of the process so far " << u1.ru_maxrss / 1024 << " MB\n"
               << "  " << fixed(days / day_wall, 3) << " simulated days/s; " << rate(cell_steps / day_wall)
@@ -154,7 +155,7 @@ int run_mode(const Options& o, const std::string& mode, const std::filesystem::p
               << tavo::fmt_f(100.0 * (wall - sum) / wall, 7, 1) << " %\n";
     // One line to collect repeated runs by.
     std::cout << "RESULT mode=" << folder_of(mode) << " build=" << args[0] << " status=" << status
-              << " days=" << fixed(days, 0) << " wall=" << fixed(wall, 3) << " cpu=" << fixed(cpu, 3)
+              << " threads=" << m->threads << " days=" << fixed(days, 0) << " wall=" << fixed(wall, 3) << " cpu=" << fixed(cpu, 3)
               << " days_per_s=" << fixed(days / day_wall, 4) << " cell_steps_per_s=" << fixed(cell_steps / day_wall, 0)
               << " link_substeps_per_s=" << fixed(link_substeps / day_wall, 0)
               << " substeps_per_day=" << fixed(substeps / days, 1);
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("OMP_NUM_THREADS");
     std::cout << "Tavo whole-run benchmark: the large generated basin, " << o.days << " days from 01/01/2001\n"
               << "  OMP_NUM_THREADS=" << (threads ? threads : "(unset)")
-              << "; the run takes " << tavo::available_threads() << " thread(s) (one thread: the serial code path); cores: "
+              << "; each run chooses its threads after reading its input (one thread: the serial code path); cores: "
               << std::thread::hardware_concurrency() << "\n";
     try {
         const tavo::bench::LargeBasinFacts f = tavo::bench::write_large_basin(o.dir / "facts", {.days = 1});

@@ -53,4 +53,67 @@ inline void build_grid(Model& m) {
         for (int i = 1; i <= kSide; ++i) m.cell_state(i, j).high_wt = (i + j) % 17 == 0;
 }
 
+// The grid above with an aquifer under it: every third cell holds a canal,
+// every fifth lies on one of 1,000 reaches and every seventh on one of 20
+// reservoirs.
+inline void build_aquifer(Model& m) {
+    bench::build_grid(m);
+    m.kx_face.allocate(bench::kSide, bench::kSide);
+    m.ky_face.allocate(bench::kSide, bench::kSide);
+    m.can_min_depth = 0.25f;
+    m.reach_min_depth = 4.0f;
+    m.res_min_depth = 0.1f;
+    m.basic_wq = true;
+    m.nwq = 5;
+    m.nreach = 1000;
+    allocate_reaches(m, m.nreach);
+    for (int r = 1; r <= m.nreach; ++r) {
+        m.reach_par(r).bottom_elev = 5.0f;
+        m.reach_par(r).width = 30.0f;
+        m.reach_par(r).length = 1000.0f;
+        m.reach_par(r).bed_leakance = 0.01f;
+        m.reach_state(r).depth = 6.0;
+    }
+    m.nres = 20;
+    allocate_reservoirs(m, m.nres);
+    for (int n = 1; n <= m.nres; ++n) {
+        m.resmap[100 + n] = n;
+        m.res_par(n).bottom_elev = 8.0f;
+        m.res_par(n).area = 1.0e6f;
+        m.res_par(n).bed_leakance = 0.5f;
+        m.res_state(n).depth = 2.0f;
+    }
+    int count = 0;
+    for (int j = 1; j <= bench::kSide; ++j)
+        for (int i = 1; i <= bench::kSide; ++i) {
+            cell_par_type& cp = m.cell_par(i, j);
+            cell_state_type& cs = m.cell_state(i, j);
+            ++count;
+            cp.area = 250000.0f;
+            cp.alt_area = 250000.0f;
+            cp.dxi = cp.dxj = 500.0f;
+            cp.porosity = 0.2f;
+            cp.aq_bot = -40.0f;
+            cp.elev = 20.0f;
+            cs.gwhgt = 10.0 + 0.01 * ((i * 7 + j * 3) % 50);
+            if (count % 3 == 0) {
+                cp.feature = count % 5 == 0 ? 'R' : 'C';
+                cp.Bot_elev = 9.0f;
+                cp.can_wid = 20.0f;
+                cp.can_len = 500.0f;
+                cp.can_leak = 0.05f;
+                cs.SW_depth = 1.0 + 0.1 * (count % 7);
+            } else if (count % 5 == 0) {
+                cp.feature = 'G';
+            } else if (count % 7 == 0) {
+                cp.feature = 'T';
+            }
+            cp.to_reach = 1 + count % m.nreach;
+            cp.to_res = 101 + count % m.nres;
+            if (i > 1) m.kx_face(i, j) = 25.0f;
+            if (j < bench::kSide) m.ky_face(i, j) = 25.0f;
+            m.cell_day(i, j).rech = 0.001;
+        }
+}
+
 }  // namespace tavo::bench

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "core/model.h"
+#include "core/utility_routines.h"
 
 #include <atomic>
 #include <cstdio>
@@ -148,8 +149,35 @@ std::map<std::string, std::string> outputs_of(const TempDir& d) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(d.path() / "output"))
         files[e.path().filename().string()] = read_file(e.path());
-    files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
+    // A run that could not start in a fresh folder has not written it.
+    if (std::filesystem::exists(d.path() / "check_stage_and_conc.csv"))
+        files["check_stage_and_conc.csv"] = d.read("check_stage_and_conc.csv");
     return files;
+}
+
+std::string evap_days(int y, int mo, int d, int n) {
+    std::string s;
+    int jd = cal_to_jd(y, mo, d);
+    for (int k = 0; k < n; ++k) {
+        int yy, mm, dd;
+        jd_to_cal(jd + k, yy, mm, dd);
+        s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + ",0.1\n";
+    }
+    return s;
+}
+
+std::string rain_days(int y, int mo, int d, int n, int extra_hours) {
+    std::string s = "y,m,d,h,g1\n";
+    int jd = cal_to_jd(y, mo, d);
+    for (int k = 0; k <= n; ++k) {
+        int yy, mm, dd;
+        jd_to_cal(jd + k, yy, mm, dd);
+        const int hours = k < n ? 24 : extra_hours;
+        for (int h = 1; h <= hours; ++h)
+            s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + "," + std::to_string(h) +
+                 "," + std::to_string(k) + "." + (h < 10 ? "0" : "") + std::to_string(h) + "\n";
+    }
+    return s;
 }
 
 }  // namespace tavo::test

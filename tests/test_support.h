@@ -139,4 +139,13 @@ void edit(const TempDir& d, const std::string& file, const std::function<void(st
 // Every file the run writes, by name, with its contents.
 std::map<std::string, std::string> outputs_of(const TempDir& d);
 
+// Daily evaporation records (no header) from (y, m, d) on, n days, 0.1 in
+// each.
+std::string evap_days(int y, int mo, int d, int n);
+// Hourly rainfall records of one gauge (a header, then 24 a day) from
+// (y, m, d) on, n days, and `extra_hours` of the day after; the rain of
+// hour h of day k (from 0) is k + h / 100, so that a test can tell the
+// records apart.
+std::string rain_days(int y, int mo, int d, int n, int extra_hours = 0);
+
 }  // namespace tavo::test

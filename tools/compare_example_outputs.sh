@@ -14,7 +14,8 @@
 #                        "Advanced: Single Layer", "Advanced: Multiple Layers")
 #
 # Each build folder must hold tavo and tavo-beta. Exits 0 when every file
-# of both programs is identical.
+# of both programs is identical (the console's line about the threads left
+# out).
 set -euo pipefail
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
@@ -47,6 +48,10 @@ for prog in tavo tavo-beta; do
     fi
     rm -rf "$d/output" && mkdir "$d/output"
     (cd "$d" && OMP_NUM_THREADS=$n "$bin/$prog" ./ >console.txt 2>&1; echo "exit $?" >>console.txt) || true
+    # The console's line about the threads says how the count was set, which
+    # differs by design; every other line must not.
+    grep -v -E '^ [0-9]+ threads?, (set by OMP_NUM_THREADS|chosen from )' "$d/console.txt" >"$d/console.kept" || true
+    mv "$d/console.kept" "$d/console.txt"
   done
   if diff -r "$work/$prog-old" "$work/$prog-new" >"$work/diff.txt"; then
     echo "$prog: $(find "$work/$prog-new" -type f | wc -l) files identical"

@@ -13,9 +13,10 @@ namespace tavo {
 
 // Exit statuses; each has one meaning (the README lists them).
 inline constexpr int kExitNormal = 0;
-// A forcing series ended before the start date: no day was simulated (the
-// budgets and the hot-start file of the start state are still written).
-inline constexpr int kExitNoDaySimulated = 1;
+// Status 1 is not used: it once meant that a forcing series ended before the
+// start date and no day was simulated, which is now bad input (status 2),
+// found before any output is touched. It stays free so that a script that
+// tests for it cannot mistake another ending for it.
 // Bad or missing input.
 inline constexpr int kExitInputError = 2;
 // A model check stopped the run (a closed flow path, an unstable network, a

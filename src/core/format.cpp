@@ -122,6 +122,19 @@ std::string fmt_f(double v, int w, int d) {
 std::string shortest(float v) { return shortest_impl(v); }
 std::string shortest(double v) { return shortest_impl(v); }
 
+std::string approx(double v) {
+    if (!std::isfinite(v)) return shortest(v);
+    char buf[64];
+    const double a = std::fabs(v);
+    // Whole numbers from 10,000 on; four significant digits below, where
+    // %g keeps small values plain down to 1e-4.
+    if (a >= 1.0e4 && a < 1.0e12)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.4g", v);
+    return buf;
+}
+
 std::string fit(std::string_view s, std::size_t n) {
     std::string r(s.substr(0, n));
     r.resize(n, ' ');

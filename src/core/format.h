@@ -28,6 +28,10 @@ std::string fmt_f(double v, int w, int d);
 std::string shortest(float v);
 std::string shortest(double v);
 
+// A value for a message, to four significant digits without an exponent
+// where that reads well: "12346", "4.5", "-0.04262", "1.5e-07".
+std::string approx(double v);
+
 // One day's line of a daily time-series file (cell, reach and reservoir
 // files): the date text, a comma, then every value in the 15-character
 // exponent form followed by a comma, the last included. The values are

@@ -54,6 +54,10 @@ std::string value_name(const Field& f, std::size_t index) {
 
 }  // namespace
 
+std::string out_of_range(std::string_view what, std::string_view range, std::string_view found) {
+    return std::string(what) + " is out of range: it must be " + std::string(range) + ", found " + std::string(found);
+}
+
 bool parse_int(std::string_view s, int& out) {
     std::size_t i = 0;
     bool neg = false;

@@ -189,6 +189,11 @@ private:
     std::vector<Token> tokens_;
 };
 
+// The message of a value outside the values its column accepts: "<what> is
+// out of range: it must be <range>, found <found>". Every range message of
+// the input takes this form.
+std::string out_of_range(std::string_view what, std::string_view range, std::string_view found);
+
 // Parsing rules shared with callers that read a value out of a text line.
 bool parse_int(std::string_view s, int& out);
 bool parse_real(std::string_view s, float& out);

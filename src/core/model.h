@@ -71,8 +71,9 @@ struct Model {
     int nwq = 0;
 
     // Threads of the loops whose elements are independent (core/parallel.h);
-    // a run takes them from OMP_NUM_THREADS or the cores, a model built by a
-    // test stays on one.
+    // a run takes them from OMP_NUM_THREADS, or from the cores free and the
+    // size of the project, once its input is read; a model built by a test
+    // stays on one. Each pass takes no more of them than its work pays for.
     int threads = 1;
 
     // ---- the clock --------------------------------------------------------------
@@ -225,17 +226,20 @@ struct Model {
     std::string rain_file;
     // The open point-source series, by the unit handed out for each.
     std::map<int, ListReader> input_series;
-    // A series ended before reaching the start date: the run simulates no
-    // day and ends with a non-zero status.
-    bool series_ended_before_start = false;
     // Julian day number of the first day of the run: that of the first
     // evaporation record on or after the start date.
     int first_day_jd = 0;
+    // Julian day number of the last day the run simulates: the end date, or
+    // the last whole day of the evaporation and rainfall series when they
+    // end before it (every series is read through to it at start-up).
+    int last_day_jd = 0;
 
     float evap = 0.0f;  // the day's evaporation, inches
     int jd = 0;         // Julian day number of the current day (0 before the first)
-    // Rainfall date minus evaporation date, fixed on the first simulated day.
-    int rain_date_offset = 0;
+    // Julian day numbers of the last solar radiation and air temperature
+    // records read (0 before the first): each must be the day after.
+    int solar_jd = 0;
+    int temp_jd = 0;
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 
@@ -307,6 +311,14 @@ inline std::size_t land_slot(const Model& m, int i, int j) {
 inline float reach_stage(const Model& m, int r) {
     return static_cast<float>(m.reach_par(r).bottom_elev + m.reach_state(r).depth);
 }
+// The WQ variable that is dissolved oxygen: 6 of the advanced variables; 0
+// in runs that have none. Oxygen is held in balance with the air rather
+// than carried by the water: rain comes aerated and evaporating water takes
+// its oxygen with it, so rain and evaporation leave a water body's oxygen
+// concentration as it was, where they keep the mass of what the water
+// carries.
+inline int oxygen_variable(const Model& m) { return m.advanced_wq ? 6 : 0; }
+
 // Water reach r can still give to the takers of the step (the aquifer, a
 // canal pumping back, reservoir intakes, withdrawals), cu ft: what it holds
 // above the minimum depth less what earlier takers of the step booked.

@@ -20,6 +20,8 @@ inline constexpr int kMonths = 12;
 inline constexpr int kHoursPerDay = 24;
 // Sub-steps of 1,800 s in a day.
 inline constexpr int kStepsPerDay = 48;
+// The longest run, in days (a century).
+inline constexpr int kMaxDays = 36500;
 
 // Natural logarithm of 2 in single precision.
 inline constexpr float kLn2 = 0.6931472f;

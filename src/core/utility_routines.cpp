@@ -1,5 +1,6 @@
 #include "core/utility_routines.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/files.h"
@@ -73,7 +74,45 @@ std::string date_text_of(int year, int month, int day) {
     return s;
 }
 
+std::string date_of(int year, int month, int day) {
+    std::string s = date_text_of(year, month, day);
+    s.pop_back();
+    return s;
+}
+
+std::string date_of_jd(int jd) {
+    int y = 0, mo = 0, d = 0;
+    jd_to_cal(jd, y, mo, d);
+    return date_of(y, mo, d);
+}
+
 void idatef(Model& m, int year, int month, int day) { m.date_text = date_text_of(year, month, day); }
+
+std::string time_of_day_text(double seconds) {
+    const long tenths = static_cast<long>(std::floor(seconds * 10.0 + 1.0e-6));
+    const long minutes = tenths / 600, rest = tenths % 600;
+    auto two = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    std::string s = two(minutes / 60) + ":" + two(minutes % 60);
+    if (rest != 0) s += ":" + two(rest / 10) + (rest % 10 != 0 ? "." + std::to_string(rest % 10) : "");
+    return s;
+}
+
+std::string step_text(const Model& m) {
+    const double start = static_cast<double>(m.step_of_day - 1) * m.dt_seconds;
+    return "step " + std::to_string(m.step_of_day) + " of " + std::to_string(m.steps_per_day) + " (" +
+           time_of_day_text(start) + " to " + time_of_day_text(start + m.dt_seconds) + ") of " +
+           std::string(rtrim(m.date_text));
+}
+
+std::string when_text(const Model& m) {
+    if (m.step_of_day > 0) return "in " + step_text(m);
+    if (m.jd == 0) return "at start-up";
+    return "at the start of " + std::string(rtrim(m.date_text));
+}
+
+float step_hour(const Model& m, int h, int s) {
+    return static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
+}
 
 int getvalue(char c) { return (c >= '1' && c <= '9') ? c - '0' : 0; }
 

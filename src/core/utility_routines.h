@@ -1,5 +1,6 @@
 // Shared small routines: the banner, calendar dates and Julian day numbers,
-// the date text of the daily files, the start/end date parser, the end-of-run
+// the date text of the daily files, the clock as messages name it, the
+// start/end date parser, the end-of-run
 // test, the land-use class of a flux code and oxygen saturation.
 #pragma once
 
@@ -30,8 +31,24 @@ void check_record_date(const ListReader& r, int year, int month, int day, const 
 
 // "MM/DD/YYYY " for the date.
 std::string date_text_of(int year, int month, int day);
+// "MM/DD/YYYY" for messages: the date, and the date of a Julian day number.
+std::string date_of(int year, int month, int day);
+std::string date_of_jd(int jd);
 // Sets m.date_text.
 void idatef(Model& m, int year, int month, int day);
+// The hour of the day at which sub-step s of hour h (both from 1) starts.
+float step_hour(const Model& m, int h, int s);
+
+// The time of day `seconds` after midnight: "04:30", or "04:30:12.5" off
+// the minute (tenths of a second, rounded down).
+std::string time_of_day_text(double seconds);
+// The half-hour step the clock stands in: "step 10 of 48 (04:30 to 05:00)
+// of 01/01/2001".
+std::string step_text(const Model& m);
+// When the run stands, for the message of a stop: "in " and the step text
+// within a step, "at the start of 01/01/2001" while a day is set up before
+// its first step, and "at start-up" before the first day.
+std::string when_text(const Model& m);
 
 // Parses "m/d/yyyy"-style start and end texts. Month and day keep their old
 // values when the slashes are not where a one- or two-digit month and day

@@ -7,8 +7,6 @@
 // and not used, the others stay 0.
 #pragma once
 
-#include <string>
-
 #include "core/array.h"
 
 namespace tavo {
@@ -61,9 +59,6 @@ struct wq_par_type : Fixed1<float, 57> {
 #undef TAVO_WQ_PAR
 };
 
-// The name of a member, "" for a spare one.
-const char* wq_par_name(int member);
-
 // Input columns of the members read from a table, as columns of
 // reaches.csv (a reservoir row reads column - 11, a cell row column + 185).
 // Members not listed here are not read.
@@ -80,25 +75,8 @@ inline constexpr WqParColumn kWqParColumns[] = {
 };
 
 // A cell row of CellData_1.csv holds the block this many columns to the
-// right of the reaches.csv columns.
+// right of the reaches.csv columns, a reservoir row this many to the left.
 inline constexpr int kCellWqParShift = 185;
-
-// The reaches.csv column whose value a member takes, 0 for a member no
-// table fills; inorganic-phosphorus settling (57) shares the CBOD settling
-// column.
-int wq_par_column(int member);
-
-// A value of a block that the advanced kinetics cannot run with: a
-// half-saturation constant of 0 or less (its terms would divide 0 by 0), a
-// temperature coefficient of 0 or less whose rate is not 0 (theta^(T - 20)
-// would be 0, infinite or no number), a negative rate, settling velocity,
-// extinction or stoichiometric ratio, or a share outside 0 to 1.
-struct WqParFault {
-    int member = 0;    // 0: the block is sound
-    std::string text;  // "column 33 (kinetic parameter n_half_sat, member 40) must be ..., found 0"
-};
-// The first fault of the block in member order. `column_shift` turns a
-// reaches.csv column into the column of the table that was read.
-WqParFault wq_par_fault(const wq_par_type& p, int column_shift);
+inline constexpr int kResWqParShift = -11;
 
 }  // namespace tavo

@@ -38,7 +38,9 @@ std::vector<NamedInput> named_in(const Model& m, const TableLayout& t, int name_
     ListReader r = open_table(m, t);
     TextRecord rec;
     const std::vector<Field> fields = rec.fields(t, name_column, name_length);
-    read_counted_table(r, t, fields, [](int) {}, [&](int) {
+    // The table read as texts: its columns' kinds are for its reader.
+    const TableLayout as_texts{t.name, t.values, t.required};
+    read_counted_table(r, as_texts, fields, [](int) {}, [&](int) {
         std::string path = name_of(rec.col);
         if (!path.empty()) found.push_back({std::move(path), r.name(), r.record_line()});
     });

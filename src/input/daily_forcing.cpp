@@ -4,10 +4,16 @@
 //
 // The series are read in step, so their dates are checked as they come: a
 // missing, repeated or swapped day would otherwise put one day's rain on
-// another day's evaporation without a word. Each record ends at its line
-// (the positioning sets that up), the rain and evaporation values must be
-// depths that can fall or evaporate, solar radiation cannot be negative and
-// air temperatures must be ones a watershed can have.
+// another day's evaporation without a word. Every hourly rainfall record of
+// a day carries that day's date, and the solar and temperature records
+// follow each other day after day. Each record ends at its line (the
+// positioning sets that up), the rain and evaporation values must be depths
+// that can fall or evaporate, solar radiation cannot be negative and air
+// temperatures must be ones a watershed can have.
+//
+// The start-up reads every day of the run through these same routines
+// before any output is opened (check_series_through_run), so a fault found
+// here during the run means that a file changed under it.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -36,12 +42,6 @@ constexpr float kMaxDailyEvap = 10.0f;    // inches in a day
 constexpr float kMinAirTemperature = -60.0f;
 constexpr float kMaxAirTemperature = 60.0f;
 
-std::string date_of_jd(int jd) {
-    int y = 0, mo = 0, d = 0;
-    jd_to_cal(jd, y, mo, d);
-    return std::string(rtrim(date_text_of(y, mo, d)));
-}
-
 // The Julian day of a record's date; a date that names no day ends the run.
 int record_jd(const ListReader& r, int y, int mo, int d) {
     check_record_date(r, y, mo, d, "year, month, day in the first three values");
@@ -56,14 +56,16 @@ bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit);
     r.fail(what + " must lie within 0 to " + shortest(limit) + " " + unit + ", found " + shortest(v));
 }
 
-// One record of the daily solar radiation or air temperature series; its
-// date must be a calendar date (the series are positioned by it, but the
-// days are not compared with the evaporation's).
-float daily_value(ListReader& r, const char* what) {
+// One record of the daily solar radiation or air temperature series: its
+// date must be a calendar date and the day after that of the record read
+// before it (`last_jd`, 0 for none), which it becomes.
+float daily_value(ListReader& r, int& last_jd, const char* what) {
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
+    const int before = last_jd;
     r.read({Field(y), Field(mo), Field(d), Field(v).named(what)});
-    check_record_date(r, y, mo, d, "year, month, day in the first three values");
+    last_jd = record_jd(r, y, mo, d);
+    if (before != 0) check_record_day(r, last_jd, before + 1);
     return v;
 }
 
@@ -79,9 +81,9 @@ bool read_record(ListReader& r, const std::vector<Field>& fields, int last_jd) {
 }
 
 // A series that ends at a day boundary before the end date ends the run
-// normally: say where.
-bool series_ended(Model& m, const std::string& name) {
-    if (m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day))
+// normally: say where, when `announce` asks for it.
+bool series_ended(Model& m, const std::string& name, bool announce) {
+    if (announce && m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day))
         say(m, ListLine() << "end of " << name << " reached: the last day simulated is " << date_of_jd(m.jd));
     return false;
 }
@@ -93,10 +95,12 @@ void check_record_day(const ListReader& r, int found_jd, int expected_jd) {
         r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
 }
 
-bool read_day_forcing(Model& m) {
+bool read_day_forcing(Model& m) { return read_forcing_day(m, true); }
+
+bool read_forcing_day(Model& m, bool announce_end) {
     ListReader& ev = m.evap_series;
     if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
-        return series_ended(m, ev.name());
+        return series_ended(m, ev.name(), announce_end);
     // A date that is no day (a year of 20000, say) must not pass for one
     // after the end date and end the run as if it were complete.
     const int jd = record_jd(ev, m.year, m.month, m.day);
@@ -105,32 +109,23 @@ bool read_day_forcing(Model& m) {
     if (impossible_depth(m.evap, kMaxDailyEvap))
         fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
 
-    // The 24 hourly records of the day carry one date, which keeps the
-    // offset from the evaporation date that the first day had (0, unless
-    // the series were positioned on different days).
+    // The 24 hourly records of the day, each dated that day.
     m.rain_daily.fill(0.0f);
     int y = 0, mo = 0, d = 0;
     float hour = 0.0f;  // not checked
     std::vector<Field> fields;
     fields.reserve(static_cast<std::size_t>(4 + std::max(m.num_rainfall_ids, 0)));
     ListReader& rain = m.rain_series;
-    int day_jd = 0;
     for (int h = 1; h <= kHoursPerDay; ++h) {
         fields.clear();
         fields.insert(fields.end(), {Field(y), Field(mo), Field(d), Field(hour)});
         for (int g = 1; g <= m.num_rainfall_ids; ++g) fields.emplace_back(m.rain_hourly(g, h));
-        const int last_jd = h > 1 ? day_jd : (m.jd != 0 ? m.jd + m.rain_date_offset : 0);
-        if (!read_record(rain, fields, last_jd)) {
-            if (h == 1) return series_ended(m, rain.name());
-            throw InputError(rain.name() + ": the file ends inside the day of " + date_of_jd(day_jd) + " after " +
+        if (!read_record(rain, fields, h > 1 ? jd : m.jd)) {
+            if (h == 1) return series_ended(m, rain.name(), announce_end);
+            throw InputError(rain.name() + ": the file ends inside the day of " + date_of_jd(jd) + " after " +
                              std::to_string(h - 1) + " of its 24 hourly records");
         }
-        const int rain_jd = record_jd(rain, y, mo, d);
-        if (h == 1) {
-            if (m.jd == 0) m.rain_date_offset = rain_jd - jd;
-            day_jd = jd + m.rain_date_offset;
-        }
-        check_record_day(rain, rain_jd, day_jd);
+        check_record_day(rain, record_jd(rain, y, mo, d), jd);
         for (int g = 1; g <= m.num_rainfall_ids; ++g) {
             const float v = m.rain_hourly(g, h);
             if (impossible_depth(v, kMaxHourlyRain))
@@ -142,7 +137,7 @@ bool read_day_forcing(Model& m) {
 
     if (m.advanced_wq) {
         if (m.daily_solar) {
-            m.solar_radiation = daily_value(m.solar_series, "solar radiation");
+            m.solar_radiation = daily_value(m.solar_series, m.solar_jd, "solar radiation");
             if (!(m.solar_radiation >= 0.0f && std::isfinite(m.solar_radiation)))
                 m.solar_series.fail("value 4 (solar radiation) must not be negative, found " +
                                     shortest(m.solar_radiation));
@@ -150,7 +145,7 @@ bool read_day_forcing(Model& m) {
             m.solar_radiation = m.solar_monthly(m.month);
         }
         if (m.daily_temperature) {
-            m.air_temperature = daily_value(m.temp_series, "air temperature");
+            m.air_temperature = daily_value(m.temp_series, m.temp_jd, "air temperature");
             if (!(m.air_temperature >= kMinAirTemperature && m.air_temperature <= kMaxAirTemperature))
                 m.temp_series.fail("value 4 (air temperature) must lie within " + shortest(kMinAirTemperature) +
                                    " to " + shortest(kMaxAirTemperature) + " degrees Celsius, found " +

@@ -5,13 +5,23 @@
 // the land storages and groundwater head of every cell, canal depths, reach
 // depths, link flows, reservoir depths, the pump and gate records whole
 // (settings included), the reservoir depths again and, in water-quality
-// runs, the runoff, canal, reach and reservoir concentrations. Cells run i
-// outer, j inner, every cell of the grid. Reals are written with the
-// shortest digits that read back to the same float or double, and texts in
-// quotes, so a continued run starts from exactly the state the earlier run
-// ended with. The reader is strict: each record must be whole on its line,
-// and the file must end with its last record.
+// runs, the runoff, canal, reach and reservoir concentrations. Then, after
+// a line "continuation", the rest of what a run carries from one day to
+// the next: the random generator's states, the outlet state of every
+// canal, the flow of every water-level boundary and, in water-quality runs,
+// the runoff concentrations of every cell's last step and the lower-layer
+// concentrations of every reach. Cells run i outer, j
+// inner, every cell of the grid. Reals are written with the shortest digits
+// that read back to the same float or double, and texts in quotes, so a
+// continued run starts from exactly the state the earlier run ended with
+// and repeats, day for day, the run it continues. The reader is strict:
+// each record must be whole on its line, and the file must end with its
+// last record. A file written before the continuation records existed ends
+// with the concentrations; it still reads, and what those records carry
+// starts anew.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -69,8 +79,9 @@ Record gate_record(gate_type& g) {
 
 // Hands the targets of every record after the header, in file order, to
 // `each`: the writer writes them, the reader fills them, so the two cannot
-// drift apart. The pump and gate records come with their structure, which
-// the reader checks.
+// drift apart. A record whose values must pass checks beyond their type
+// comes with what it fills (a pump, a gate, the random states), which the
+// reader checks.
 template <class Each>
 void for_each_record(Model& m, Each&& each) {
     for (int i = 1; i <= m.num_i; ++i)
@@ -112,6 +123,41 @@ void for_each_record(Model& m, Each&& each) {
             for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.res_state(n).conc(layer, k)).named("conc")});
 }
 
+// The line that opens the continuation records.
+constexpr std::string_view kContinuation = "continuation";
+
+// The generator's states as the file holds them: integers below 2^31.
+struct RandomStates {
+    int s1 = 0, s2 = 0;
+};
+
+// Hands the targets of every continuation record, in file order, to `each`
+// (see for_each_record). What they carry changes from step to step and
+// decides how the next days run: the generator draws the daily
+// runoff-quality factors; an outlet between its canal's closing and
+// opening depths stays as it was; the routing's momentum balance takes up
+// a boundary's flow as it does a link's; advanced runs take the next day's
+// groundwater concentrations from the runoff of the day's last step; and
+// the lower layer of a two-layer reach mixes with the upper one and
+// settles.
+template <class Each>
+void for_each_continuation_record(Model& m, RandomStates& random, Each&& each) {
+    each(Record{Field(random.s1).named("random_state1"), Field(random.s2).named("random_state2")}, random);
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j)
+            each(Record{Field(m.cell_state(i, j).can_outlet_open).named("can_outlet_open")});
+    for (int b = 1; b <= m.ntrans; ++b) each(Record{Field(m.trans(b).bc_flow).named("bc_flow")});
+    if (!m.basic_wq && !m.advanced_wq) return;
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j) {
+            Record runoff;
+            for (int k = 1; k <= m.nwq; ++k) runoff.push_back(Field(m.cell_step(i, j).runoff_conc(k)).named("runoff_conc"));
+            each(runoff);
+        }
+    for (int r = 1; r <= m.nreach; ++r)
+        for (int k = 1; k <= m.nwq; ++k) each(Record{Field(m.reach_state(r).conc_lower(k)).named("conc_lower")});
+}
+
 // Where a pump or gate record of the file holds the values its table's
 // checks test.
 constexpr PumpColumns kPumpRecord{1, 2, 54, 55};
@@ -133,13 +179,13 @@ void check_outfall_flag(const ListReader& r, int column, const char* what, bool 
 // The pump and gate records replace the tables' records: their values pass
 // the tables' checks, so that a reach number indexes a reach and rates,
 // widths and speeds are not negative.
-void check_structure(const Model& m, const ListReader& r, const pump_type& p) {
+void check_record(const Model& m, const ListReader& r, const pump_type& p) {
     check_pump(m, r, p, kPumpRecord);
     check_direction(r, 4, p.direction);
     check_outfall_flag(r, 59, "outfall", p.outfall, p.to_reach);
 }
 
-void check_structure(const Model& m, const ListReader& r, const gate_type& g) {
+void check_record(const Model& m, const ListReader& r, const gate_type& g) {
     check_gate(m, r, g, g.open_rate, g.close_rate, kGateRecord);
     check_direction(r, 3, g.direction);
     if (!(g.opening >= 0.0f && g.opening <= g.max_opening))
@@ -157,6 +203,18 @@ void put(ListLine& line, const Field& f) {
         case Field::Kind::Logical: line << *static_cast<const bool*>(f.target()); break;
         case Field::Kind::Text: line << quoted(rtrim(*static_cast<const std::string*>(f.target()))); break;
     }
+}
+
+// A generator state outside 1 .. modulus - 1 would draw a sequence of its
+// own, or none.
+void check_record(const Model&, const ListReader& r, const RandomStates& x) {
+    const auto check = [&](int column, int v, std::int64_t modulus) {
+        if (v < 1 || v > modulus - 1)
+            r.fail("value " + std::to_string(column) + " (random_state" + std::to_string(column) +
+                   ") must lie within 1 and " + std::to_string(modulus - 1) + ", found " + std::to_string(v));
+    };
+    check(1, x.s1, UniformRandom::kModulus1);
+    check(2, x.s2, UniformRandom::kModulus2);
 }
 
 // The header: the grid and the counts the rest of the file is laid out by.
@@ -201,20 +259,37 @@ void read_hotstart(Model& m) {
                "; this run has " + describe(m.num_i, m.num_j, m.nreach, m.nres, m.nwq));
     }
 
-    for_each_record(m, [&](const Record& fields, const auto&... structure) {
+    auto read = [&](const Record& fields, const auto&... checked) {
         r.read(fields);
-        (check_structure(m, r, structure), ...);
-    });
-    r.expect_end("the file goes on after its last record: it was written for other numbers of links (" +
-                 std::to_string(m.nreachcon) + " here), pumps (" + std::to_string(m.npumps) + ") or gates (" +
-                 std::to_string(m.ngates) + ")");
+        (check_record(m, r, checked), ...);
+    };
+    for_each_record(m, read);
+    const std::string links = "links (" + std::to_string(m.nreachcon) + " here), pumps (" + std::to_string(m.npumps) + ")";
+    const std::string gates = "gates (" + std::to_string(m.ngates) + ")";
+    std::string line;
+    if (!r.read_record_line(line)) {
+        say(m, "hotstart.txt is of the earlier layout, without the continuation records: canal outlets start "
+               "closed, boundary flows at 0, the random sequence and lower-layer concentrations anew");
+    } else {
+        if (trim(line) != kContinuation)
+            r.fail("the file goes on after its last record: it was written for other numbers of " + links + " or " +
+                   gates);
+        RandomStates random;
+        for_each_continuation_record(m, random, read);
+        m.random.resume(random.s1, random.s2);
+        r.expect_end("the file goes on after its last record: it was written for other numbers of " + links + ", " +
+                     gates + " or water-level boundaries (" + std::to_string(m.ntrans) + ")");
+    }
 
-    // Only canal cells hold canal water, and only cells with a local
-    // storage hold water in it.
+    // Only canal cells hold canal water (and an outlet), and only cells
+    // with a local storage hold water in it.
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i) {
             cell_state_type& s = m.cell_state(i, j);
-            if (!holds_canal(m.cell_par(i, j))) s.SW_depth = 0.0;
+            if (!holds_canal(m.cell_par(i, j))) {
+                s.SW_depth = 0.0;
+                s.can_outlet_open = false;
+            }
             if (!(m.cell_par(i, j).ls_cap > 0.0f)) s.ls_vol = 0.0f;
         }
     for (int n = 1; n <= m.nreach; ++n) {
@@ -228,11 +303,15 @@ void write_hotstart(Model& m) {
     const std::string path = project_file(m, "output/hotstart.txt");
     OutputFile f = create_output(path);
     f << (ListLine() << m.num_i << m.num_j << m.nreach << m.nres << m.nwq).str() << '\n';
-    for_each_record(m, [&](const Record& fields, const auto&...) {
+    auto write = [&](const Record& fields, const auto&...) {
         ListLine line;
         for (const Field& x : fields) put(line, x);
         f << line.str() << '\n';
-    });
+    };
+    for_each_record(m, write);
+    f << (ListLine() << kContinuation).str() << '\n';
+    RandomStates random{static_cast<int>(m.random.state1()), static_cast<int>(m.random.state2())};
+    for_each_continuation_record(m, random, write);
     f.close();
 }
 

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
 #include "input/input_tables.h"
@@ -23,31 +24,77 @@ bool reaches_start(const Model& m, int y, int mo, int d) {
     return d >= m.start_day;
 }
 
+std::string start_text(const Model& m) { return date_of(m.start_year, m.start_month, m.start_day); }
+
 // A series without a record of the start date starts the run later than
 // the modeller asked: say so.
 void warn_if_not_start(Model& m, const std::string& name, int y, int mo, int d) {
     if (y == m.start_year && mo == m.start_month && d == m.start_day) return;
-    say(m, ListLine() << "warning: " << name << " has no record for the start date "
-                      << rtrim(date_text_of(m.start_year, m.start_month, m.start_day))
-                      << "; its first record used is of " << rtrim(date_text_of(y, mo, d)));
+    say(m, ListLine() << "warning: " << name << " has no record for the start date " << start_text(m)
+                      << "; its first record used is of " << date_of(y, mo, d));
+}
+
+// Reads the records of a series, `group` at a time (the 24 hourly records
+// of a day, or one), into `fields`, whose first three are the year, month
+// and day (y, mo, d), until the last of a group reaches the start date.
+// Every record read must name a calendar date, also those before the start
+// that the run passes over. A series that holds no record on or after the
+// start date holds no day of the run: the run cannot start (after
+// `ended_text`, when given, on the console). Leaves the series after the
+// group found.
+void find_start(Model& m, ListReader& s, const std::vector<Field>& fields, const int& y, const int& mo,
+                const int& d, int group, bool header, const char* ended_text) {
+    long last_line = 0;
+    while (true) {
+        for (int k = 1; k <= group; ++k) {
+            if (!s.read_or_eof(fields)) {
+                if (ended_text) say(m, ended_text);
+                if (last_line == 0)
+                    throw InputError(s.name() + ": the series holds no record" +
+                                     (header ? " after its header line" : "") +
+                                     "; it needs one for every day of the run");
+                throw InputError(ListReader::location(s.name(), last_line, 0) + ": the series ends with its record of " +
+                                 date_of(y, mo, d) + ", before the start date " + start_text(m) +
+                                 "; it holds no day of the run");
+            }
+            last_line = s.record_line();
+            check_record_date(s, y, mo, d, "year, month, day in the first three values");
+        }
+        if (reaches_start(m, y, mo, d)) return;
+    }
+}
+
+// A series positioned on another day than the run's first one (the first
+// evaporation record on or after the start date) would give every day the
+// values of another date: the run cannot start. `line` is the line of the
+// series' first record used, of (y, mo, d).
+void check_first_day(const Model& m, const ListReader& s, long line, int y, int mo, int d, const char* values) {
+    if (cal_to_jd(y, mo, d) == m.first_day_jd) return;
+    throw InputError(ListReader::location(s.name(), line, 0) + ": its first day on or after the start date " +
+                     start_text(m) + " is " + date_of(y, mo, d) + ", but the run's first day, the first record of " +
+                     m.evap_series.name() + " on or after it, is " + date_of_jd(m.first_day_jd) + "; each day's " +
+                     values + " must be of that day");
 }
 
 // Solar radiation and air temperature series: header, then one record a
-// day. Returns without positioning when the file ends first; the first
-// daily read then reports the end of the file.
-void scroll_daily_series(Model& m, ListReader& series, const std::string& name, const char* first_day_text) {
+// day, positioned at the run's first day.
+void scroll_daily_series(Model& m, ListReader& series, const std::string& name, const char* first_day_text,
+                         const char* values) {
     series.set_records_end_at_line(true);
     series.skip();
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
-    do {
-        if (!series.read_or_eof({y, mo, d, v})) return;
-    } while (!reaches_start(m, y, mo, d));
+    find_start(m, series, {Field(y), Field(mo), Field(d), Field(v)}, y, mo, d, 1, true, nullptr);
     // Only the series itself is stepped back: the evaporation record gives
     // the day's date, and moving it would start the clock before the start
     // date, out of step with the rainfall, the point sources and the
-    // boundary levels, which are positioned at it.
-    if (!m.behaviours.solar_temp_one_record_late) series.backspace(1);
+    // boundary levels, which are positioned at it. The earlier build leaves
+    // the series after its start record, so that each day takes the
+    // record after its own.
+    if (!m.behaviours.solar_temp_one_record_late) {
+        series.backspace(1);
+        check_first_day(m, series, series.line_number() + 1, y, mo, d, values);
+    }
     say(m, ListLine() << first_day_text << y << mo << d);
     warn_if_not_start(m, name, y, mo, d);
 }
@@ -61,18 +108,16 @@ void scrollinput_evap(Model& m) {
     say(m, ListLine() << "opened evapdata " << name);
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
-    do {
-        if (!m.evap_series.read_or_eof({y, mo, d, v})) {
-            say(m, "start date is after last record in evaportaion file");
-            m.series_ended_before_start = true;
-            return;
-        }
-    } while (!reaches_start(m, y, mo, d));
+    find_start(m, m.evap_series, {Field(y), Field(mo), Field(d), Field(v)}, y, mo, d, 1, false,
+               "start date is after last record in evaportaion file");
     m.evap_series.backspace(1);
-    // The first day of the run, on which the other daily series start; a
-    // record that names no day ends the run when the day is read.
-    m.first_day_jd = is_calendar_date(y, mo, d) ? cal_to_jd(y, mo, d)
-                                                : cal_to_jd(m.start_year, m.start_month, m.start_day);
+    // The first day of the run, on which the other daily series start.
+    m.first_day_jd = cal_to_jd(y, mo, d);
+    if (m.first_day_jd > cal_to_jd(m.end_year, m.end_month, m.end_day))
+        throw InputError(ListReader::location(name, m.evap_series.line_number() + 1, 0) +
+                         ": its first record on or after the start date " + start_text(m) + " is of " +
+                         date_of(y, mo, d) + ", after the end date " + date_of(m.end_year, m.end_month, m.end_day) +
+                         "; it holds no day of the run");
     say(m, ListLine() << " first day for evap file is: " << y << mo << d);
     warn_if_not_start(m, name, y, mo, d);
 }
@@ -90,17 +135,11 @@ void scrollinput_rain(Model& m) {
     const std::vector<Field> fields = m.num_rainfall_ids > 0
                                           ? std::vector<Field>{y, mo, d, hour, first_gauge}
                                           : std::vector<Field>{y, mo, d, hour};
-    do {
-        for (int h = 1; h <= 24; ++h) {
-            if (!m.rain_series.read_or_eof(fields)) {
-                say(m, "start date is after last record in rainfall file");
-                m.series_ended_before_start = true;
-                return;
-            }
-        }
-    } while (!reaches_start(m, y, mo, d));
-    m.rain_series.backspace(24);
+    find_start(m, m.rain_series, fields, y, mo, d, kHoursPerDay, true,
+               "start date is after last record in rainfall file");
+    m.rain_series.backspace(kHoursPerDay);
     say(m, ListLine() << " first day for rainfall file is: " << y << mo << d);
+    check_first_day(m, m.rain_series, m.rain_series.line_number() + 1, y, mo, d, "rain");
     warn_if_not_start(m, m.rain_file, y, mo, d);
 }
 
@@ -109,27 +148,23 @@ void scrollinput_solar(Model& m) {
     say(m, ListLine() << "opening solardata: " << name);
     m.solar_series = ListReader::open(name);
     say(m, ListLine() << "opened solardata " << name);
-    scroll_daily_series(m, m.solar_series, name, " first day for solar file is: ");
+    scroll_daily_series(m, m.solar_series, name, " first day for solar file is: ", "solar radiation");
 }
 
 void scrollinput_temperature(Model& m) {
     const std::string name = named_file(m.temp_file);
     m.temp_series = ListReader::open(name);
     say(m, ListLine() << "opened temperaturedata " << name);
-    scroll_daily_series(m, m.temp_series, name, " first day for temperature file is: ");
+    scroll_daily_series(m, m.temp_series, name, " first day for temperature file is: ", "air temperature");
 }
 
 void scrollpntsrcfiles(Model& m) {
-    // A run whose evaporation or rainfall ends before the start date, or
-    // whose first day lies after the end date, simulates no day and reads
-    // no point source.
-    if (m.series_ended_before_start || m.first_day_jd > cal_to_jd(m.end_year, m.end_month, m.end_day)) return;
     std::string line;
     PointSourceRecord rec;
     // The series on `unit` at its record of the first day: the records
     // before it are passed over, and the first one after it is no record
     // of that day.
-    auto position = [&](const std::string& file_name, int unit, auto read_record) {
+    auto position = [&](const std::string& file_name, int unit, PointSourceReader read_record) {
         ListReader& s = m.input_series.at(unit);
         int jd = 0;
         do {
@@ -137,7 +172,8 @@ void scrollpntsrcfiles(Model& m) {
                 say_empty(m);
                 say(m, "end of file reached for file:");
                 say_raw(m, "   " + file_name);
-                throw StopRun(s.name() + ": the point-source series ends before the start date");
+                throw InputError(s.name() + ": the point-source series ends before the run's first day " +
+                                 date_of_jd(m.first_day_jd) + "; it needs a record for every day of the run");
             }
             read_record(m, s, line, rec);
             jd = cal_to_jd(rec.year, rec.month, rec.day);
@@ -148,28 +184,6 @@ void scrollpntsrcfiles(Model& m) {
     };
     for (int k = 1; k <= m.nreachps; ++k) position(m.reachps(k).file_name, m.reachps(k).unit, read_reach_record);
     for (int k = 1; k <= m.ncellps; ++k) position(m.cellps(k).file_name, m.cellps(k).unit, read_cell_record);
-}
-void check_first_forcing_day(Model& m) {
-    if (m.series_ended_before_start) return;
-    // The clock and the series as the positioning left them.
-    const int year = m.year, month = m.month, day = m.day, jd = m.jd, offset = m.rain_date_offset;
-    const float julian_day = m.julian_day;
-    const std::string date_text = m.date_text;
-    ListReader* const series[] = {&m.evap_series, &m.rain_series, &m.solar_series, &m.temp_series};
-    long lines[std::size(series)];
-    for (std::size_t k = 0; k < std::size(series); ++k) lines[k] = series[k]->line_number();
-
-    read_day_forcing(m);
-
-    for (std::size_t k = 0; k < std::size(series); ++k)
-        series[k]->backspace(static_cast<int>(series[k]->line_number() - lines[k]));
-    m.year = year;
-    m.month = month;
-    m.day = day;
-    m.jd = jd;
-    m.julian_day = julian_day;
-    m.rain_date_offset = offset;
-    m.date_text = date_text;
 }
 
 void init_waterelevations(Model& m) {
@@ -300,11 +314,16 @@ void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report) {
 void init_cellset2(Model& m) {
     const int limit = m.num_i * m.num_j + 10;
     bool error = false;
+    int failed = 0, first_i = 0, first_j = 0;
     FlowPathReport report;
     auto report_error = [&](std::ostream& f, int i, int j) {
         f << (ListLine() << " processing error for cell: " << i << j).str() << '\n';
         detect_flowpath_errors(m, i, j, report);
         error = true;
+        if (failed++ == 0) {
+            first_i = i;
+            first_j = j;
+        }
     };
 
     next_unit(m);
@@ -426,7 +445,12 @@ void init_cellset2(Model& m) {
         say(m, ListLine() << "Located in directory: " << report.directory);
         say(m, "Please open file to find problem cells");
         report.file.close();
-        throw StopRun("flow path errors; see " + report.directory + report.file_name);
+        const std::string first = "cell (" + std::to_string(first_i) + ", " + std::to_string(first_j) + ")";
+        throw StopRun("flow path errors at start-up: " +
+                      (failed == 1 ? "the path of " + first + " closes on itself or ends"
+                                   : "the paths of " + std::to_string(failed) + " cells, the first of them " + first +
+                                         ", close on themselves or end") +
+                      " at a cell without a receiver; see " + report.directory + report.file_name);
     }
     warn_unrouted_cells(m);
 }

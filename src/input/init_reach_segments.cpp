@@ -24,8 +24,8 @@ namespace tavo {
 namespace {
 
 // How link c joins the reaches of structure s: +1 when it runs from the
-// structure's from-reach to its to-reach (a link from a reach to itself
-// runs along a structure on that reach), -1 the other way, 0 not at all.
+// structure's from-reach to its to-reach, -1 the other way, 0 not at all
+// (the tables join two different reaches in every link and structure).
 template <class S>
 int orientation(const reachcon_type& c, const S& s) {
     if (c.from_reach == s.from_reach && c.to_reach == s.to_reach) return 1;

@@ -101,16 +101,24 @@ struct PointSourceRecord {
     float flow = 0.0f;
     Fixed1<float, 8> conc;
 };
-// A line of a reach series. Dated lines: month/day/year, a comma, the flow,
-// a spare value and the concentrations; the earlier build's list records:
-// year, month, day, the flow and the concentrations. A run without water
-// quality needs no value after the flow.
+// A line of a reach series. Dated lines: month/day/year (which may be
+// quoted), a comma, the flow, a spare value and the concentrations; the
+// earlier build's list records: year, month, day, the flow and the
+// concentrations. A run without water quality needs no value after the
+// flow.
 void read_reach_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec);
 // A line of a cell series: year, month, day, the flow and five
 // concentrations (suspended solids and the nitrogen and phosphorus of a
 // basic run); an advanced run also takes eight, one per constituent, and
 // maps the five onto its own. None are needed without water quality.
 void read_cell_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec);
+// Either of the two.
+using PointSourceReader = void (*)(const Model&, ListReader&, std::string_view, PointSourceRecord&);
+// The record of day `jd` of a point-source series: its next line, read by
+// `read_record` into `rec`; a series that ends first, or a line of another
+// date, ends the run naming the file and line.
+void read_point_source_day(const Model& m, ListReader& s, int jd, PointSourceReader read_record, std::string& line,
+                           PointSourceRecord& rec);
 void read_rainmap_file(Model& m);
 // Links and checks that need more than one table (the last step of the
 // input).
@@ -131,17 +139,24 @@ void scrollinput_rain(Model&);
 void scrollinput_solar(Model&);
 void scrollinput_temperature(Model&);
 // Every reach and cell point-source series at its record of the first day
-// of the run; a series that ends first stops the run, and one without a
-// record of that day ends it as an input error.
+// of the run; a series that ends first, or one without a record of that
+// day, ends the run as an input error.
 void scrollpntsrcfiles(Model&);
 // The day's forcing records; false when the run ends instead (a series
-// ended, or the day is after the end date).
+// ended at a day boundary, which the console names, or the day is after
+// the end date).
 bool read_day_forcing(Model&);
-// Reads the first day's forcing as the day loop will, so that a fault in
-// those records ends the run before any output file is written; then puts
-// the series and the clock back where the positioning left them (the day's
-// values read stay, to be read again).
-void check_first_forcing_day(Model&);
+// The same, saying nothing on the console when a series ends when
+// `announce_end` is false.
+bool read_forcing_day(Model&, bool announce_end);
+// Reads every record of every series the run will use, from its first day
+// to its last, as the day loop will (the forcing series, the point-source
+// series and the level series of the boundaries), so that a fault in any
+// of them ends the run before any output file is written; sets
+// last_day_jd; then puts the series and the clock back where the
+// positioning left them. The run must have been positioned and its step
+// constants set.
+void check_series_through_run(Model&);
 // A daily record's date (a Julian day) against the day it must hold: a
 // different date ends the run naming the file, the line and both dates.
 void check_record_day(const ListReader& r, int found_jd, int expected_jd);

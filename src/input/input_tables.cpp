@@ -56,6 +56,7 @@ void check_targets(const TableLayout& t, const std::vector<Field>& fields) {
     if (static_cast<int>(fields.size()) != t.values)
         throw std::logic_error(std::string(t.name) + " is read with " + std::to_string(fields.size()) +
                                " targets; its layout has " + std::to_string(t.values) + " values");
+    check_target_kinds(t, fields);
 }
 
 void table_ended(const ListReader& r, int read, int expected, std::string_view why) {
@@ -87,6 +88,15 @@ void check_cell(const Model& m, const ListReader& r, int i, int j) {
     if (i < 1 || i > m.num_i || j < 1 || j > m.num_j)
         r.fail("cell " + cell_text(i, j) + " is outside the grid of " +
                std::to_string(m.num_i) + " by " + std::to_string(m.num_j) + " cells");
+}
+
+void check_every_cell_named(const Model& m, const std::string& table, const Array2<char>& named) {
+    for (int i = 1; i <= m.num_i; ++i)
+        for (int j = 1; j <= m.num_j; ++j)
+            if (m.cell_par(i, j).active && !named(i, j))
+                throw InputError(table + ": no record names cell " + cell_text(i, j) +
+                                 ", which TavoGrid.csv lists as simulated; the table holds one record for each cell "
+                                 "of TavoGrid.csv");
 }
 
 int reservoir_index(const Model& m, const ListReader& r, const char* what, int id) {

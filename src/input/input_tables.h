@@ -26,53 +26,66 @@
 
 #include "core/array.h"
 #include "core/list_reader.h"
+#include "input/table_columns.h"
 
 namespace tavo {
 
 struct Model;
 
-// The layout of a table: its file name (after the project directory) and
-// the values of one record. A required table that is missing ends the run;
-// an optional one then reads as having no records.
+// The layout of a table: its file name (after the project directory), the
+// values of one record and its columns with their ranges. A required table
+// that is missing ends the run; an optional one then reads as having no
+// records.
 struct TableLayout {
     const char* name;
     int values;
     bool required;
+    std::span<const Column> columns = {};
 };
+
+// The columns of a layout run 1, 2, ... to its last value without a gap.
+constexpr bool columns_cover(const TableLayout& t) {
+    int next = 1;
+    for (const Column& c : t.columns) {
+        if (c.first != next || c.last < c.first) return false;
+        next = c.last + 1;
+    }
+    return next == t.values + 1;
+}
 
 namespace table {
 // The parameter record: nine values, read as one record that may continue
 // on the next line.
-inline constexpr TableLayout parameters{"modelparams.csv", 9, true};
-inline constexpr TableLayout grid{"TavoGrid.csv", 24, true};
+inline constexpr TableLayout parameters{"modelparams.csv", 9, true, columns::kParameters};
+inline constexpr TableLayout grid{"TavoGrid.csv", 24, true, columns::kGrid};
 // Nine lines, one for each land-use band: a band number and its factor.
-inline constexpr TableLayout area_adjustments{"area_adjustments.csv", 2, false};
-inline constexpr TableLayout flow_lines{"flowlines.csv", 6, true};
+inline constexpr TableLayout area_adjustments{"area_adjustments.csv", 2, false, columns::kAreaAdjustments};
+inline constexpr TableLayout flow_lines{"flowlines.csv", 6, true, columns::kFlowLines};
 // Nine leading columns naming the cell, then the table's values.
-inline constexpr TableLayout cells1{"CellData_1.csv", 9 + 238, true};
-inline constexpr TableLayout cells2{"CellData_2.csv", 9 + 106, true};
-inline constexpr TableLayout reaches{"reaches.csv", 63, true};
-inline constexpr TableLayout links{"reachcon.csv", 2, true};
-inline constexpr TableLayout reach_cells{"reachgrid.csv", 4, true};
-inline constexpr TableLayout weirs{"structures_Weirs.csv", 17, false};
-inline constexpr TableLayout pumps{"structures_Pumps.csv", 54, false};
-inline constexpr TableLayout culverts{"structures_Culverts.csv", 9, false};
-inline constexpr TableLayout gates{"structures_Gates.csv", 45, false};
-inline constexpr TableLayout reservoirs{"Reservoirs.csv", 54, false};
-inline constexpr TableLayout outlets{"connections.csv", 15, false};
-inline constexpr TableLayout reservoir_cells{"resgrid.csv", 4, false};
-inline constexpr TableLayout boundaries{"transport.csv", 27, true};
-inline constexpr TableLayout cell_sources{"PointSource_Grid.csv", 3, false};
-inline constexpr TableLayout reach_sources{"pointsource_reach.csv", 2, false};
+inline constexpr TableLayout cells1{"CellData_1.csv", 9 + 238, true, columns::kCells1};
+inline constexpr TableLayout cells2{"CellData_2.csv", 9 + 106, true, columns::kCells2};
+inline constexpr TableLayout reaches{"reaches.csv", 63, true, columns::kReaches};
+inline constexpr TableLayout links{"reachcon.csv", 2, true, columns::kLinks};
+inline constexpr TableLayout reach_cells{"reachgrid.csv", 4, true, columns::kReachCells};
+inline constexpr TableLayout weirs{"structures_Weirs.csv", 17, false, columns::kWeirs};
+inline constexpr TableLayout pumps{"structures_Pumps.csv", 54, false, columns::kPumps};
+inline constexpr TableLayout culverts{"structures_Culverts.csv", 9, false, columns::kCulverts};
+inline constexpr TableLayout gates{"structures_Gates.csv", 45, false, columns::kGates};
+inline constexpr TableLayout reservoirs{"Reservoirs.csv", 54, false, columns::kReservoirs};
+inline constexpr TableLayout outlets{"connections.csv", 15, false, columns::kOutlets};
+inline constexpr TableLayout reservoir_cells{"resgrid.csv", 4, false, columns::kReservoirCells};
+inline constexpr TableLayout boundaries{"transport.csv", 27, true, columns::kBoundaries};
+inline constexpr TableLayout cell_sources{"PointSource_Grid.csv", 3, false, columns::kCellSources};
+inline constexpr TableLayout reach_sources{"pointsource_reach.csv", 2, false, columns::kReachSources};
 // A line holding the number of gauges comes before the header.
-inline constexpr TableLayout rain_map{"RFmap_index.csv", 3, true};
+inline constexpr TableLayout rain_map{"RFmap_index.csv", 3, true, columns::kRainMap};
 // Six lines: a label and five coefficients each.
-inline constexpr TableLayout buwo{"Chem_Parms.csv", 6, true};
-inline constexpr TableLayout output_cells{"outputcontrol_grid.csv", 4, false};
-inline constexpr TableLayout output_reaches{"outputcontrol_reachseg.csv", 3, false};
-inline constexpr TableLayout polygons{"OutputPolygons.csv", 2, false};
+inline constexpr TableLayout buwo{"Chem_Parms.csv", 6, true, columns::kBuwo};
+inline constexpr TableLayout output_cells{"outputcontrol_grid.csv", 4, false, columns::kOutputCells};
+inline constexpr TableLayout output_reaches{"outputcontrol_reachseg.csv", 3, false, columns::kOutputReaches};
+inline constexpr TableLayout polygons{"OutputPolygons.csv", 2, false, columns::kPolygons};
 // The cell list of a polygon: "outputpolygon_", the polygon's name, ".csv".
-inline constexpr TableLayout polygon_cells{"outputpolygon_<name>.csv", 3, true};
+inline constexpr TableLayout polygon_cells{"outputpolygon_<name>.csv", 3, true, columns::kPolygonCells};
 }  // namespace table
 
 // Every table the run reads, in the order it reads them.
@@ -84,6 +97,13 @@ inline constexpr TableLayout kTableLayouts[] = {
     table::boundaries,     table::cell_sources,   table::reach_sources,    table::rain_map,
     table::buwo,           table::output_cells,   table::output_reaches,   table::polygons,
     table::polygon_cells};
+
+constexpr bool every_table_has_its_columns() {
+    for (const TableLayout& t : kTableLayouts)
+        if (!columns_cover(t)) return false;
+    return true;
+}
+static_assert(every_table_has_its_columns(), "the columns of a table must run 1, 2, ... to its last value");
 
 // The tables whose names follow the project directory as they stand: all
 // but the parameter record (the directory, then "/modelparams.csv") and the
@@ -127,8 +147,11 @@ void say_count(Model& m, const char* label, int n);
 // The next record of the table into `fields`; false at the end of the
 // table.
 bool next_record(ListReader& r, const std::vector<Field>& fields, const RecordKey* key = nullptr);
-// The targets of a read are the layout of the table.
+// The targets of a read are the layout of the table: as many, and each of
+// its column's kind.
 void check_targets(const TableLayout& t, const std::vector<Field>& fields);
+// The kinds alone (check_targets).
+void check_target_kinds(const TableLayout& t, const std::vector<Field>& fields);
 // The table ended after `read` of its `expected` records; `why` says why
 // that many were expected.
 [[noreturn]] void table_ended(const ListReader& r, int read, int expected, std::string_view why);
@@ -189,12 +212,45 @@ auto allocate_records(int& count, Array1<T>& records) {
     };
 }
 
+// What decides which ranges of a table apply to a record (Scope): the run's
+// water-quality mode, and what the record is. `checked` false leaves the
+// whole record unchecked (a cell that is not simulated, or one the reader
+// reports as no cell of the grid).
+struct RecordScope {
+    bool checked = true;
+    bool simulated = true;
+    bool basic = false, advanced = false, two_layer = false;
+    bool canal = false, canal_flagged = false, irrigated = false;
+    bool overland_equation = false, overland_table = false, impervious = false;
+    bool cold_start = false;
+    int outlet_type = 0;
+};
+// The scope of a record of this run: its water-quality mode.
+RecordScope run_scope(const Model& m);
+
+// Checks the values of the record just read into `fields`, the targets of
+// table t's layout, against the ranges of its columns that apply in scope
+// s. A value outside ends the run naming the file, the line, `subject` (a
+// cell, a reach...), the column and the value.
+void check_record(const ListReader& r, const TableLayout& t, const std::vector<Field>& fields,
+                  const RecordScope& s, std::string_view subject = {});
+// One value of table t's column c that stands elsewhere, as `what` (the
+// hot-start file's copy of a structure record), against that column's range.
+void check_column_value(const ListReader& r, const TableLayout& t, int c, float value, const std::string& what);
+// The column of table t at position p.
+const Column& column_at(const TableLayout& t, int p);
+// "column 21 (ret_cap)".
+std::string column_text(const TableLayout& t, int p);
+
 // A reach number 1..nreach, or 0..nreach where the outfall is allowed.
 void check_reach(const Model& m, const ListReader& r, const char* what, int reach, bool outfall_allowed);
 // "(i, j)" for messages.
 std::string cell_text(int i, int j);
 // A cell (i, j) inside the grid.
 void check_cell(const Model& m, const ListReader& r, int i, int j);
+// After a per-cell table: every simulated cell must have been named by a
+// record (named(i, j) set); a cell that none names would run on zeros.
+void check_every_cell_named(const Model& m, const std::string& table, const Array2<char>& named);
 // The index in res of a reservoir id; an unknown id ends the run.
 int reservoir_index(const Model& m, const ListReader& r, const char* what, int id);
 

@@ -76,7 +76,9 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
         // dropped.
         const double on = v(13);
         if (!(on > -2147483649.0 && on < 2147483648.0))
-            r.fail("column 22 (overland table switch) must lie within the integer range, found " + shortest(v(13)));
+            r.fail("cell " + cell_text(rec.i, rec.j) + ": " +
+                   out_of_range(column_text(table::cells1, 22), range_text(column_at(table::cells1, 22)),
+                                shortest(v(13))));
         cl.ovl_tab_on = static_cast<int>(v(13));
     }
     cl.ovl_n_imp = v(14);
@@ -162,101 +164,52 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
     cq.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : cq.wq_par.cbod_settling();
 }
 
-// Values of active cells that the land balance or the aquifer would divide
-// by, or that would make water out of nothing, and runoff-quality values
-// that would give infinite or negative concentrations, end the run here
-// (after any fixed values of the earlier build are in place). `first` and
-// `last` hold the lines of each cell's record (0 when no record names the
-// cell).
-void check_cell_values(const Model& m, const std::string& table, const Array2<long>& first,
-                       const Array2<long>& last) {
-    const std::string grid = project_file(m, "TavoGrid.csv");
-    for (int i = 1; i <= m.num_i; ++i)
-        for (int j = 1; j <= m.num_j; ++j) {
-            const cell_par_type& cp = m.cell_par(i, j);
-            const cell_land_type& cl = m.cell_land(i, j);
-            if (!cp.active) continue;
-            auto fail_with = [&](const std::string& text) {
-                const bool named = last(i, j) > 0;
-                const std::string where = named ? ListReader::location(table, last(i, j), first(i, j)) : table;
-                throw InputError(where + ": cell " + cell_text(i, j) + (named ? "" : " (named by no record)") + ": " +
-                                 text);
-            };
-            auto fail_at = [&](const std::string& columns, const char* what, float value, const char* rule) {
-                fail_with(columns + " (" + what + ") " + rule + ", found " + shortest(value));
-            };
-            auto fail = [&](int column, const char* what, float value, const char* rule) {
-                fail_at("column " + std::to_string(column), what, value, rule);
-            };
-            if (!(cp.area > 0.0f))
-                throw InputError(grid + ": cell " + cell_text(i, j) + ": the area (after any area adjustment) " +
-                                 "must be greater than 0, found " + shortest(cp.area));
-            // A share above 1 would make negative pervious fluxes: more
-            // runoff than rain and negative evaporation.
-            if (!(cp.fimp >= 0.0f && cp.fimp <= 1.0f))
-                fail(20, "impervious fraction fimp", cp.fimp, "must lie within 0 to 1");
-            if (!(cl.uz_nominal > 0.0f))
-                fail(11, "upper-zone nominal storage uz_nominal", cl.uz_nominal, "must be greater than 0");
-            if (!(cl.lz_nominal > 0.0f))
-                fail(16, "lower-zone nominal storage lz_nominal", cl.lz_nominal, "must be greater than 0");
-            if (cl.ovl_opt == 0 && !(cl.ovl_n > 0.0f))
-                fail(12, "overland roughness ovl_n", cl.ovl_n,
-                     "must be greater than 0 where the overland-flow equation is used");
-            if (cp.fimp > 0.0f && !(cl.ovl_n_imp > 0.0f))
-                fail(23, "impervious overland roughness ovl_n_imp", cl.ovl_n_imp,
-                     "must be greater than 0 where the cell has an impervious share");
-            // A recession constant above 1 would grow the interflow store,
-            // a negative one has no logarithm.
-            if (!(cl.ifw_recess >= 0.0f && cl.ifw_recess <= 1.0f))
-                fail(14, "interflow recession constant ifw_recess", cl.ifw_recess, "must lie within 0 to 1");
-            if (!(cl.lz_et_par < 1.0f))
-                fail(15, "lower-zone evapotranspiration parameter lz_et_par", cl.lz_et_par, "must be below 1");
-            if (!(cl.infil_ratio <= 2.0f))
-                fail(18, "infiltration ratio infil_ratio", cl.infil_ratio, "must not exceed 2");
-            if (!(cp.porosity > 0.0f))
-                fail(117, "aquifer porosity", cp.porosity, "must be greater than 0");
-            // Water entering or leaving a canal changes its depth over its
-            // plan area.
-            if (holds_canal(cp) && !(cp.can_wid > 0.0f))
-                fail(196, "canal width can_wid", cp.can_wid, "must be greater than 0 where the cell holds a canal");
-
-            // Runoff and groundwater quality of the run's mode: a rating
-            // curve that divides by a depth of 0 or less, and shares that
-            // would make negative concentrations.
-            const cell_wq_type& cq = m.cell_wq(i, j);
-            auto share = [&](int column, const char* what, float value) {
-                if (!(value >= 0.0f && value <= 1.0f)) fail(column, what, value, "must lie within 0 to 1");
-            };
-            if (m.basic_wq) {
-                if (cq.rating_exp != 0.0f && !(cq.rating_div > 0.0f))
-                    fail(34, "runoff rating divisor rating_div", cq.rating_div,
-                         "must be greater than 0 where the rating exponent (column 35) is not 0");
-                share(48, "soluble share of runoff nitrogen sol_frac(1)", cq.sol_frac(1));
-                share(61, "soluble share of runoff phosphorus sol_frac(2)", cq.sol_frac(2));
-                share(132, "soluble share of groundwater nitrogen gw_sol_frac(1)", cq.gw_sol_frac(1));
-                share(145, "soluble share of groundwater phosphorus gw_sol_frac(2)", cq.gw_sol_frac(2));
-            } else if (m.advanced_wq) {
-                share(86, "ammonia share of runoff nitrogen frac_nh3", cq.frac_nh3);
-                share(87, "nitrate share of runoff nitrogen frac_no3", cq.frac_no3);
-                if (!(cq.frac_nh3 + cq.frac_no3 <= 1.0f))
-                    fail_at("columns 86 and 87", "ammonia and nitrate shares frac_nh3 + frac_no3",
-                            cq.frac_nh3 + cq.frac_no3, "must not exceed 1 together");
-                share(100, "inorganic share of runoff phosphorus frac_ip", cq.frac_ip);
-                share(167, "ammonia share of groundwater nitrogen gw_frac(1)", cq.gw_frac(1));
-                share(168, "nitrate share of groundwater nitrogen gw_frac(2)", cq.gw_frac(2));
-                share(181, "inorganic share of groundwater phosphorus gw_frac(3)", cq.gw_frac(3));
-                // The canal kinetics run on the block of every canal.
-                if (cp.canal_flag) {
-                    const WqParFault f = wq_par_fault(cq.wq_par, kCellWqParShift);
-                    if (f.member) fail_with(f.text);
-                }
-            }
-        }
-}
-
 // The land-use band of a code for the fixed land values: 1 for 100 to 199,
 // ..., 8 for 800 to 899, 0 outside.
 int hundreds_band(int flux_code) { return flux_code >= 100 && flux_code <= 899 ? flux_code / 100 : 0; }
+
+// Which ranges of the record of cell (i, j) apply: those of a simulated
+// cell, by what its record makes of it.
+RecordScope cell1_scope(const Model& m, const Cell1Record& rec) {
+    RecordScope s = run_scope(m);
+    if (rec.i < 1 || rec.i > m.num_i || rec.j < 1 || rec.j > m.num_j || !m.cell_listed(rec.i, rec.j)) {
+        s.checked = false;  // the reader names the cell
+        return s;
+    }
+    const cell_par_type& cp = m.cell_par(rec.i, rec.j);
+    s.checked = cp.active;
+    const char code = feature_code(rec.feature) ? feature_code(rec.feature) : cp.feature;
+    s.canal = code == 'C' || code == 'R' || code == 'S';
+    s.canal_flagged = cp.canal_flag;
+    // The surface drains by its table where the switch selects it (the
+    // earlier build reads no switch: its wetlands take a fixed table).
+    const double on = rec.v(13);
+    const bool switch_on = !m.behaviours.cell1_table_switch_ignored && on > -2147483649.0 && on < 2147483648.0 &&
+                           static_cast<int>(rec.v(13)) == 1;
+    const bool fixed_table = m.behaviours.cell1_fixed_by_land_use && hundreds_band(cp.flux_code) == 6;
+    s.overland_table = switch_on && !fixed_table;
+    s.overland_equation = !switch_on && !fixed_table;
+    s.impervious = rec.v(11) > 0.0f;
+    return s;
+}
+
+// What the ranges of single columns cannot say: the nitrogen shares of
+// runoff leave the rest for organic nitrogen, and the surface storages of
+// the outflow table rise from point to point.
+void check_cell1_record(const ListReader& r, const Cell1Record& rec, const RecordScope& s) {
+    if (!s.checked) return;
+    const std::string cell = "cell " + cell_text(rec.i, rec.j) + ": ";
+    const auto& v = rec.v;
+    if (s.advanced && !(v(77) + v(78) <= 1.0f))
+        r.fail(cell + "columns 86 and 87 (frac_nh3 and frac_no3) add to " + shortest(v(77) + v(78)) +
+               ": together the ammonia and nitrate shares of runoff nitrogen must be at most 1");
+    if (s.overland_table)
+        for (int p = 2; p <= 5; ++p)
+            if (v(19 + p) < v(18 + p))
+                r.fail(cell + column_text(table::cells1, 28 + p) + " is " + shortest(v(19 + p)) + ", below " +
+                       column_text(table::cells1, 27 + p) + " (" + shortest(v(18 + p)) +
+                       "): the storages of the outflow table must not decrease");
+}
 
 // The soil values that the rangeland, wetland and barren bands fix.
 void fix_soil(cell_land_type& cl, float icept_cap, float uz_nominal, float lz_et_par, float lz_nominal) {
@@ -341,14 +294,18 @@ void read_cell1_file(Model& m) {
     ListReader r = open_table(m, table::cells1);
     read_header(r, table::cells1);
 
-    Array2<long> first(m.num_i, m.num_j), last(m.num_i, m.num_j);
+    Array2<char> named(m.num_i, m.num_j);
     Cell1Record rec;
-    read_records(r, table::cells1, rec.fields(), m.ncells, kOneForEachCell, [&](int) {
+    const std::vector<Field> fields = rec.fields();
+    read_records(r, table::cells1, fields, m.ncells, kOneForEachCell, [&](int) {
+        const RecordScope scope = cell1_scope(m, rec);
+        check_record(r, table::cells1, fields, scope, "cell " + cell_text(rec.i, rec.j));
         check_listed_cell(m, r, rec.i, rec.j);
-        first(rec.i, rec.j) = r.record_line();
-        last(rec.i, rec.j) = r.line_number();
+        check_cell1_record(r, rec, scope);
+        named(rec.i, rec.j) = 1;
         store_record(m, r, rec, rec.i, rec.j);
     });
+    check_every_cell_named(m, r.name(), named);
 
     if (m.behaviours.cell1_fixed_by_land_use) cell1_hardwires(m);
 
@@ -360,15 +317,13 @@ void read_cell1_file(Model& m) {
         }
 
     // Area draining into each cell over land: the cells without a feature
-    // and the reach cells that point to a downstream cell.
+    // and the reach cells that point to a downstream cell (a cell of the
+    // grid, as the flow lines were read).
     Array2<float> up(m.num_i, m.num_j);
     for (int i = 1; i <= m.num_i; ++i)
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active || (cp.feature != 'F' && cp.feature != 'G') || cp.to_row <= 0) continue;
-            if (cp.to_col < 1)
-                throw InputError(project_file(m, "flowlines.csv") + ": cell " + cell_text(i, j) +
-                                 " drains to cell " + cell_text(cp.to_row, cp.to_col) + ", which is outside the grid");
             up(cp.to_row, cp.to_col) = up(cp.to_row, cp.to_col) + cp.area;
         }
     // The canal outlet capacity, inches a day over the cell and the land
@@ -378,8 +333,6 @@ void read_cell1_file(Model& m) {
             cell_par_type& cp = m.cell_par(i, j);
             if (cp.active) cp.can_qmax = cp.can_qmax / kInchesPerFoot * (up(i, j) + cp.area) / kSecondsPerDay;
         }
-
-    check_cell_values(m, r.name(), first, last);
 }
 
 }  // namespace tavo

@@ -8,6 +8,7 @@
 // values do not all irrigate on the same day. These are the run's first
 // random draws, two per record in file order; the generator is never
 // reseeded, so a record position gets the same factors in every run.
+#include <string>
 #include <vector>
 
 #include "core/files.h"
@@ -42,33 +43,24 @@ bool pet_band_value(int flux_code, float& value) {
     return true;
 }
 
-// The irrigation values of an active irrigated cell. The shares are percents
-// of the day's irrigation water: beyond 0 to 100, or adding to more than
-// 100, they would take or apply water that is not there.
-void check_irrigation_values(const ListReader& r, int i, int j, const Fixed1<float, 106>& w) {
-    auto fail = [&](const std::string& what, float value) {
-        r.fail("cell " + cell_text(i, j) + ": " + what + ", found " + shortest(value));
-    };
-    if (!(w(22) >= 0.0f)) fail("column 31 (irrigation factor) must not be negative", w(22));
-    if (!(w(23) >= 0.0f)) fail("column 32 (irrigation threshold, percent) must not be negative", w(23));
-    static const struct {
-        int n;
-        const char* what;
-    } shares[] = {{25, "canal"},       {26, "groundwater"}, {28, "above-canopy"}, {29, "surface"},
-                  {30, "upper-zone"}, {31, "lower-zone"},   {32, "aquifer"}};
-    for (const auto& s : shares)
-        if (!(w(s.n) >= 0.0f && w(s.n) <= 100.0f))
-            fail("column " + std::to_string(s.n + 9) + " (" + s.what +
-                     " share of the irrigation water, percent) must lie within 0 to 100",
-                 w(s.n));
-    // Shares written to a tenth of a percent may add to a hair over 100.
-    const float slack = 100.001f;
-    if (!(w(25) + w(26) <= slack))
-        fail("columns 34 and 35 (canal and groundwater shares of the irrigation water) must add to at most 100",
-             w(25) + w(26));
-    const float applied = w(28) + w(29) + w(30) + w(31) + w(32);
-    if (!(applied <= slack))
-        fail("columns 37 to 41 (application shares of the irrigation water) must add to at most 100", applied);
+// Shares of one whole, in percent, that may add to at most 100: written
+// to a few decimals, as spreadsheets round them, they may add to a hair
+// over 100. A sum within a millionth of 100 is taken as 100 (the shares are
+// scaled to it); a larger one would take or apply water that is not there.
+constexpr double kShareSumSlack = 1.0e-6;
+
+// The shares w(first..last), which must add to at most 100: scaled when
+// their sum lies within the slack above 100, refused beyond it.
+void check_share_sum(const ListReader& r, const std::string& cell, Fixed1<float, 106>& w, int first, int last,
+                     const char* what) {
+    double sum = 0.0;
+    for (int n = first; n <= last; ++n) sum += w(n);
+    if (sum <= 100.0) return;
+    if (sum > 100.0 * (1.0 + kShareSumSlack))
+        r.fail(cell + "columns " + std::to_string(first + 9) + (last == first + 1 ? " and " : " to ") +
+               std::to_string(last + 9) + " (" + what +
+               ") add to " + shortest(static_cast<float>(sum)) + ": together they must be at most 100");
+    for (int n = first; n <= last; ++n) w(n) = static_cast<float>(w(n) * (100.0 / sum));
 }
 
 }  // namespace
@@ -91,9 +83,24 @@ void read_cell2_file(Model& m) {
     read_header(r, table::cells2);
 
     CellRecord<106> rec;
-    const auto& w = rec.v;
-    read_records(r, table::cells2, rec.fields(), m.ncells, kOneForEachCell, [&](int) {
+    auto& w = rec.v;
+    const std::vector<Field> fields = rec.fields();
+    Array2<char> named(m.num_i, m.num_j);
+    read_records(r, table::cells2, fields, m.ncells, kOneForEachCell, [&](int) {
+        // The ranges of a simulated cell; its irrigation values where its
+        // record makes it irrigated.
+        RecordScope scope = run_scope(m);
+        scope.checked = rec.i >= 1 && rec.i <= m.num_i && rec.j >= 1 && rec.j <= m.num_j &&
+                        m.cell_listed(rec.i, rec.j) && m.cell_par(rec.i, rec.j).active;
+        scope.irrigated = w(21) > 0.0f;
+        const std::string cell = "cell " + cell_text(rec.i, rec.j);
+        check_record(r, table::cells2, fields, scope, cell);
         check_listed_cell(m, r, rec.i, rec.j);
+        named(rec.i, rec.j) = 1;
+        if (scope.checked && scope.irrigated) {
+            check_share_sum(r, cell + ": ", w, 25, 26, "canal and groundwater shares of the irrigation water");
+            check_share_sum(r, cell + ": ", w, 28, 32, "application shares of the irrigation water");
+        }
         cell_par_type& cp = m.cell_par(rec.i, rec.j);
         cell_land_type& cl = m.cell_land(rec.i, rec.j);
         cell_wq_type& cq = m.cell_wq(rec.i, rec.j);
@@ -117,7 +124,6 @@ void read_cell2_file(Model& m) {
             cp.app_frac_lz = 0.0f;
             cp.app_frac_gw = 0.0f;
         } else {
-            if (cp.active && w(21) > 0.0f) check_irrigation_values(r, rec.i, rec.j, w);
             cp.irr_rate = w(21);
             cp.irr_factor = w(22) * f1;
             cp.irr_thresh_frac = w(23) * f2 / 100.0f;  // a percent
@@ -140,6 +146,7 @@ void read_cell2_file(Model& m) {
                 cq.imp_wq_tab2(e, mo) = w(46 + 24 * (e - 1) + mo) / 8262.451f;
             }
     });
+    check_every_cell_named(m, r.name(), named);
 
     if (m.behaviours.cell2_fixed_pet_by_land_use) cell2_hardwires(m);
 }

@@ -86,15 +86,13 @@ void area_adjustment(Model& m) {
     int band = 0;
     float factor = 0.0f;
     long line[10] = {};
-    read_records(r, table::area_adjustments, {Field(band), Field(factor).named("area factor")}, 9,
-                 "one factor for each of the nine land-use bands", [&](int n) {
-                     // A factor scales areas, so it must leave them areas.
-                     if (!(factor > 0.0f))
-                         r.fail("area factor " + std::to_string(n) + " (value 2) must be greater than 0, found " +
-                                shortest(factor));
-                     m.area_adj(n) = factor;
-                     line[n] = r.line_number();
-                 });
+    const std::vector<Field> fields = {Field(band), Field(factor).named("area factor")};
+    read_records(r, table::area_adjustments, fields, 9, "one factor for each of the nine land-use bands", [&](int n) {
+        // A factor scales areas, so it must leave them areas.
+        check_record(r, table::area_adjustments, fields, RecordScope{});
+        m.area_adj(n) = factor;
+        line[n] = r.line_number();
+    });
 
     // Once per grid record: a cell listed twice is adjusted twice.
     for (int k = 1; k <= m.ncells; ++k) {
@@ -173,15 +171,16 @@ void read_grid_file(Model& m) {
     // indices are known.
     ListReader r = open_table(m, table::grid);
     GridRecord g;
+    const std::vector<Field> grid_fields = g.fields();
     std::vector<GridCell> cells;
-    read_counted_table(r, table::grid, g.fields(), [&](int n) { cells.reserve(static_cast<std::size_t>(n)); },
+    read_counted_table(r, table::grid, grid_fields, [&](int n) { cells.reserve(static_cast<std::size_t>(n)); },
                        [&](int) {
-                           if (g.i < 1) r.fail("cell index i must be 1 or more, found " + std::to_string(g.i));
-                           if (g.j < 1) r.fail("cell index j must be 1 or more, found " + std::to_string(g.j));
-                           // The second area sets the width of a reservoir cell's
-                           // exchange with the aquifer.
-                           if (!(g.alt_area >= 0.0f))
-                               r.fail("second area must be 0 or more sq ft, found " + shortest(g.alt_area));
+                           // A simulated cell's area holds its water; the second area
+                           // sets the width of a reservoir cell's exchange with the
+                           // aquifer.
+                           RecordScope scope;
+                           scope.simulated = g.excluded != "Y";
+                           check_record(r, table::grid, grid_fields, scope);
                            cells.push_back({g.i, g.j, g.drains_to_reach == "Y", g.has_canal == "Y",
                                             g.drains_to_res == "Y", g.excluded == "Y", g.flux_code, g.elev,
                                             g.alt_area, g.area, r.line_number()});
@@ -255,12 +254,15 @@ void read_grid_file(Model& m) {
     read_records(f, table::flow_lines, fields, m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, f, i, j);
         cell_par_type& cp = m.cell_par(i, j);
+        // A target is a cell of the grid, or (0, 0) for none: a cell that
+        // drains to a reach or a reservoir.
+        const std::string cell = "cell " + cell_text(i, j);
         if (to_row < 0 || to_row > m.num_i)
-            f.fail("to_row " + std::to_string(to_row) + " of cell " + cell_text(i, j) + " must lie in 0.." +
-                   std::to_string(m.num_i));
-        if (to_col < 0 || to_col > m.num_j)
-            f.fail("to_col " + std::to_string(to_col) + " of cell " + cell_text(i, j) + " must lie in 0.." +
-                   std::to_string(m.num_j));
+            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, 5), "0 to " + std::to_string(m.num_i),
+                                              std::to_string(to_row)));
+        const std::string cols = to_row == 0 ? "0 where `to_row` is 0" : "1 to " + std::to_string(m.num_j);
+        if (to_row == 0 ? to_col != 0 : (to_col < 1 || to_col > m.num_j))
+            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, 6), cols, std::to_string(to_col)));
         cp.to_row = to_row;
         cp.to_col = to_col;
     });

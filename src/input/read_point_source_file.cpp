@@ -110,12 +110,15 @@ void check_concentrations(const ListReader& s, const Fixed1<float, 8>& c, int n)
                    shortest(c(k)));
 }
 
-// A dated line: the date month/day/year before the first comma; returns
-// the text after that comma.
+// A dated line: the date month/day/year before the first comma, bare or
+// in quotes as a text holding slashes may be written; returns the text
+// after that comma.
 std::string_view dated_line(const ListReader& s, std::string_view line, PointSourceRecord& rec) {
     const std::string_view text = trim(line);
     const std::size_t comma = text.find(',');
-    const std::string_view date = trim(text.substr(0, comma));
+    std::string_view date = trim(text.substr(0, comma));
+    if (date.size() >= 2 && (date.front() == '\'' || date.front() == '"') && date.back() == date.front())
+        date = trim(date.substr(1, date.size() - 2));
     const std::size_t p1 = date.find('/');
     const std::size_t p2 = p1 == std::string_view::npos ? p1 : date.find('/', p1 + 1);
     if (comma == std::string_view::npos || p2 == std::string_view::npos ||
@@ -141,10 +144,12 @@ void read_reach_record(const Model& m, ListReader& s, std::string_view line, Poi
     fields.reserve(13);
     float spare = 0.0f;
     std::string_view values = line;
+    const char* layout = "month/day/year";
     if (m.behaviours.reach_point_source_list_records) {
         fields.insert(fields.end(), {Field(rec.year).named("year"), Field(rec.month).named("month"),
                                      Field(rec.day).named("day")});
         fields.push_back(Field(rec.flow).named("flow"));
+        layout = "year, month, day";
     } else {
         values = dated_line(s, line, rec);
         fields.push_back(Field(rec.flow).named("flow"));
@@ -153,7 +158,7 @@ void read_reach_record(const Model& m, ListReader& s, std::string_view line, Poi
     }
     for (int k = 1; k <= m.nwq; ++k) fields.push_back(Field(rec.conc(k)).named("concentration"));
     s.read_text(values, fields);
-    check_record_date(s, rec.year, rec.month, rec.day, "month/day/year");
+    check_record_date(s, rec.year, rec.month, rec.day, layout);
     check_concentrations(s, rec.conc, m.nwq);
 }
 
@@ -190,6 +195,14 @@ void read_cell_record(const Model& m, ListReader& s, std::string_view line, Poin
     } else {
         for (int k = 1; k <= n; ++k) rec.conc(k) = c(k);
     }
+}
+
+void read_point_source_day(const Model& m, ListReader& s, int jd, PointSourceReader read_record, std::string& line,
+                           PointSourceRecord& rec) {
+    if (!next_series_line(s, line))
+        s.fail("unexpected end of file; the record of " + date_of_jd(jd) + " was expected");
+    read_record(m, s, line, rec);
+    check_record_day(s, cal_to_jd(rec.year, rec.month, rec.day), jd);
 }
 
 }  // namespace tavo

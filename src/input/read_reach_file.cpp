@@ -39,18 +39,13 @@ constexpr FixedMember kEarlierFixedMembers[] = {
     {57, 0.007f},   // ip_settling
 };
 
-// Routing divides by a reach's length, width and plan area: each must be a
-// positive number.
-void check_reach_geometry(const ListReader& r, int rno, const reach_par_type& rc) {
-    auto fail = [&](const char* what, float value) {
-        r.fail("reach " + std::to_string(rno) + ": " + what + " must be greater than 0, found " + shortest(value));
-    };
-    if (!(rc.length > 0.0f)) fail("length (value 3)", rc.length);
-    if (!(rc.width > 0.0f)) fail("width (value 11)", rc.width);
+// Routing divides by a reach's plan area: width and length, each checked
+// positive, must not make it infinite.
+void check_plan_area(const ListReader& r, int rno, const reach_par_type& rc) {
     const float area = rc.width * rc.length;
-    if (!(area > 0.0f) || !std::isfinite(area))
-        r.fail("reach " + std::to_string(rno) + ": plan area, width (value 11) x length (value 3), " +
-               "must be a finite number greater than 0, found " + shortest(area));
+    if (!std::isfinite(area))
+        r.fail("reach " + std::to_string(rno) + ": plan area, width (column 11) x length (column 3), " +
+               "must be a finite number, found " + shortest(area));
 }
 
 void read_reaches(Model& m) {
@@ -73,17 +68,28 @@ void read_reaches(Model& m) {
     for (int c = 11; c <= table::reaches.values; ++c) fields.push_back(Field(col[c]));
 
     const bool fixed = m.behaviours.fixed_reach_parameters;
+    // The line that gave each reach: a reach given twice would leave another
+    // without length or width.
+    std::vector<long> line_of;
     auto allocate = [&](int n) {
         m.nreach = n;
         allocate_reaches(m, n);
+        line_of.assign(static_cast<std::size_t>(n) + 1, 0);
     };
+    const RecordScope scope = run_scope(m);
     read_counted_table(m, r, table::reaches, "number of reaches = ", fields, allocate, [&](int) {
         check_reach(m, r, "reach number (value 2)", rno, false);
+        long& line = line_of[static_cast<std::size_t>(rno)];
+        if (line != 0)
+            r.fail("reach " + std::to_string(rno) + " is given twice, first on line " + std::to_string(line) +
+                   ": each reach number 1 to " + std::to_string(m.nreach) + " names one line");
+        line = r.line_number();
+        check_record(r, table::reaches, fields, scope, "reach " + std::to_string(rno));
         reach_par_type& rc = m.reach_par(rno);
         reach_wq_type& rq = m.reach_wq(rno);
         rc.length = col[3];
         rc.width = col[11];
-        check_reach_geometry(r, rno, rc);
+        check_plan_area(r, rno, rc);
         rc.bottom_elev = col[12];
         rc.friction = col[13];
         rc.bed_leakance = fixed ? 0.005f : col[14];
@@ -92,18 +98,7 @@ void read_reaches(Model& m) {
         rq.decay_factor(2) = 0.5f * col[17];
         rq.decay_factor(3) = 0.5f * col[18];
         rq.decay_factor(1) = 0.5f * col[20];
-        // A per-step factor outside 0 to 1 would make the basic constituents
-        // grow or turn negative instead of decaying.
-        if (m.basic_wq)
-            for (const auto& [c, what] : {std::pair{17, "particulate phosphorus"}, std::pair{18, "soluble nitrogen"}})
-                if (!(col[c] >= 0.0f && col[c] <= 2.0f))
-                    r.fail("reach " + std::to_string(rno) + ": column " + std::to_string(c) + " (decay of " + what +
-                           ", twice its per-step factor) must lie within 0 to 2, found " + shortest(col[c]));
         rc.layer_exchange = col[25];
-        // A negative exchange would unmix the two layers of a reach.
-        if (m.multiple_layers && !(rc.layer_exchange >= 0.0f))
-            r.fail("reach " + std::to_string(rno) + ": column 25 (exchange between the two layers layer_exchange) " +
-                   "must not be negative, found " + shortest(rc.layer_exchange));
 
         wq_par_type& p = rq.wq_par;
         p.fill(0.0f);
@@ -112,11 +107,6 @@ void read_reaches(Model& m) {
         p.lower_layer_frac() = 0.5f;
         if (fixed)
             for (const FixedMember& f : kEarlierFixedMembers) p(f.member) = f.value;
-        // The advanced kinetics run on the block of every reach.
-        if (m.advanced_wq) {
-            const WqParFault f = wq_par_fault(p, 0);
-            if (f.member) r.fail("reach " + std::to_string(rno) + ": " + f.text);
-        }
     });
 }
 
@@ -134,6 +124,11 @@ void read_links(Model& m) {
     read_counted_table(m, r, table::links, "number of reach-reach connections = ", fields, allocate, [&](int n) {
         check_reach(m, r, "from reach (value 1)", row.from_reach, true);
         check_reach(m, r, "to reach (value 2)", row.to_reach, true);
+        // A link joins two water bodies: one from a reach to itself would
+        // carry the reach's water nowhere and hold it apart from the network.
+        if (row.from_reach == row.to_reach)
+            r.fail("link " + std::to_string(n) + " runs from reach " + std::to_string(row.from_reach) +
+                   " to itself: a link joins two different reaches (0 is the outfall)");
         reachcon_type& l = m.reachcon(n);
         l.from_reach = std::exchange(row.from_reach, 0);
         l.to_reach = std::exchange(row.to_reach, 0);

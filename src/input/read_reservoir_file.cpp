@@ -23,9 +23,6 @@ namespace {
 
 constexpr float kMmPerInch = 25.4f;
 
-// Reservoir columns are the reaches.csv columns of the parameter block less 11.
-constexpr int kResColumnShift = 11;
-
 bool is_reservoir_id(int id) { return id > 0; }
 
 // Reads the reservoir lines. Lines whose id is 0 or below are no reservoirs
@@ -55,6 +52,7 @@ void read_reservoir_lines(Model& m, bool& empty) {
         if (m.resmap.count(id) != 0)
             r.fail("reservoir id " + std::to_string(id) + " is given twice (first as reservoir " +
                    std::to_string(m.resmap[id]) + ")");
+        check_record(r, table::reservoirs, fields, RecordScope{}, "reservoir " + std::to_string(id));
         m.resmap[id] = n;
         res_par_type& rs = m.res_par(n);
         rs.res_id = id;
@@ -64,11 +62,8 @@ void read_reservoir_lines(Model& m, bool& empty) {
                    "'), which names its output files, must not hold " + fault);
         rs.bottom_elev = col[3];
         rs.bed_leakance = col[4];
-        rs.area = kSqFtPerAcre * col[7];
         // The plan area turns every flow into a change of level.
-        if (!(rs.area > 0.0f))
-            r.fail("column 7 (plan area, acres) of reservoir " + std::to_string(id) + " must be greater than 0, found " +
-                   shortest(col[7]));
+        rs.area = kSqFtPerAcre * col[7];
         rs.type_letter = "R";
         rs.decay_rate(1) = std::max(col[9], 0.0f) / kSecondsPerDay;
         rs.decay_rate(2) = std::max(col[10], 0.0f) / kSecondsPerDay;
@@ -77,19 +72,10 @@ void read_reservoir_lines(Model& m, bool& empty) {
         rs.spare_par = std::max(col[13], 0.0f);
         rs.settling_vel = std::max(col[14] / kMmPerInch, 0.0f);
         rs.wq_par.fill(0.0f);
-        for (const WqParColumn& mc : kWqParColumns) rs.wq_par(mc.member) = col[mc.column - kResColumnShift];
+        for (const WqParColumn& mc : kWqParColumns) rs.wq_par(mc.member) = col[mc.column + kResWqParShift];
         rs.wq_par.lower_layer_frac() = 0.5f;
         for (int t = 1; t <= 6; ++t) rs.outlet(t).outlet_on = false;
     }, &key);
-}
-
-// An outlet parameter that makes no physical sense ends the run: outlet
-// flows, widths and coefficients are never negative, and a diverted share
-// is a fraction.
-void check_outlet_value(const ListReader& r, int column, const char* what, float value, bool fraction = false) {
-    if (value >= 0.0f && (!fraction || value <= 1.0f)) return;
-    r.fail("column " + std::to_string(column) + " (" + what + ") must " +
-           (fraction ? "lie within 0 to 1" : "not be negative") + ", found " + shortest(value));
 }
 
 void read_connections(Model& m) {
@@ -105,18 +91,24 @@ void read_connections(Model& m) {
 
     read_counted_table(r, table::outlets, fields, [](int) {}, [&](int) {
         if (type < 1 || type > 6) return;
+        RecordScope scope;
+        scope.outlet_type = type;
+        check_record(r, table::outlets, fields, scope,
+                     "outlet of type " + std::to_string(type) + " of reservoir " + std::to_string(id));
         const int n = reservoir_index(m, r, "reservoir id (value 4)", id);
         res_par_type& rs = m.res_par(n);
         res_outlet_type& o = rs.outlet(type);
         o.outlet_on = true;
-        if (type != res_outlet::transfer) {
-            check_reach(m, r, "reach number (value 5)", reach, true);
+        // A diversion, a release, an exchange and a weir outflow trade water
+        // with a reach of the network: the outfall is no reach to draw on or
+        // to release into (a spill out of the basin is an emergency
+        // discharge, type 3).
+        if (type != res_outlet::emergency_discharge && type != res_outlet::transfer) {
+            check_reach(m, r, "reach number (value 5)", reach, false);
             o.reach_no = reach;
         }
         switch (type) {
             case res_outlet::diversion:
-                check_outlet_value(r, 7, "diverted fraction", col[7], true);
-                check_outlet_value(r, 8, "threshold flow", col[8]);
                 o.par(2) = col[7];
                 o.par(3) = col[8];
                 o.link = first_link_of(m, reach);
@@ -125,14 +117,11 @@ void read_connections(Model& m) {
                            std::to_string(reach) + ", which no link of reachcon.csv starts or ends at");
                 break;
             case res_outlet::low_flow_release:
-                check_outlet_value(r, 10, "release rate", col[10]);
                 o.par(1) = col[9];
                 o.par(2) = col[10];
                 break;
             case res_outlet::emergency_discharge:
             case res_outlet::weir_outflow:
-                check_outlet_value(r, 12, "coefficient", col[12]);
-                check_outlet_value(r, 13, "width", col[13]);
                 o.par(1) = 1.0f;
                 o.par(2) = col[12];
                 o.par(3) = col[13];
@@ -148,19 +137,19 @@ void read_connections(Model& m) {
                 }
                 break;
             case res_outlet::exchange:
-                check_outlet_value(r, 15, "exchange coefficient", col[15]);
                 o.par(2) = col[15];
                 break;
             case res_outlet::transfer:
-                check_outlet_value(r, 11, "threshold depth", col[11]);
-                check_outlet_value(r, 12, "coefficient", col[12]);
-                check_outlet_value(r, 13, "width", col[13]);
-                check_outlet_value(r, 14, "exponent", col[14]);
                 o.par(1) = col[11];
                 o.par(2) = col[12];
                 o.par(3) = col[13];
                 o.par(4) = col[14];
                 o.target_res = reservoir_index(m, r, "target reservoir id (value 6)", target);
+                // A transfer into the reservoir it leaves would count its
+                // water out and in again.
+                if (o.target_res == n)
+                    r.fail("the transfer of reservoir " + std::to_string(id) + " names the reservoir itself as its " +
+                           "target (value 6): a transfer runs to another reservoir");
                 break;
         }
     });

@@ -36,21 +36,17 @@ void add_month_table(std::vector<Field>& f, Fixed1<float, 12>& t) {
 }
 
 // A structure's two reaches: reach numbers, 0 standing for the outfall.
+// A structure moves water from one to the other: from a reach to itself
+// it would move nothing, and lie on no link.
 void check_ends(const Model& m, const ListReader& r, int from_reach, int to_reach, int from_column = 2,
                 int to_column = 3) {
     check_reach(m, r, ("from reach (value " + std::to_string(from_column) + ")").c_str(), from_reach, true);
     check_reach(m, r, ("to reach (value " + std::to_string(to_column) + ")").c_str(), to_reach, true);
+    if (from_reach == to_reach)
+        r.fail("the structure runs from reach " + std::to_string(from_reach) + " to itself (values " +
+               std::to_string(from_column) + " and " + std::to_string(to_column) +
+               "): a structure joins two different reaches (0 is the outfall)");
 }
-
-// Widths, lengths, rates and coefficients of a structure are never negative.
-void check_not_negative(const ListReader& r, int column, const char* what, float value) {
-    if (!(value >= 0.0f))
-        r.fail("value " + std::to_string(column) + " (" + what + ") must not be negative, found " + shortest(value));
-}
-
-// Where the table holds the checked values of its pumps and gates.
-constexpr PumpColumns kPumpTable{2, 3, 4, 5};
-constexpr GateColumns kGateTableColumns{2, kGateToReachColumn, 4, 6, 7, 8};
 
 // Reads one structure table when there is one: counts its records into
 // `count` (printing `label` with the count), then reads each record into
@@ -60,8 +56,10 @@ void read_table(Model& m, const TableLayout& t, const char* label, int& count, A
                 const std::vector<Field>& fields, Store store) {
     count = 0;
     ListReader r = open_table(m, t);
-    read_counted_table(m, r, t, label, fields, allocate_records(count, structures),
-                       [&](int k) { store(r, structures(k)); });
+    read_counted_table(m, r, t, label, fields, allocate_records(count, structures), [&](int k) {
+        check_record(r, t, fields, RecordScope{});
+        store(r, structures(k));
+    });
 }
 
 void read_weirs(Model& m) {
@@ -74,8 +72,6 @@ void read_weirs(Model& m) {
     read_table(m, table::weirs, "number of weirs = ", m.nweirs, m.weir, f,
                [&](const ListReader& r, weir_type& w) {
                    check_ends(m, r, row.from_reach, row.to_reach);
-                   check_not_negative(r, 4, "weir coefficient", row.weir_coef);
-                   check_not_negative(r, 17, "crest length", row.crest_length);
                    w = row;
                    w.outfall = w.to_reach == 0;
                    if (w.outfall) w.crest_elev.fill(kNoCrest);
@@ -95,7 +91,7 @@ void read_pumps(Model& m) {
     f.push_back(text(row.pump_text, kTextLength));
     read_table(m, table::pumps, "number of pumps = ", m.npumps, m.pump, f,
                [&](const ListReader& r, pump_type& p) {
-                   check_pump(m, r, row, kPumpTable);
+                   check_ends(m, r, row.from_reach, row.to_reach);
                    p = row;
                    p.pump_on_in = false;
                    p.pump_on_out = false;
@@ -118,8 +114,6 @@ void read_culverts(Model& m) {
     read_table(m, table::culverts, "number of culverts = ", m.nculverts, m.culvert, f,
                [&](const ListReader& r, culvert_type& c) {
                    check_ends(m, r, row.from_reach, row.to_reach);
-                   check_not_negative(r, 7, "culvert height", row.culvert_height);
-                   check_not_negative(r, 8, "culvert coefficient", row.culvert_coef);
                    c = row;
                    c.outfall = c.to_reach == 0;
                    if (c.outfall) c.tailwater = kNoTailwater;
@@ -166,7 +160,7 @@ void read_gates(Model& m) {
     add_month_table(f, row.close_below);
     add_gate_column(f, kGateFileColumn, text(row.file_name, kGateFileLength));
     read_table(m, table::gates, "number of gates = ", m.ngates, m.gate, f, [&](const ListReader& r, gate_type& g) {
-        check_gate(m, r, row, open_speed, close_speed, kGateTableColumns);
+        check_ends(m, r, row.from_reach, row.to_reach, 2, kGateToReachColumn);
         g = row;
         g.open_rate = open_speed / kSecondsPerMinute;
         g.close_rate = close_speed / kSecondsPerMinute;
@@ -178,19 +172,24 @@ void read_gates(Model& m) {
 
 }  // namespace
 
+// The values of a pump or gate record that stand elsewhere than in its
+// table (the hot-start file) pass the ranges of the table's columns; `at`
+// gives where they stand.
 void check_pump(const Model& m, const ListReader& r, const pump_type& p, const PumpColumns& at) {
     check_ends(m, r, p.from_reach, p.to_reach, at.from_reach, at.to_reach);
-    check_not_negative(r, at.rate_in, "pumping-in rate", p.rate_in);
-    check_not_negative(r, at.rate_out, "pumping-out rate", p.rate_out);
+    auto value = [](int c) { return "value " + std::to_string(c); };
+    check_column_value(r, table::pumps, 4, p.rate_in, value(at.rate_in));
+    check_column_value(r, table::pumps, 5, p.rate_out, value(at.rate_out));
 }
 
 void check_gate(const Model& m, const ListReader& r, const gate_type& g, float open_speed, float close_speed,
                 const GateColumns& at) {
     check_ends(m, r, g.from_reach, g.to_reach, at.from_reach, at.to_reach);
-    check_not_negative(r, at.width, "gate width", g.gate_width);
-    check_not_negative(r, at.open_speed, "opening speed", open_speed);
-    check_not_negative(r, at.close_speed, "closing speed", close_speed);
-    check_not_negative(r, at.max_opening, "largest opening", g.max_opening);
+    auto value = [](int c) { return "value " + std::to_string(c); };
+    check_column_value(r, table::gates, 4, g.gate_width, value(at.width));
+    check_column_value(r, table::gates, 6, open_speed, value(at.open_speed));
+    check_column_value(r, table::gates, 7, close_speed, value(at.close_speed));
+    check_column_value(r, table::gates, 8, g.max_opening, value(at.max_opening));
 }
 
 void read_structure_file(Model& m) {

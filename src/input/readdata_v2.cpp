@@ -75,17 +75,20 @@ void read_parameter_record(Model& m) {
         text(m.temp_file, 0).named("temperature file")};
     check_targets(table::parameters, fields);
     r.read(fields);
+    check_record(r, table::parameters, fields, RecordScope{});
     expect_table_end(r, 1, "the parameter record");
     // The run name starts the names of the budget files in output/.
     if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
         r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);
-    // The grid spacing is the length of every cell face of the aquifer.
-    if (!(m.cell_size > 0.0f))
-        r.fail("cell size must be a length greater than 0 ft, found " + shortest(m.cell_size));
     initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);
     check_date(r, "end date", m.end_date, m.end_year, m.end_month, m.end_day);
+    // The run simulates the days from the start date to the end date, both
+    // included: an end before the start leaves no day to simulate.
+    if (cal_to_jd(m.end_year, m.end_month, m.end_day) < cal_to_jd(m.start_year, m.start_month, m.start_day))
+        r.fail("the end date " + date_of(m.end_year, m.end_month, m.end_day) + " is before the start date " +
+               date_of(m.start_year, m.start_month, m.start_day) + ": the run would simulate no day");
 }
 
 void read_data(Model& m) {

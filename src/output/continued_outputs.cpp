@@ -40,17 +40,19 @@ std::vector<std::string> daily_files(const Model& m) {
 
 void check_continued_outputs(const Model& m) {
     if (!m.hotstart) return;
-    const int start = cal_to_jd(m.start_year, m.start_month, m.start_day);
+    // The run's first day: the start date, unless the evaporation series
+    // has no record of it.
+    const int first = m.first_day_jd != 0 ? m.first_day_jd : cal_to_jd(m.start_year, m.start_month, m.start_day);
     for (const std::string& path : daily_files(m)) {
         const int last = last_line_day(path);
-        if (last == 0 || start > last) continue;
-        int y = 0, mo = 0, d = 0;
-        jd_to_cal(last, y, mo, d);
+        // Days written again would run the dates backwards; days skipped
+        // would leave a gap in the file that nothing marks.
+        if (last == 0 || first == last + 1) continue;
         throw InputError(path + ": the continued run would add its days to this file, whose last line is of " +
-                         std::string(rtrim(date_text_of(y, mo, d))) + ", but its start date " +
-                         std::string(rtrim(date_text_of(m.start_year, m.start_month, m.start_day))) +
-                         " is not after it; set the start date of modelparams.csv to a later day than the last "
-                         "one simulated");
+                         date_of_jd(last) + ", but its first day would be " + date_of_jd(first) +
+                         "; set the start date of modelparams.csv to " + date_of_jd(last + 1) +
+                         ", the day after the last one simulated (to start from this state on another day, clear "
+                         "the output folder first)");
     }
 }
 

@@ -39,7 +39,7 @@ void init_cell_water_budgets(Model& m) {
 
 void add_day_to_run_totals(Model& m) {
     // Each cell adds to its own totals.
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&m](int i, int j) {
         if (!m.cell_par(i, j).active) return;
         const cell_day_type& d = m.cell_day(i, j);
         cell_tot_type& t = m.cell_tot(i, j);

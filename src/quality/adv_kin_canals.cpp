@@ -61,7 +61,7 @@ void advancedwq_canals(Model& m) {
     }
     // Every canal, whether or not its cell is active; each writes only its
     // own concentrations.
-    parallel_for(m.threads, 0, static_cast<int>(canals.size()) - 1, [&](int place) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(canals.size()) - 1, [&](int place) {
         const int i = canals[static_cast<std::size_t>(place)].i, j = canals[static_cast<std::size_t>(place)].j;
         cell_state_type& cs = m.cell_state(i, j);
         // A canal without water keeps its concentrations.

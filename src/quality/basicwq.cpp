@@ -47,7 +47,7 @@ void decaybasic(Model& m) {
     // the reaches, run on the model's threads. A cell's local storage and
     // canal water are separate waters, taken in one visit.
     const std::vector<listed_cell>& cells = ready_cell_lists(m).decaying;
-    parallel_for(m.threads, 0, static_cast<int>(cells.size()) - 1, [&](int n) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(cells.size()) - 1, [&](int n) {
         const int i = cells[static_cast<std::size_t>(n)].i;
         const int j = cells[static_cast<std::size_t>(n)].j;
         const cell_par_type& p = m.cell_par(i, j);
@@ -64,7 +64,7 @@ void decaybasic(Model& m) {
                                 m.cell_day(i, j).can_kinetic_loss);
     });
 
-    parallel_for(m.threads, 1, m.nreach, [&](int n) {
+    parallel_for(m.threads, kListWork, 1, m.nreach, [&](int n) {
         reach_state_type& rs = m.reach_state(n);
         decay_toward_floors(rs.conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor,
                             rs.depth * static_cast<double>(m.reach_par(n).area), m.reach_day(n).kinetic_loss);

@@ -30,7 +30,7 @@ namespace {
 // the cell's own records.
 template <class F>
 void each_active_cell(Model& m, F&& f) {
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, m.num_i, m.num_j, [&](int i, int j) {
         if (m.cell_par(i, j).active) f(m.cell_wq(i, j), m.cell_state(i, j), m.cell_step(i, j));
     });
 }
@@ -151,7 +151,7 @@ namespace {
 void gather_basic_day(Model& m) {
     const int mo = m.month;
     m.runoff_quality_line = (ListLine() << "adv wq " << mo).str();
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&](int i, int j) {
         cell_rq_type& q = m.cell_rq(i, j);
         q.active = m.cell_par(i, j).active;
         if (q.active) gather_basic(m.cell_wq(i, j), mo, q);
@@ -165,7 +165,7 @@ void basic_step(Model& m) {
     const int nwq = m.nwq;
     const float p_div = m.runoff_rating(1);
     const float p_exp = m.runoff_rating(3);
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, m.num_i, m.num_j, [&](int i, int j) {
         const cell_rq_type& q = m.cell_rq(i, j);
         if (q.active) basic_conc(q, p_div, p_exp, nwq, m.cell_step(i, j));
     });
@@ -177,7 +177,7 @@ void basic_step(Model& m) {
 void gather_advanced_day(Model& m, float mult_n, float mult_p, float mult_c) {
     const int mo = m.month;
     const float dissolved_oxygen = runoff_oxygen(m);
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, m.num_i, m.num_j, [&](int i, int j) {
         cell_rq_type& q = m.cell_rq(i, j);
         q.active = m.cell_par(i, j).active;
         if (!q.active) return;
@@ -192,7 +192,7 @@ void gather_advanced_day(Model& m, float mult_n, float mult_p, float mult_c) {
 
 // Advanced concentrations of the step of every active cell: the day's.
 void advanced_step(Model& m) {
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&](int i, int j) {
         const cell_rq_type& q = m.cell_rq(i, j);
         if (q.active) m.cell_step(i, j).runoff_conc = q.conc;
     });

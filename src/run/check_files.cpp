@@ -89,7 +89,7 @@ void stamp_day_before_start(Model& m) {
 }
 
 void advance_step_clock(Model& m, int h, int s) {
-    m.hour_of_day = static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
+    m.hour_of_day = step_hour(m, h, s);
     m.step_of_day += 1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/parallel.h"
+#include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -20,12 +21,6 @@
 #include "water/water.h"
 
 namespace tavo {
-
-namespace {
-
-constexpr int kMaxDays = 36500;
-
-}  // namespace
 
 void start_up(Model& m) {
     read_start_up_inputs(m);
@@ -38,7 +33,7 @@ void start_up(Model& m) {
 void read_start_up_inputs(Model& m) {
     write_banner(m);
     read_data(m);
-    // The daily series are positioned, and the first record of each is
+    // The daily series are positioned, and every record of the run's days
     // checked, before any output is written.
     scrollinput_evap(m);
     scrollinput_rain(m);
@@ -62,7 +57,7 @@ void read_start_up_inputs(Model& m) {
         if (m.daily_solar) scrollinput_solar(m);
         if (m.daily_temperature) scrollinput_temperature(m);
     }
-    check_first_forcing_day(m);
+    check_series_through_run(m);
     check_continued_outputs(m);
 }
 
@@ -140,11 +135,12 @@ void end_of_day(Model& m) {
 
 bool run_day(Model& m) {
     if (!timed(m.phase_times, Phase::day_start, [&] { return read_day_forcing(m); })) return false;
+    // The new day stands before its first step while it is set up.
+    m.step_of_day = 0;
     timed(m.phase_times, Phase::day_start, [&] {
         reset_day_totals(m);
         once_a_day(m);
     });
-    m.step_of_day = 0;
     const int n = static_cast<int>(m.steps_per_hour);
     for (int h = 1; h <= 24; ++h)
         for (int s = 1; s <= n; ++s) substep(m, h, s);
@@ -169,12 +165,17 @@ namespace {
 
 int run(Model& m, int argc, const char* const* argv) {
     m.project_dir = argc > 1 ? argv[1] : default_project_dir();
-    m.threads = available_threads();
-    timed(m.phase_times, Phase::start_up, [&] { start_up(m); });
+    // What the cores do while the run starts up tells how many of them
+    // other work leaves to its threads.
+    const CoreUse cores_at_start = core_use_now();
+    timed(m.phase_times, Phase::start_up, [&] {
+        start_up(m);
+        choose_run_threads(m, cores_at_start);
+    });
     m.ndays_real = 1.0f;
     day_loop(m);
     timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });
-    return m.series_ended_before_start ? kExitNoDaySimulated : kExitNormal;
+    return kExitNormal;
 }
 
 }  // namespace
@@ -204,7 +205,7 @@ int run_guarded(Model& m, const std::function<int()>& body) {
         close_run_outputs(m);
     } catch (const OutputError& e) {
         report(e.what());
-        if (status == kExitNormal || status == kExitNoDaySimulated) status = e.status();
+        if (status == kExitNormal) status = e.status();
     }
     m.console->flush();
     return status;

@@ -2,7 +2,7 @@
 // volume or concentration that is no longer a finite number (an overflow,
 // a division by an empty volume) would spread through the network and into
 // every file the run writes. The first one found stops the run, naming the
-// element, the quantity, the date and the step.
+// element, the quantity, the date and the step with its time of day.
 //
 // One pass over reaches, links, boundaries, reservoirs and canals per step:
 // no allocation or string work unless a value fails.
@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/utility_routines.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -35,9 +36,8 @@ std::string constituent(const char* what, int k) {
 }
 
 [[noreturn]] void stop(Model& m, const std::string& element, const std::string& quantity, double v) {
-    const std::string text = element + ": the " + quantity + " is " + shortest(v) + " at the end of step " +
-                             std::to_string(m.step_of_day) + " of " + std::string(rtrim(m.date_text)) +
-                             ", not a finite number";
+    const std::string text =
+        element + ": the " + quantity + " is " + shortest(v) + " at the end of " + step_text(m) + ", not a finite number";
     say(m, text);
     throw StopRun(text);
 }

@@ -17,7 +17,7 @@ namespace tavo {
 
 void assemble_recharge(Model& m) {
     // Each cell writes only its own records.
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&m](int i, int j) {
         const cell_par_type& p = m.cell_par(i, j);
         if (!p.active) return;
         cell_day_type& d = m.cell_day(i, j);
@@ -105,7 +105,7 @@ void gather_aquifer_work(Model& m, aquifer_work& w) {
         for (Array2<float>* a : {&w.bot, &w.dxi, &w.dxj, &w.pore}) a->allocate(ni, nj);
         w.active.allocate(ni, nj);
     }
-    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, ni, nj, [&](int i, int j) {
         const cell_par_type& p = m.cell_par(i, j);
         w.head(i, j) = m.cell_state(i, j).gwhgt;
         w.bot(i, j) = p.aq_bot;
@@ -129,7 +129,7 @@ void gather_aquifer_work(Model& m, aquifer_work& w) {
 
 // The heads and totals back into the records of the active cells.
 void scatter_aquifer_work(Model& m, const aquifer_work& w) {
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&](int i, int j) {
         if (!w.active(i, j)) return;
         cell_day_type& d = m.cell_day(i, j);
         cell_tot_type& t = m.cell_tot(i, j);
@@ -150,7 +150,7 @@ void aquifer_step(Model& m, aquifer_work& w) {
     // conserved exactly across it. Faces to inactive cells have no
     // conductance and pass nothing; nothing crosses the grid edge. Each
     // cell writes the flows of its own two faces.
-    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, ni, nj, [&](int i, int j) {
         if (i > 1) {
             // From (i - 1, j) into (i, j).
             const float k = m.kx_face(i, j);
@@ -175,7 +175,7 @@ void aquifer_step(Model& m, aquifer_work& w) {
     // the step, spread over the drainable pore space. Each cell writes only
     // its own records.
     const float dt = m.gw_dt;
-    parallel_for_cells(m.threads, ni, nj, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, ni, nj, [&](int i, int j) {
         if (!w.active(i, j)) return;
         const float fxm = i > 1 ? m.gw_flow_x(i, j) : 0.0f;        // inflow
         const float fxp = i < ni ? m.gw_flow_x(i + 1, j) : 0.0f;   // outflow
@@ -295,7 +295,7 @@ void grndwaterdis_cancell(Model& m) {
     // Each canal exchanges with the aquifer under its own cell and writes
     // only its own records and slot; the basin's total is then summed in
     // storage order.
-    parallel_for(m.threads, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
         const listed_cell& at = l.canals[static_cast<std::size_t>(c)];
         float& slot = l.canal_exchange[static_cast<std::size_t>(c)];
         slot = 0.0f;
@@ -335,7 +335,7 @@ void grndwaterdis_reaches(Model& m) {
     // taking no more than the ones before it left; reaches are independent
     // of each other. Each cell's exchange goes to its slot, and the
     // basin's total is summed in storage order.
-    parallel_for(m.threads, 1, g.reaches(), [&](int r) {
+    parallel_for(m.threads, kListWork, 1, g.reaches(), [&](int r) {
         const reach_par_type& rp = m.reach_par(r);
         const reach_state_type& rs = m.reach_state(r);
         reach_step_type& st = m.reach_step(r);

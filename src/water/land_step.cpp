@@ -104,7 +104,7 @@ void gather_land_day(Model& m) {
     const float steps_per_day = static_cast<float>(m.steps_per_day);
     const float evap = m.evap;
     const int month = m.month;
-    parallel_for(m.threads, 1, m.num_j, [&](int j) {
+    parallel_for_columns(m.threads, kCellWork, m.num_i, m.num_j, [&](int j) {
         InterflowFractionCache fractions(m.dt_hours);
         for (int i = 1; i <= m.num_i; ++i) {
             const cell_par_type& cp = m.cell_par(i, j);
@@ -153,7 +153,7 @@ void land_step(Model& m, int h) {
     const float steps_per_hour = m.steps_per_hour;
     const int step = m.step_of_day;
     const int last_step = m.steps_per_day;
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&](int i, int j) {
+    parallel_for_cells(m.threads, kCellWork, m.num_i, m.num_j, [&](int i, int j) {
         const cell_lstep_type& v = m.cell_lstep(i, j);
         cell_step_type& st = m.cell_step(i, j);
         st.runoff_conc.fill(0.0f);
@@ -233,7 +233,7 @@ void check_land_storages(Model& m) {
                 const float v = s.*st.field;
                 if (std::isfinite(v)) continue;
                 const std::string text = "cell (" + std::to_string(i) + ", " + std::to_string(j) + "): the " +
-                                         st.name + " is " + shortest(v) + " at the end of " +
+                                         st.name + " is " + shortest(v) + " at the end of the day " +
                                          std::string(rtrim(m.date_text)) + ", not a finite number";
                 say(m, text);
                 throw StopRun(text);

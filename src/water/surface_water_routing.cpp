@@ -90,7 +90,7 @@ void route_runoff(Model& m, bool loads, const float* land) {
     const int nreach = l.reach_first.hi() - 1;
 
     // The runoff of every draining cell, read once in storage order.
-    parallel_for(m.threads, 0, static_cast<int>(l.drainers.size()) - 1, [&](int k) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(l.drainers.size()) - 1, [&](int k) {
         const listed_cell& c = l.drainers[static_cast<std::size_t>(k)];
         const float v = runoff_volume(m, c, land);
         l.drainer_volume[static_cast<std::size_t>(k)] = v;
@@ -104,7 +104,7 @@ void route_runoff(Model& m, bool loads, const float* land) {
         }
 
     // Canals, then reaches, one receiver at a time.
-    parallel_for(m.threads, 0, ncanals + nreach - 1, [&](int k) {
+    parallel_for(m.threads, kListWork, 0, ncanals + nreach - 1, [&](int k) {
         if (k < ncanals)
             fill_canal(m, l, k, loads, land);
         else
@@ -153,7 +153,7 @@ void surface_routing_and_loads(Model& m) {
 
 void calc_daily_wq_loads(Model& m) {
     // Each cell adds to its own day totals.
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&m](int i, int j) {
         const cell_par_type& p = m.cell_par(i, j);
         if (!p.active) return;
         const cell_step_type& s = m.cell_step(i, j);

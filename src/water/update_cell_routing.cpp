@@ -64,7 +64,7 @@ void cell_to_reach(Model& m) {
     // takes no more than the ones before it left in the reach); reaches
     // are independent of each other. Each canal's flow goes to its slot
     // for the day totals, summed in storage order afterwards.
-    parallel_for(m.threads, 1, g.reaches(), [&](int r) {
+    parallel_for(m.threads, kListWork, 1, g.reaches(), [&](int r) {
         reach_step_type& rs = m.reach_step(r);
         const reach_state_type& rc = m.reach_state(r);
         for (int k = g.first(r); k < g.first(r + 1); ++k) {
@@ -204,7 +204,7 @@ void cell_to_res(Model& m) {
 
 void record_max_canal_depth(Model& m) {
     // Each cell writes only its own record.
-    parallel_for_cells(m.threads, m.num_i, m.num_j, [&m](int i, int j) {
+    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&m](int i, int j) {
         if (!m.cell_par(i, j).active) return;
         cell_state_type& s = m.cell_state(i, j);
         if (static_cast<double>(s.max_can_depth) < s.SW_depth) s.max_can_depth = static_cast<float>(s.SW_depth);

@@ -27,23 +27,13 @@ namespace tavo {
 
 namespace {
 
-// The day's record of a series: the next record line, which must be of the
-// day being simulated.
-template <class ReadRecord>
-void day_record(const Model& m, ListReader& s, std::string& line, PointSourceRecord& rec, ReadRecord read_record) {
-    if (!next_series_line(s, line))
-        s.fail("unexpected end of file; the record of " + std::string(rtrim(m.date_text)) + " was expected");
-    read_record(m, s, line, rec);
-    check_record_day(s, cal_to_jd(rec.year, rec.month, rec.day), m.jd);
-}
-
 void read_reach_sources(Model& m) {
     const bool mg_per_l = m.behaviours.reach_point_source_list_records;
     std::string line;
     PointSourceRecord rec;
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
-        day_record(m, m.input_series.at(ps.unit), line, rec, read_reach_record);
+        read_point_source_day(m, m.input_series.at(ps.unit), m.jd, read_reach_record, line, rec);
         ps.ps_flow = rec.flow;
         for (int k = 1; k <= m.nwq; ++k) ps.ps_conc(k) = mg_per_l ? rec.conc(k) : kConcPerMgL * rec.conc(k);
     }
@@ -54,7 +44,7 @@ void add_cell_sources(Model& m) {
     PointSourceRecord rec;
     for (int n = 1; n <= m.ncellps; ++n) {
         cellps_type& ps = m.cellps(n);
-        day_record(m, m.input_series.at(ps.unit), line, rec, read_cell_record);
+        read_point_source_day(m, m.input_series.at(ps.unit), m.jd, read_cell_record, line, rec);
         Fixed1<float, 8> conc;  // mass per cubic foot
         for (int k = 1; k <= m.nwq; ++k) conc(k) = kConcPerMgL * rec.conc(k);
         float v = kSecondsPerDay * rec.flow;

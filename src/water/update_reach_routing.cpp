@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -27,7 +28,9 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "core/units.h"
+#include "core/utility_routines.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -265,23 +268,203 @@ void prepare_work(Model& m) {
     }
 }
 
+// ---- what the stops of the routing say -------------------------------------------
+
+std::string reach_name(int r) { return r == 0 ? "the outfall" : "reach " + std::to_string(r); }
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string s;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return s;
+}
+
+// "bed 1 ft, 2000 ft long, 40 ft wide".
+std::string reach_geometry(const Model& m, int r) {
+    const reach_par_type& p = m.reach_par(r);
+    return "bed " + approx(p.bottom_elev) + " ft, " + approx(p.length) + " ft long, " + approx(p.width) + " ft wide";
+}
+
+// "link 3 (reach 3 to the outfall, an open channel)", or "(..., carrying
+// weir 1 and pump 2)".
+std::string link_name(const Model& m, int l) {
+    const reachcon_type& c = m.reachcon(l);
+    std::string s = "link " + std::to_string(l) + " (" + reach_name(c.from_reach) + " to " + reach_name(c.to_reach);
+    if (!c.has_structures) return s + ", an open channel)";
+    std::vector<std::string> carried;
+    auto add = [&](const char* kind, int count, const Array1<int>& list) {
+        for (int k = 1; k <= count; ++k) carried.push_back(std::string(kind) + " " + std::to_string(list(k)));
+    };
+    add("weir", c.weir_count, c.weir_list);
+    add("culvert", c.culvert_count, c.culvert_list);
+    add("gate", c.gate_count, c.gate_list);
+    add("pump", c.pump_count, c.pump_list);
+    return s + ", carrying " + listed(carried) + ")";
+}
+
+// "reach 3: bed 1 ft, 2000 ft long, 40 ft wide, depth 0.0002 ft".
+std::string reach_facts(const Model& m, int r, double depth) {
+    return "reach " + std::to_string(r) + ": " + reach_geometry(m, r) + ", depth " + approx(depth) + " ft";
+}
+
+// The routing sub-step about to be taken, for the message of a stop.
+std::string substep_when(const Model& m) {
+    const routing_work_type& w = m.routing;
+    const std::string sub =
+        "in routing sub-step " + std::to_string(w.substeps + 1) + ", " + approx(w.elapsed) + " s into ";
+    if (m.step_of_day <= 0) return sub + "the step, " + when_text(m);
+    const double start = static_cast<double>(m.step_of_day - 1) * m.dt_seconds;
+    return sub + step_text(m) + " (at " + time_of_day_text(start + w.elapsed) + ")";
+}
+
+// What lets a shallow link run whose flow swings wider and wider: its
+// friction brakes it too hard for the sub-step.
+std::string shallow_advice() {
+    return "The flow of a shallow link swings wider every sub-step when its friction is strong for its depth: "
+           "to let it run, give its reaches more depth where they settle (beds further below the level they "
+           "drain to), or a structure on the link; see docs/routing.md";
+}
+
+// The other cure of a reach that drains dry.
+constexpr const char* kHoldAbove =
+    "a structure that stops above its bed (a weir crest or culvert invert above it, or a gate or pump that "
+    "stops above it)";
+
+// What lets a link or boundary that drains reach `drained` toward `level`,
+// not above its bed, run: the reach holds water only above the level it
+// drains to.
+std::string drain_advice(const Model& m, int drained, const std::string& toward, float level) {
+    const float bed = m.reach_par(drained).bottom_elev;
+    return "It drains reach " + std::to_string(drained) + " toward " + toward + " (" + approx(level) +
+           " ft), which is not above the reach's bed at " + approx(bed) +
+           " ft, and nothing stops it at the bed: to let it run, give reach " + std::to_string(drained) +
+           " a bed at least its minimum depth of " + approx(m.reach_min_depth) + " ft below " + approx(level) +
+           " ft, or " + kHoldAbove + "; see docs/routing.md";
+}
+
+// The link or boundary end of reach r that moved the most water out of it
+// in the step (sign -1) or into it (sign +1): a link number, or minus a
+// boundary number, 0 for none; and the volume. The flows of the links and
+// boundaries still hold the volumes of the step.
+struct Exchange {
+    int who = 0;
+    double volume = 0.0;
+};
+Exchange largest_exchange(const Model& m, int r, int sign) {
+    const routing_work_type& w = m.routing;
+    Exchange x;
+    for (int e = w.first(r); e < w.first(r + 1); ++e) {
+        const int slot = w.ends(e);
+        double into = 0.0;  // volume into reach r through this end
+        int id = 0;
+        if (slot > 2 * m.nreachcon) {
+            id = -(slot - 2 * m.nreachcon);
+            into = -static_cast<double>(m.trans(-id).step_bc_flow);
+        } else {
+            id = (slot + 1) / 2;
+            const double v = m.link_flow(id).step_flow;
+            into = slot == from_slot(id) ? -v : v;
+        }
+        if (sign * into > x.volume) x = {id, sign * into};
+    }
+    return x;
+}
+
+std::string exchange_name(const Model& m, int who) {
+    if (who > 0) return link_name(m, who);
+    return "water-level boundary " + std::to_string(-who);
+}
+
+// The levels the structures of link l stop at this month: "culvert 1's
+// invert stands at -4 ft", and so on; empty for an open link.
+std::string structure_levels(const Model& m, int l) {
+    const reachcon_type& c = m.reachcon(l);
+    std::vector<std::string> levels;
+    auto add = [&](const char* kind, int s, const char* what, float level) {
+        levels.push_back(std::string(kind) + " " + std::to_string(s) + "'s " + what + " stands at " + approx(level) +
+                         " ft");
+    };
+    for (int k = 1; k <= c.weir_count; ++k) {
+        const weir_type& s = m.weir(c.weir_list(k));
+        if (!s.outfall) add("weir", c.weir_list(k), "crest", s.crest_elev(m.month));
+    }
+    for (int k = 1; k <= c.culvert_count; ++k)
+        add("culvert", c.culvert_list(k), "invert", m.culvert(c.culvert_list(k)).invert_elev);
+    for (int k = 1; k <= c.gate_count; ++k) add("gate", c.gate_list(k), "sill", m.gate(c.gate_list(k)).sill_elev);
+    for (int k = 1; k <= c.pump_count; ++k)
+        add("pump", c.pump_list(k), "lowest level for pumping out", m.pump(c.pump_list(k)).out_from_min(m.month));
+    return listed(levels);
+}
+
+// The level the link or boundary `who` draws reach r toward: the stage of
+// the link's other reach, the outfall's 0 ft, the boundary's level.
+std::string drawn_toward(const Model& m, int r, int who) {
+    if (who < 0) return "its level of " + approx(m.trans(-who).bc_level) + " ft";
+    const reachcon_type& c = m.reachcon(who);
+    const int other = c.from_reach == r ? c.to_reach : c.from_reach;
+    if (other == 0) return "the outfall's 0 ft";
+    return "the stage of reach " + std::to_string(other) + " (" + approx(reach_stage(m, other)) + " ft)";
+}
+
 // ---- routing sub-step ------------------------------------------------------------
 
-[[noreturn]] void stop_for_short_substep(Model& m, int link, int boundary, float limit) {
+[[noreturn]] void stop_for_short_substep(Model& m, int link, int boundary, float limit, bool by_wave) {
+    const routing_work_type& w = m.routing;
     say(m, "instability in reach network");
-    std::string where;
+    std::string element, ends, advice, length = "its mean length";
+    float h = 0.0f, q = 0.0f, width = 0.0f, half_length = 0.0f;
     if (link > 0) {
-        const link_geom_type& g = m.routing.link(link);
+        const link_geom_type& g = w.link(link);
         say(m, ListLine() << "link" << link << "from reach" << g.from << "to reach" << g.to
                           << "allows a routing sub-step of" << limit << "s only");
-        where = "link " + std::to_string(link);
+        element = link_name(m, link);
+        h = static_cast<float>(0.5 * (w.depth(g.from) + w.depth(g.to)) + w.rise_max(g.from));
+        q = m.link_flow(link).flow;
+        width = g.width;
+        half_length = g.half_length;
+        for (int r : {g.from, g.to})
+            if (r > 0) ends += "; " + reach_facts(m, r, w.depth(r));
+        if (g.from == 0 || g.to == 0) ends += "; the outfall stands at 0 ft";
+        // A reach whose bed does not lie below the level at the link's other
+        // end drains dry through it; otherwise the link is shallow for its
+        // friction.
+        advice = shallow_advice();
+        for (const auto& [r, other] : {std::pair{g.from, g.to}, std::pair{g.to, g.from}}) {
+            if (r == 0) continue;
+            const float level = other == 0 ? 0.0f : static_cast<float>(m.reach_par(other).bottom_elev + w.depth(other));
+            if (m.reach_par(r).bottom_elev < level) continue;
+            advice = drain_advice(m, r, other == 0 ? "the outfall" : "the stage of reach " + std::to_string(other), level);
+            break;
+        }
     } else {
-        say(m, ListLine() << "boundary" << boundary << "on reach" << m.routing.bc(boundary).seg
-                          << "allows a routing sub-step of" << limit << "s only");
-        where = "boundary " + std::to_string(boundary);
+        const bc_geom_type& g = w.bc(boundary);
+        say(m, ListLine() << "boundary" << boundary << "on reach" << g.seg << "allows a routing sub-step of" << limit
+                          << "s only");
+        element = "water-level boundary " + std::to_string(boundary) + " (on reach " + std::to_string(g.seg) + ")";
+        h = static_cast<float>(0.5 * (w.depth(g.seg) + (g.level - g.bottom)) + w.rise_max(g.seg));
+        q = m.trans(boundary).bc_flow;
+        width = g.width;
+        half_length = g.half_length;
+        ends = "; " + reach_facts(m, g.seg, w.depth(g.seg)) + "; the boundary's level " + approx(g.level) + " ft";
+        length = "the reach's length";
+        advice = g.bottom < g.level ? shallow_advice() : drain_advice(m, g.seg, "the boundary's level", g.level);
     }
-    throw StopRun("unstable reach network: " + where + " needs a routing sub-step below " +
-                  shortest(m.dt_max / kMaxHalvings) + " s");
+    std::string why;
+    if (by_wave) {
+        why = "a gravity wave crosses " + length + " of " + approx(half_length * 2.0f) + " ft in " +
+              approx(2.0f * limit) + " s at a mean depth of " + approx(h) + " ft";
+        advice = "Lengthen its reaches: the sub-step is at most half the time a wave needs to cross their "
+                 "mean length; see docs/routing.md";
+    } else {
+        why = "its water moves at " + approx(q / (width * h)) + " ft/s (" + approx(q) + " cfs over a mean depth of " +
+              approx(h) + " ft), crossing " + length + " of " + approx(half_length * 2.0f) + " ft in " +
+              approx(2.0f * limit) + " s";
+    }
+    const std::string text = "unstable reach network: " + element + " needs a routing sub-step below " +
+                             shortest(m.dt_max / kMaxHalvings) + " s " + substep_when(m) + ": " + why + ends +
+                             ". " + advice;
+    throw StopRun(text);
 }
 
 // The limits of the routing sub-step: half the time a gravity wave, and half
@@ -383,7 +566,7 @@ bool substep_within(const Model& m, const routing_limits_type& lim, float& dt_su
     const bool by_wave = lim.wave <= lim.velocity;
     const float limit = by_wave ? lim.wave : lim.velocity;
     const int who = by_wave ? lim.wave_who : lim.velocity_who;
-    stop_for_short_substep(m, who > 0 ? who : 0, who < 0 ? -who : 0, limit);
+    stop_for_short_substep(m, who > 0 ? who : 0, who < 0 ? -who : 0, limit, by_wave);
 }
 
 float substep_length(Model& m) {
@@ -508,6 +691,17 @@ void structures_and_their_links(Model& m, float dt) {
     boundary_flows(m, dt);
 }
 
+// The net outflow rate `lateral` with half of what it takes beyond `floor`
+// cut. Once the two are a unit in the last place apart, half that unit
+// rounds to even, which may be the rate itself: the cut then has gone as
+// far as single precision goes, and the rate is the floor. (So is a rate
+// that halving cannot move at all.) Any rate thus reaches the floor within
+// about 280 cuts.
+float halve_toward(float lateral, float floor) {
+    const float cut = floor + 0.5f * (lateral - floor);
+    return cut == lateral ? floor : cut;
+}
+
 // Depth of reach r after its net external inflow over dt_lat seconds of the
 // sub-step. A net outflow that would take the reach below the minimum depth
 // is cut, halving what may be cut of it (its withdrawals), until it does
@@ -526,7 +720,7 @@ Depth trial_depth(Model& m, int r, float dt_lat) {
     Depth h = static_cast<Depth>(d + w.rise(r));
     if (h < m.reach_min_depth && lateral < floor) {
         do {
-            lateral = floor + 0.5f * (lateral - floor);
+            lateral = halve_toward(lateral, floor);
             h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
         } while (h < m.reach_min_depth && lateral < floor);
         set_rise(m, r);
@@ -551,13 +745,11 @@ void update_depths(Model& m, float dt, float elapsed, int lo, int hi) {
     }
 }
 
+#ifdef _OPENMP
 // Threads of the routing sub-steps: no more than leave every thread a
 // share of links worth the three waits of a sub-step.
-constexpr int kLinksPerThread = 64;
+int routing_threads(const Model& m) { return pass_threads(m.threads, m.nreachcon, kRoutingLinks); }
 
-int routing_threads(const Model& m) { return std::min(m.threads, std::max(m.nreachcon / kLinksPerThread, 1)); }
-
-#ifdef _OPENMP
 // Elements lo..hi split into n blocks as even as may be: block t.
 struct Block {
     int lo, hi;
@@ -596,9 +788,14 @@ void substeps_on_threads(Model& m) {
     routing_work_type& w = m.routing;
     bool too_short = false;
     int used = 1;
+    TeamBarrier meet(routing_threads(m));
 #pragma omp parallel num_threads(routing_threads(m))
     {
         const int n = omp_get_num_threads(), t = omp_get_thread_num();
+        // The runtime may give fewer threads than asked for: the team that
+        // meets is the one that runs.
+#pragma omp single
+        meet.reset(n);
         const Block links = block_of(1, m.nreachcon, t, n), reaches = block_of(1, m.nreach, t, n);
         const Block plain = plain_block(w, t, n);
         float elapsed = w.elapsed;
@@ -610,7 +807,7 @@ void substeps_on_threads(Model& m) {
                 start_limits(w.limits(n), m.dt_max);
                 boundary_limits(m, w.limits(n));
             }
-#pragma omp barrier
+            meet.wait();
             routing_limits_type lim;
             start_limits(lim, m.dt_max);
             for (int k = 0; k <= n; ++k) merge_limits(lim, w.limits(k));
@@ -628,7 +825,7 @@ void substeps_on_threads(Model& m) {
                 structures_and_their_links(m, dt);
             }
             plain_link_flows(m, dt, plain.lo, plain.hi);
-#pragma omp barrier
+            meet.wait();
             update_depths(m, dt, elapsed, reaches.lo, reaches.hi);
             elapsed += dt;
             if (t == 0) {
@@ -637,7 +834,7 @@ void substeps_on_threads(Model& m) {
                 w.run_substeps += 1;
             }
             if (!(elapsed < m.dt_seconds)) break;
-#pragma omp barrier
+            meet.wait();
         }
     }
     if (too_short) {
@@ -690,16 +887,38 @@ void settle_withdrawals(Model& m) {
 void check_stability(Model& m) {
     for (int r = 1; r <= m.nreach; ++r) {
         const double d = m.reach_state(r).depth;
+        std::string what;
         if (d < 0.0) {
             say(m, "instability in reach network");
             say(m, ListLine() << r << d << 0.0 << m.reach_step(r).lateral_in);
+            const Exchange taker = largest_exchange(m, r, -1);
+            what = "fell below its bed, to a depth of " + approx(d) + " ft, " + when_text(m);
+            if (taker.who != 0) {
+                what += "; " + exchange_name(m, taker.who) + " took the most water out of it, " +
+                        approx(taker.volume) + " cu ft in the step, drawing it toward " +
+                        drawn_toward(m, r, taker.who);
+                const std::string levels = taker.who > 0 ? structure_levels(m, taker.who) : "";
+                if (!levels.empty()) what += "; " + levels;
+            }
+            what += ". Links and structures draw a reach down whatever it holds: to let it run, give reach " +
+                    std::to_string(r) + " a bed at least its minimum depth of " + approx(m.reach_min_depth) +
+                    " ft below the level it drains to, or " + kHoldAbove + "; see docs/routing.md";
         } else if (!(std::fabs(d) <= 500.0)) {
             say(m, "instability in reach network");
             say(m, ListLine() << r << d << 0.0);
+            const Exchange giver = largest_exchange(m, r, +1);
+            what = (d > 500.0 ? "rose to a depth of " + approx(d) + " ft, more than 500 ft above its bed, "
+                              : "has no depth that is a number (" + shortest(d) + ") ") +
+                   when_text(m);
+            if (giver.who != 0)
+                what += "; " + exchange_name(m, giver.who) + " brought the most water into it, " +
+                        approx(giver.volume) + " cu ft in the step";
+            what += "; see docs/routing.md";
         } else {
             continue;
         }
-        throw StopRun("instability in reach network: reach " + std::to_string(r) + " depth " + shortest(d) + " ft");
+        throw StopRun("instability in reach network: reach " + std::to_string(r) + " (" + reach_geometry(m, r) + ") " +
+                      what);
     }
 }
 

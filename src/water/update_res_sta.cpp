@@ -137,12 +137,15 @@ Parcels volumes(const Model& m, int n, double top) {
 
 // Parcel masses of WQ variable k; `top` is the mass rate entering at the
 // top. Each layer keeps what it held less what it lost to the aquifer, plus
-// what it gained from it.
+// what it gained from it. The rain is clean water, but aerated: it brings
+// the oxygen of the surface layer it joins.
 Parcels masses(const Model& m, int n, int k, double top) {
     const res_step_type& st = m.res_step(n);
     const double dt = m.dt_seconds;
     const double v0 = layer_volume(m, n);
     Parcels s{};
+    if (k == oxygen_variable(m))
+        s[kRain] = static_cast<double>(st.rain) * m.res_par(n).area * m.res_state(n).conc(1, k);
     s[kTransfer] = dt * st.transfer_mass_in(k);
     s[kTop] = dt * top;
     for (int j = 1; j <= kLayers; ++j)
@@ -373,20 +376,36 @@ bool route_column(Model& m, int n) {
     // where that depth has rounded away from the water kept, they take no
     // more than the largest concentration mixed (raised by evaporation).
     // Water that evaporates to the last drop leaves its mass on the bed.
+    // Dissolved oxygen leaves with the water that evaporates: its layers
+    // keep the concentrations the cut gives them, and the oxygen given off
+    // is booked with what the kinetics remove.
     const double layer = area * rs.depth / kLayersD;
     const double concentrated = dry ? 1.0 : left / kept;
+    const int oxygen = oxygen_variable(m);
     for (int k = 1; k <= m.nwq; ++k) {
         Parcels v = vol;
         Parcels& s = mass[k - 1];
         double top = 0.0;
         for (int p = 0; p < kParcels; ++p)
             if (v[p] > 0.0) top = std::max(top, s[p] / v[p]);
+        // The oxygen the rain brings is taken up from the air.
+        const double taken_up = s[kRain];
         take_bottom(v, s, out);
         const std::array<double, kLayers> layer_mass = cut_layers(v, s);
         if (dry) {
             double residue = 0.0;
             for (double x : layer_mass) residue += x;
-            m.res_day(n).kinetic_loss(k) += static_cast<float>(residue);
+            m.res_day(n).kinetic_loss(k) += static_cast<float>(residue - taken_up);
+            continue;
+        }
+        if (k == oxygen) {
+            const double cut = left / kLayersD;
+            double given_off = 0.0;
+            for (int j = 1; j <= kLayers; ++j) {
+                rs.conc(j, k) = static_cast<float>(std::min(layer_mass[j - 1] / cut, top));
+                given_off += layer_mass[j - 1] - static_cast<double>(rs.conc(j, k)) * layer;
+            }
+            m.res_day(n).kinetic_loss(k) += static_cast<float>(given_off - taken_up);
             continue;
         }
         for (int j = 1; j <= kLayers; ++j)

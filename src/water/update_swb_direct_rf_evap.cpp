@@ -25,12 +25,17 @@ float rain_and_evaporation(Depth& depth, float rain, float ev, float min_depth) 
 
 // Rain is clean water and evaporation leaves what the water carries
 // behind: the concentrations of a body whose depth went from d_old to d_new
-// scale by d_old / d_new, so the mass it holds stays.
+// scale by d_old / d_new, so the mass it holds stays. Dissolved oxygen (WQ
+// variable `oxygen`, 0 for none) keeps its concentration instead. Returns
+// the oxygen the surface gave off (negative: took up) per sq ft, which the
+// day books with what the kinetics remove.
 template <class Conc>
-void keep_mass(Conc& c, int nwq, double d_old, double d_new) {
-    if (!(d_old > 0.0 && d_new > 0.0) || d_old == d_new) return;
+double keep_mass(Conc& c, int nwq, int oxygen, double d_old, double d_new) {
+    if (!(d_old > 0.0 && d_new > 0.0) || d_old == d_new) return 0.0;
     const double f = d_old / d_new;
-    for (int k = 1; k <= nwq; ++k) c(k) = static_cast<float>(c(k) * f);
+    for (int k = 1; k <= nwq; ++k)
+        if (k != oxygen) c(k) = static_cast<float>(c(k) * f);
+    return oxygen > 0 ? c(oxygen) * (d_old - d_new) : 0.0;
 }
 
 // The rain of the hour on a gauge, ft per sub-step; gauge 0 (a reach or
@@ -47,10 +52,11 @@ void swb_evapandrain(Model& m, float evap, int hour) {
     // Canals and reaches evaporate twice the day's input, reservoirs once.
     const float ev_open = 2.0f * evap / (kInchesPerFoot * steps_per_day);
     const float ev_res = evap / (kInchesPerFoot * steps_per_day);
+    const int oxygen = oxygen_variable(m);
 
     // Every canal and every reach writes only its own records.
     const cell_lists_type& l = ready_cell_lists(m);
-    parallel_for(m.threads, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
+    parallel_for(m.threads, kListWork, 0, static_cast<int>(l.canals.size()) - 1, [&](int c) {
         const listed_cell& at = l.canals[static_cast<std::size_t>(c)];
         const cell_par_type& cp = m.cell_par(at.i, at.j);
         cell_state_type& cs = m.cell_state(at.i, at.j);
@@ -58,20 +64,23 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         const float rain = gauge_rain(m, cp.icolrf, hour, steps_per_hour);
         const double before = cs.SW_depth;
         const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
-        keep_mass(cs.canal_conc, m.nwq, before, cs.SW_depth);
+        const double given_off = keep_mass(cs.canal_conc, m.nwq, oxygen, before, cs.SW_depth);
+        if (oxygen > 0)
+            cd.can_kinetic_loss(oxygen) += static_cast<float>(given_off * cp.can_wid * cp.can_len);
         cd.Can_rain += kInchesPerFoot * rain;
         cd.Can_evap += kInchesPerFoot * ev;
     });
-    parallel_for(m.threads, 1, m.nreach, [&](int r) {
+    parallel_for(m.threads, kListWork, 1, m.nreach, [&](int r) {
         const reach_par_type& rp = m.reach_par(r);
         reach_state_type& rs = m.reach_state(r);
         const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);
         const double before = rs.depth;
         const float ev = rain_and_evaporation(rs.depth, rain, ev_open, m.reach_min_depth);
         // Both layers of a two-layer reach are fields over the same water.
-        keep_mass(rs.conc, m.nwq, before, rs.depth);
-        keep_mass(rs.conc_lower, m.nwq, before, rs.depth);
         reach_day_type& d = m.reach_day(r);
+        const double given_off = keep_mass(rs.conc, m.nwq, oxygen, before, rs.depth);
+        keep_mass(rs.conc_lower, m.nwq, oxygen, before, rs.depth);
+        if (oxygen > 0) d.kinetic_loss(oxygen) += static_cast<float>(given_off * rp.area);
         d.rain_vol += rain * rp.area;
         d.evap_vol += ev * rp.area;
     });

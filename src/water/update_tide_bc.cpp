@@ -26,7 +26,7 @@ namespace {
 constexpr double kHours = kHoursPerDay;
 
 std::string record_text(int year, int month, int day, float hour) {
-    return std::string(rtrim(date_text_of(year, month, day))) + " hour " + shortest(hour);
+    return date_of(year, month, day) + " hour " + shortest(hour);
 }
 
 void set_slot(trans_type& t, int slot, const LevelRecord& r) {
@@ -45,16 +45,19 @@ LevelRecord slot_record(const trans_type& t, int slot) {
 
 // The window cannot start after the time: the series is positioned at the
 // start of the run and the clock never goes back.
-[[noreturn]] void stop_window_after_time(Model& m, const trans_type& t, double time) {
+[[noreturn]] void stop_window_after_time(Model& m, int b, double time) {
+    const trans_type& t = m.trans(b);
     say(m, "problem with tidal BC file");
     say(m, ListLine() << "sim time = " << time);
     say(m, ListLine() << "1st tide time = " << t.win_time(1));
-    throw StopRun("the level series " + t.file_name + " starts at " +
+    throw StopRun("water-level boundary " + std::to_string(b) + " (reach " + std::to_string(t.seg) +
+                  "): the level series " + t.file_name + " starts at " +
                   record_text(t.win_year(1), t.win_month(1), t.win_day(1), t.win_hour(1)) +
-                  ", after the simulation time " + level_time_text(time));
+                  ", after the simulation time " + level_time_text(time) + " of its level " + when_text(m));
 }
 
-void series_level(Model& m, trans_type& t, double time) {
+void series_level(Model& m, int b, double time) {
+    trans_type& t = m.trans(b);
     ListReader& s = m.input_series.at(t.unit);
     while (time >= t.win_time(2)) {
         LevelRecord next = slot_record(t, 2);
@@ -68,7 +71,7 @@ void series_level(Model& m, trans_type& t, double time) {
         set_slot(t, 1, slot_record(t, 2));
         set_slot(t, 2, next);
     }
-    if (t.win_time(1) > time) stop_window_after_time(m, t, time);
+    if (t.win_time(1) > time) stop_window_after_time(m, b, time);
     if (time >= t.win_time(2)) {
         t.bc_level = t.win_level(2);
         return;
@@ -114,7 +117,7 @@ void set_boundary_levels(Model& m, double time) {
     for (int b = 1; b <= m.ntrans; ++b) {
         trans_type& t = m.trans(b);
         if (t.level_from_file)
-            series_level(m, t, time);
+            series_level(m, b, time);
         else
             t.bc_level = t.fixed_level;
     }

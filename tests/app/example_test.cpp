@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/model.h"
 #include "core/set_transport_options.h"
@@ -199,37 +202,6 @@ TEST_P(ExampleRun, RunsStartToEndWithCheckFiles) {
     EXPECT_GT(value(canal[2], 6) + value(canal[2], 7), 0.0);                // lateral flow
 }
 
-// The example with other run dates: a start after the end is a run of no
-// days that ends normally; series that end before the start date leave
-// nothing to simulate, which is an error, but the run still ends properly.
-TEST_P(ExampleRun, RunsWithoutDays) {
-    struct {
-        const char* start;
-        const char* end;
-        int status;
-        const char* message;
-    } cases[] = {
-        {"03/06/2000", "03/05/2000", 0, nullptr},
-        {"01/01/2001", "01/31/2001", 1, " start date is after last record in evaportaion file\n"},
-    };
-    for (const auto& c : cases) {
-        test::TempDir d;
-        copy_example(d, GetParam());
-        d.write("modelparams.csv",
-                "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-                "'basin','Bundled example basin',500.0,'Basic','" +
-                    std::string(c.start) + "','" + c.end + "','evap.csv','-999','-999'\n");
-        auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
-        EXPECT_EQ(r.status, c.status) << c.start << "\n" << r.out;
-        EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.start;
-        if (c.message) {
-            EXPECT_THAT(r.out, HasSubstr(c.message));
-        }
-        EXPECT_EQ(d.read("check_stage_and_conc.csv"), "");
-        EXPECT_EQ(lines_of(d.read("output/CHK_irrigationflows.csv")).size(), 1u);
-    }
-}
-
 // Without its output folder the run cannot write its files: that is not an
 // input error and has a status of its own.
 TEST_P(ExampleRun, MissingOutputFolderIsAnOutputError) {
@@ -344,6 +316,60 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     EXPECT_EQ(outputs_of(d), before);
 }
 
+// Where a series of the example holds its records of a day: the first line
+// of the day (month mo, day d of 2000) and the lines a day holds.
+std::string day_prefix(const std::string& file, int mo, int d) {
+    char text[32];
+    if (file == "ps_effluent.csv")
+        std::snprintf(text, sizeof text, "%02d/%02d/2000,", mo, d);
+    else if (file == "rainfall.csv")
+        std::snprintf(text, sizeof text, "2000,%d,%d,1,", mo, d);
+    else
+        std::snprintf(text, sizeof text, "2000,%d,%d,", mo, d);
+    return text;
+}
+int lines_a_day(const std::string& file) { return file == "rainfall.csv" ? 24 : 1; }
+
+// Faults in a daily series on 01/20/2000, weeks into the run: value n of
+// the day's first line becomes v; the day is left out, given twice or
+// swapped with the next; or the series ends after it (rainfall: after 10
+// of its hours).
+enum class SeriesFault { value, gap, repeat, swap, end };
+void make_series_fault(std::vector<std::string>& l, const std::string& file, SeriesFault f, int n = 0,
+                       const std::string& v = {}) {
+    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 20)));
+    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 21)));
+    const auto per_day = lines_a_day(file);
+    switch (f) {
+        case SeriesFault::value: set_value(l[static_cast<std::size_t>(k)], n, v); break;
+        case SeriesFault::gap: l.erase(l.begin() + k, l.begin() + next); break;
+        case SeriesFault::repeat: {
+            const std::vector<std::string> day(l.begin() + k, l.begin() + next);
+            l.insert(l.begin() + next, day.begin(), day.end());
+            break;
+        }
+        case SeriesFault::swap: std::rotate(l.begin() + k, l.begin() + next, l.begin() + next + per_day); break;
+        case SeriesFault::end: l.resize(static_cast<std::size_t>(per_day == 24 ? k + 10 : next)); break;
+    }
+}
+
+// The example as an advanced run whose daily solar radiation (or air
+// temperature) series is `file`, 300 langleys (20 deg C) a day from
+// 12/20/1999 to 03/18/2000.
+void advanced_with_series(const test::TempDir& d, const std::string& file, bool solar) {
+    std::string text = "Year,Month,Day,Value\n";
+    for (int jd = cal_to_jd(1999, 12, 20); jd <= cal_to_jd(2000, 3, 18); ++jd) {
+        int y = 0, mo = 0, day = 0;
+        jd_to_cal(jd, y, mo, day);
+        text += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + (solar ? ",300\n" : ",20\n");
+    }
+    d.write(file, text);
+    d.write("modelparams.csv",
+            "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+            "'basin','Bundled example basin',500.0,'Advanced: Single Layer','12/25/1999','03/05/2000','evap.csv','" +
+                (solar ? file : "-999") + "','" + (solar ? "-999" : file) + "'\n");
+}
+
 // Every kind of start-up error, in every table, list and series the run
 // reads (a bad value in each table, a missing series, a bad first record of
 // a series): the run ends before it opens any output, and the previous
@@ -353,16 +379,47 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     struct Case {
         const char* file;
         std::function<void(const test::TempDir&)> change;
+        std::string message = {};  // a part of the message, when given
     };
     // Value n of line k becomes v.
     auto value = [](const char* file, std::size_t k, int n, std::string v) {
         return Case{file, [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); }};
     };
     // Value n of the line that starts with `prefix` becomes v.
-    auto record = [](const char* file, std::string prefix, int n, std::string v) {
-        return Case{file, [=](const test::TempDir& d) {
+    auto record = [](const char* file, std::string prefix, int n, std::string v, std::string message = {}) {
+        return Case{file,
+                    [=](const test::TempDir& d) {
                         edit(d, file, [&](Lines& l) { set_value(l[line_starting(l, prefix)], n, v); });
-                    }};
+                    },
+                    message};
+    };
+    // A fault on 01/20/2000 in a series (make_series_fault); the solar and
+    // temperature series, which the example does not have, are written for
+    // an advanced run. A left-out, repeated or swapped day is found by its
+    // date.
+    const bool beta = GetParam() == std::string(TAVO_BETA_EXE);
+    const char* reach_series = beta ? "ps_effluent_beta.csv" : "ps_effluent.csv";
+    auto series_fault = [](const char* file, SeriesFault f, int n = 0, std::string v = {}, std::string message = {}) {
+        if (message.empty())
+            message = f == SeriesFault::repeat ? "date found 01/20/2000, date expected 01/21/2000"
+                                               : "date found 01/21/2000, date expected 01/20/2000";
+        return Case{file,
+                    [=](const test::TempDir& d) {
+                        const std::string name = file;
+                        if (name == "solar.csv" || name == "temperature.csv")
+                            advanced_with_series(d, name, name == "solar.csv");
+                        edit(d, name, [&](Lines& l) { make_series_fault(l, name, f, n, v); });
+                    },
+                    message};
+    };
+    // The run's start and end dates.
+    auto dates = [](std::string start, std::string end) {
+        return [=](const test::TempDir& d) {
+            edit(d, "modelparams.csv", [&](Lines& l) {
+                l[1].replace(l[1].find("12/25/1999"), 10, start);
+                l[1].replace(l[1].find("03/05/2000"), 10, end);
+            });
+        };
     };
     auto missing = [](const char* file) {
         return Case{file, [=](const test::TempDir& d) { std::filesystem::remove(d.path() / file); }};
@@ -416,6 +473,111 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         value("gate_outfall.csv", 1, 4, "x"),
         advanced_series("solar.csv", true),
         advanced_series("temperature.csv", false),
+        // Values outside the range of their column, and records that join
+        // a water body to itself or name one twice.
+        value("TavoGrid.csv", 1, 23, "0"),
+        value("flowlines.csv", 1, 6, "0"),
+        value("CellData_1.csv", 1, 10, "-1"),
+        value("CellData_1.csv", 1, 17, "-5"),
+        value("CellData_1.csv", 1, 21, "-1"),
+        value("CellData_1.csv", 1, 36, "-5"),
+        value("CellData_1.csv", 1, 114, "-25"),
+        value("CellData_1.csv", 1, 120, "-5"),
+        value("CellData_1.csv", 1, 195, "-4"),
+        value("CellData_1.csv", 1, 199, "-1"),
+        value("CellData_2.csv", 1, 18, "-1"),
+        value("reaches.csv", 1, 13, "-0.035"),
+        value("reaches.csv", 2, 2, "1"),
+        value("reachcon.csv", 1, 2, "1"),
+        value("structures_Culverts.csv", 1, 3, "1"),
+        value("Reservoirs.csv", 1, 4, "-0.0005"),
+        value("connections.csv", 1, 5, "0"),
+        value("connections.csv", 6, 6, "1"),
+        // Every series is read through at start-up: a fault weeks into the
+        // run, on 01/20/2000, ends it before it opens any output, in each
+        // series the run reads from day to day.
+        series_fault("evap.csv", SeriesFault::value, 4, "-1",
+                     "value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -1.0"),
+        series_fault("evap.csv", SeriesFault::gap),
+        series_fault("evap.csv", SeriesFault::repeat),
+        series_fault("evap.csv", SeriesFault::swap),
+        series_fault("rainfall.csv", SeriesFault::value, 6, "-1",
+                     "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found -1.0"),
+        series_fault("rainfall.csv", SeriesFault::gap),
+        series_fault("rainfall.csv", SeriesFault::repeat),
+        series_fault("rainfall.csv", SeriesFault::swap),
+        series_fault("rainfall.csv", SeriesFault::end, 0, "",
+                     "the file ends inside the day of 01/20/2000 after 10 of its 24 hourly records"),
+        series_fault("solar.csv", SeriesFault::value, 4, "-5",
+                     "value 4 (solar radiation) must not be negative, found -5.0"),
+        series_fault("solar.csv", SeriesFault::gap),
+        series_fault("solar.csv", SeriesFault::repeat),
+        series_fault("solar.csv", SeriesFault::swap),
+        series_fault("solar.csv", SeriesFault::end, 0, "", "unexpected end of file"),
+        series_fault("temperature.csv", SeriesFault::value, 4, "75",
+                     "value 4 (air temperature) must lie within -60.0 to 60.0 degrees Celsius, found 75.0"),
+        series_fault("temperature.csv", SeriesFault::gap),
+        series_fault("temperature.csv", SeriesFault::repeat),
+        series_fault("temperature.csv", SeriesFault::swap),
+        series_fault("temperature.csv", SeriesFault::end, 0, "", "unexpected end of file"),
+        series_fault("river_level.csv", SeriesFault::value, 5, "x", "value 5 (level) must be a number, found 'x'"),
+        series_fault("river_level.csv", SeriesFault::swap, 0, "",
+                     "the record of 01/20/2000 hour 0.0 is earlier than the record before it (01/21/2000 hour 0.0)"),
+        series_fault("river_level.csv", SeriesFault::end, 0, "",
+                     "the level series ends with its record of 01/20/2000 hour 0.0"),
+        series_fault(reach_series, SeriesFault::value, beta ? 5 : 4, "-1",
+                     "the concentration of constituent 1 must not be negative, found -1.0"),
+        series_fault(reach_series, SeriesFault::gap),
+        series_fault(reach_series, SeriesFault::repeat),
+        series_fault(reach_series, SeriesFault::swap),
+        series_fault(reach_series, SeriesFault::end, 0, "",
+                     "unexpected end of file; the record of 01/21/2000 was expected"),
+        series_fault("ps_cell_3_2.csv", SeriesFault::value, 4, "x", "value 4 (flow) must be a number, found 'x'"),
+        series_fault("ps_cell_3_2.csv", SeriesFault::gap),
+        series_fault("ps_cell_3_2.csv", SeriesFault::repeat),
+        series_fault("ps_cell_3_2.csv", SeriesFault::swap),
+        series_fault("ps_cell_3_2.csv", SeriesFault::end, 0, "",
+                     "unexpected end of file; the record of 01/21/2000 was expected"),
+        // Dates that do not fit the run.
+        {"modelparams.csv", dates("03/06/2000", "03/05/2000"),
+         "modelparams.csv line 2: the end date 03/05/2000 is before the start date 03/06/2000: the run would "
+         "simulate no day"},
+        {"evap.csv", dates("01/01/2001", "01/31/2001"),
+         "evap.csv line 101: the series ends with its record of 03/10/2000, before the start date 01/01/2001; it "
+         "holds no day of the run"},
+        {"evap.csv", [](const test::TempDir& d) { d.write("evap.csv", ""); },
+         "evap.csv: the series holds no record; it needs one for every day of the run"},
+        {"rainfall.csv", [](const test::TempDir& d) { edit(d, "rainfall.csv", [](Lines& l) { l.resize(1); }); },
+         "rainfall.csv: the series holds no record after its header line"},
+        {"rainfall.csv",
+         [](const test::TempDir& d) {
+             edit(d, "rainfall.csv", [](Lines& l) { l.erase(l.begin() + 1, l.begin() + line_starting(l, "1999,12,29,")); });
+         },
+         "rainfall.csv line 2: its first day on or after the start date 12/25/1999 is 12/29/1999, but the run's first "
+         "day, the first record of evap.csv on or after it, is 12/25/1999; each day's rain must be of that day"},
+        {"rainfall.csv",
+         [](const test::TempDir& d) { edit(d, "evap.csv", [](Lines& l) { l.erase(l.begin() + line_starting(l, "1999,12,25,")); }); },
+         "its first day on or after the start date 12/25/1999 is 12/25/1999, but the run's first day, the first "
+         "record of evap.csv on or after it, is 12/26/1999"},
+        record("evap.csv", "1999,12,5,", 3, "32", "the date 12/32/1999 (year, month, day in the first three values) is not a calendar date"),
+        record("rainfall.csv", "1999,12,5,3,", 3, "32", "the date 12/32/1999 (year, month, day in the first three values) is not a calendar date"),
+        {reach_series,
+         [=](const test::TempDir& d) {
+             edit(d, reach_series, [&](Lines& l) { l.resize(line_starting(l, beta ? "1999,12,24," : "12/24/1999,")); });
+         },
+         "the point-source series ends before the run's first day 12/25/1999"},
+        // A continued run must start on the day after the last one of the
+        // daily files it adds to: two days later would leave a gap.
+        {"modelparams.csv",
+         [](const test::TempDir& d) {
+             d.write("hotstart.txt", d.read("output/hotstart.txt"));
+             edit(d, "modelparams.csv", [](Lines& l) {
+                 l[1].replace(l[1].find("12/25/1999"), 10, "03/08/2000");
+                 l[1].replace(l[1].find("03/05/2000"), 10, "03/10/2000");
+             });
+         },
+         "the continued run would add its days to this file, whose last line is of 03/05/2000, but its first day "
+         "would be 03/08/2000; set the start date of modelparams.csv to 03/06/2000"},
     };
     const std::string command = std::string("'") + GetParam() + "' ./";
     auto kept = [](const test::TempDir& d) { return outputs_of(d); };
@@ -430,6 +592,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         auto r = test::run_command(command, d.path());
         EXPECT_EQ(r.status, 2) << c.file << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.file)) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.file;
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
     }
@@ -463,12 +626,11 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
          [](Lines& l) { set_value(l[line_starting(l, "2000,1,2,4,")], 6, "1e30"); },
          "value 6 (rain of gauge 2) must lie within 0 to 100.0 inches in an hour, found 1e+30"},
         {"impervious fraction 1.5", "CellData_1.csv", [](Lines& l) { set_value(l[1], 20, "1.5"); },
-         "./CellData_1.csv line 2: cell (1, 2): column 20 (impervious fraction fimp) must lie within 0 to 1, "
-         "found 1.5"},
+         "./CellData_1.csv line 2: cell (1, 2): column 20 (fimp) is out of range: it must be 0 to 1, found 1.5"},
         {"area factor 1e38", "area_adjustments.csv", [](Lines& l) { l[1] = "1,1e38"; },
          "./area_adjustments.csv line 2: area factor 1 (1e+38) turns the area 250000.0 sq ft of cell"},
         {"cell size 0", "modelparams.csv", [](Lines& l) { set_value(l[1], 3, "0"); },
-         "modelparams.csv line 2: cell size must be a length greater than 0 ft, found 0.0"},
+         "modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found 0.0"},
         {"more gauges than rain values", "RFmap_index.csv", [](Lines& l) { l[0] = "3"; },
          "./RFmap_index.csv line 1: the number of rain gauges 3 exceeds the 2 rain values of the first record of "
          "./rainfall.csv"},
@@ -556,7 +718,8 @@ TEST_P(ExampleRun, DatesOutsideTheYearsOneTo9999EndTheRun) {
         {beta ? "ps_effluent_beta.csv" : "ps_effluent.csv", beta ? "1999,12,27," : "12/27/1999,",
          beta ? "2000000000,12,27,1.3675,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"
               : "12/27/2000000000,1.3675,0,2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300",
-         "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
+         beta ? "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"
+              : "the date 12/27/2000000000 (month/day/year) has a year outside 1 to 9999"},
         {"ps_cell_3_2.csv", "1999,12,27,", "2000000000,12,27,0.0050,1.000,0.200,4.000,0.400,10.000",
          "the date 12/27/2000000000 (year, month, day) has a year outside 1 to 9999"},
     };
@@ -590,13 +753,21 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
+// The example's parameter record with another transport option and other
+// start and end dates ("MM/DD/YYYY"), and daily solar and temperature
+// files when named.
+std::string dated_params(const std::string& option, const std::string& start, const std::string& end,
+                         const std::string& solar = "-999", const std::string& temp = "-999") {
+    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+           "'basin','Bundled example basin',500.0,'" +
+           option + "','" + start + "','" + end + "','evap.csv','" + solar + "','" + temp + "'\n";
+}
+
 // The example's parameter record with another transport option, and daily
 // solar and temperature files when named.
 std::string example_params(const std::string& option, const std::string& solar = "-999",
                            const std::string& temp = "-999") {
-    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-           "'basin','Bundled example basin',500.0,'" +
-           option + "','12/25/1999','03/05/2000','evap.csv','" + solar + "','" + temp + "'\n";
+    return dated_params(option, "12/25/1999", "03/05/2000", solar, temp);
 }
 
 // The example under d run by `program` as an advanced run of `option`: it
@@ -851,74 +1022,194 @@ TEST_P(ExampleRun, PolygonFilesAndBudgets) {
     }
 }
 
-// A run continued from the hot-start file of the run before it writes the
-// same daily lines as one run over both periods, and ends in the same state.
-// The example is run without water quality and without its water-level
-// boundary, whose state the file does not carry, but with its canals and
-// its cell and reach point sources, whose series the continued run takes up
-// at its own start: 72 days at once, and 36 days followed by 36 more.
-TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
-    auto params = [](const std::string& start, const std::string& end) {
-        return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-               "'basin','Bundled example basin',500.0,'none','" +
-               start + "','" + end + "','evap.csv','-999','-999'\n";
-    };
-    test::TempDir whole, split;
-    for (const test::TempDir* d : {&whole, &split}) {
-        copy_example(*d, GetParam());
-        // No water-level boundary: its level window is not carried.
-        d->write("transport.csv", test::read_file(d->path() / "transport.csv").substr(
-                                      0, test::read_file(d->path() / "transport.csv").find('\n') + 1));
-    }
-    const std::string command = std::string("'") + GetParam() + "' ./";
+// The example's run: 72 days from 12/25/1999 to 03/05/2000.
+constexpr int kExampleDays = 72;
 
-    whole.write("modelparams.csv", params("12/25/1999", "03/05/2000"));
-    auto r = test::run_command(command, whole.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" No hotstart file found - proceeding with cold start\n"));
+// Day d of the example's run (0 is its start date) as "MM/DD/YYYY".
+std::string example_day(int d) {
+    int y = 0, mo = 0, day = 0;
+    jd_to_cal(cal_to_jd(1999, 12, 25) + d, y, mo, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", mo, day, y);
+    return text;
+}
 
-    split.write("modelparams.csv", params("12/25/1999", "01/29/2000"));
-    r = test::run_command(command, split.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    split.write("hotstart.txt", split.read("output/hotstart.txt"));
-    split.write("modelparams.csv", params("01/30/2000", "03/05/2000"));
-    r = test::run_command(command, split.path());
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
-
-    // The daily files of cells, canals, reaches, reservoirs and emergency
-    // outlets, and the pump log, went on where the first part left them.
-    std::set<std::string> compared;
-    for (const auto& e : std::filesystem::directory_iterator(whole.path() / "output")) {
+// The files of d's output folder that a continued run adds its days to
+// (cells, canals, reaches, reservoirs, emergency outlets, polygons and the
+// pump log) and the hot-start file it ends with, by name.
+std::map<std::string, std::string> continued_files(const test::TempDir& d) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path() / "output")) {
         const std::string name = e.path().filename().string();
-        if (!name.starts_with("cell_") && !name.starts_with("rch_") && !name.starts_with("res_") &&
-            !name.ends_with("_EmergDisch.csv") && name != "hotstart.txt" && name != "pump_log.txt")
-            continue;
-        compared.insert(name);
-        EXPECT_EQ(split.read("output/" + name), test::read_file(e.path())) << name;
+        if (name.starts_with("cell_") || name.starts_with("rch_") || name.starts_with("res_") ||
+            name.starts_with("poly_") || name.ends_with("_EmergDisch.csv") || name == "hotstart.txt" ||
+            name == "pump_log.txt")
+            files[name] = test::read_file(e.path());
     }
+    return files;
+}
+
+// Where two texts first differ: "line n: <a> | <b>", or "" when they are
+// the same.
+std::string first_difference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    const auto la = lines_of(a), lb = lines_of(b);
+    for (std::size_t k = 0; k < std::max(la.size(), lb.size()); ++k) {
+        const std::string x = k < la.size() ? la[k] : "(none)", y = k < lb.size() ? lb[k] : "(none)";
+        if (x != y) return "line " + std::to_string(k + 1) + ": " + x + " | " + y;
+    }
+    return "the line ends differ";
+}
+
+// The example in water-quality mode `option` split after day `split` of
+// its run: run by `program` from its start date to that day, then
+// continued from the hot-start file it wrote, from the next day to the end
+// date. What the continued run's files hold, and what the runs printed.
+struct SplitRun {
+    int status = -1;
+    std::string out;
+    std::map<std::string, std::string> files;
+};
+
+SplitRun run_split(const char* program, const std::string& option, int split) {
+    test::TempDir d;
+    copy_example(d, program);
+    const std::string command = std::string("'") + program + "' ./";
+    SplitRun s;
+    d.write("modelparams.csv", dated_params(option, example_day(0), example_day(split)));
+    auto r = test::run_command(command, d.path());
+    s.status = r.status;
+    s.out = r.out;
+    if (r.status != 0) return s;
+    d.write("hotstart.txt", d.read("output/hotstart.txt"));
+    d.write("modelparams.csv", dated_params(option, example_day(split + 1), example_day(kExampleDays - 1)));
+    r = test::run_command(command, d.path());
+    s.status = r.status;
+    s.out += r.out;
+    s.files = continued_files(d);
+    return s;
+}
+
+// The example in mode `option`, run by `program` without a break and split
+// after each of the days `splits`, the splits a few at a time: every file
+// the continued runs went on and the hot-start file they end with are
+// those of the uninterrupted run, byte for byte.
+void expect_splits_repeat_the_whole_run(const char* program, const std::string& option,
+                                        const std::vector<int>& splits) {
+    test::TempDir whole;
+    copy_example(whole, program);
+    whole.write("modelparams.csv", dated_params(option, example_day(0), example_day(kExampleDays - 1)));
+    const auto r = test::run_command(std::string("'") + program + "' ./", whole.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::map<std::string, std::string> want = continued_files(whole);
+
+    std::vector<SplitRun> runs(splits.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    for (unsigned t = 0; t < n; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t k; (k = next++) < splits.size();) runs[k] = run_split(program, option, splits[k]);
+        });
+    for (std::thread& w : workers) w.join();
+
+    for (std::size_t k = 0; k < splits.size(); ++k) {
+        const std::string split = "split after " + example_day(splits[k]);
+        ASSERT_EQ(runs[k].status, 0) << split << "\n" << runs[k].out;
+        EXPECT_THAT(runs[k].out, HasSubstr(" Hotstart file exists - attempting hotstart\n")) << split;
+        EXPECT_EQ(runs[k].files.size(), want.size()) << split;
+        for (const auto& [name, text] : want) {
+            const auto found = runs[k].files.find(name);
+            if (found == runs[k].files.end())
+                ADD_FAILURE() << split << ": no " << name;
+            else
+                EXPECT_EQ(first_difference(found->second, text), "") << split << ": " << name;
+        }
+    }
+}
+
+// The example continued from the end of every day of its run (the start
+// date included, the day before the end date last) writes every daily line
+// and ends in the state of the uninterrupted run: the hot-start file
+// carries all that a run carries from one day to the next, among it the
+// canal outlets open or closed, the flow through the water-level boundary
+// and the runoff-quality factors' random sequence.
+TEST_P(ExampleRun, ContinuedFromEveryDayRepeatsTheUninterruptedRun) {
+    std::vector<int> splits;
+    for (int d = 0; d + 1 < kExampleDays; ++d) splits.push_back(d);
+    expect_splits_repeat_the_whole_run(GetParam(), "Basic", splits);
+}
+
+// The same for the example as an advanced two-layer run, continued from a
+// few days: its daily runoff factors follow the random sequence, its
+// groundwater concentrations the runoff of the day before's last step,
+// and its lower layers exchange with the upper ones.
+TEST_P(ExampleRun, ContinuedAdvancedTwoLayerRunRepeatsTheUninterruptedRun) {
+    expect_splits_repeat_the_whole_run(GetParam(), "Advanced: Multiple Layers", {0, 23, 48, kExampleDays - 2});
+}
+
+// A run continued from the hot-start file of the run before it, split on
+// 01/29/2000: its daily files, those of its cell and reach point sources
+// (whose series the continued run takes up at its own start) among them,
+// go on where the first part left them; a second continuation from the
+// same file is refused.
+TEST_P(ExampleRun, HotStartedRunContinuesTheRunItResumes) {
+    const SplitRun split = run_split(GetParam(), "Basic", 35);
+    ASSERT_EQ(split.status, 0) << split.out;
+    EXPECT_THAT(split.out, HasSubstr(" No hotstart file found - proceeding with cold start\n"));
+    EXPECT_THAT(split.out, HasSubstr(" Hotstart file exists - attempting hotstart\n"));
+    EXPECT_THAT(split.out, HasSubstr(" finished : 1/29/2000"));
+    EXPECT_THAT(split.out, HasSubstr(" finished : 1/30/2000"));
     for (const char* name : {"cell_upland.csv", "cell_upland_gw.csv", "cell_reach_gw.csv", "cell_canal_canal.csv",
                              "cell_pondcanal_canal.csv", "rch_outlet.csv", "res_StoragePond.csv",
-                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt"})
-        EXPECT_TRUE(compared.count(name)) << name;
-    EXPECT_EQ(compared.size(), 14u + 2u + 2u + 3u);  // cells, reaches, reservoirs, the rest
-    EXPECT_EQ(lines_of(whole.read("output/rch_outlet.csv")).size(), 73u);
-    EXPECT_EQ(lines_of(split.read("output/StoragePond_EmergDisch.csv")).size(), 73u);
+                             "StoragePond_EmergDisch.csv", "hotstart.txt", "pump_log.txt", "poly_pond.csv"})
+        EXPECT_TRUE(split.files.count(name)) << name;
+    EXPECT_EQ(split.files.size(), 14u + 2u + 2u + 3u + 3u);  // cells, reaches, reservoirs, polygons, the rest
+    EXPECT_EQ(lines_of(split.files.at("rch_outlet.csv")).size(), 73u);
+    EXPECT_EQ(lines_of(split.files.at("StoragePond_EmergDisch.csv")).size(), 73u);
     // The continued run takes up every point-source series at its own start.
-    EXPECT_THAT(r.out, HasSubstr(" psfile at:         2000           1          30\n"
-                                 " psfile at:         2000           1          30\n"
-                                 " psfile at:         2000           1          30\n"));
+    EXPECT_THAT(split.out, HasSubstr(" psfile at:         2000           1          30\n"
+                                     " psfile at:         2000           1          30\n"
+                                     " psfile at:         2000           1          30\n"));
 
     // Run again as it stands, the continued run would add its days a second
     // time, its dates running backwards: it is refused before any output is
     // touched.
-    const auto before = outputs_of(split);
-    r = test::run_command(command, split.path());
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    d.write("modelparams.csv", dated_params("Basic", "12/25/1999", "01/29/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    d.write("hotstart.txt", d.read("output/hotstart.txt"));
+    d.write("modelparams.csv", dated_params("Basic", "01/30/2000", "03/05/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const auto before = outputs_of(d);
+    const auto r = test::run_command(command, d.path());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_THAT(r.out, HasSubstr("output/cell_upland.csv: the continued run would add its days to this file, whose "
-                                 "last line is of 03/05/2000, but its start date 01/30/2000 is not after it"));
-    EXPECT_EQ(outputs_of(split), before);
+                                 "last line is of 03/05/2000, but its first day would be 01/30/2000"));
+    EXPECT_EQ(outputs_of(d), before);
+}
+
+// A hot-start file written before it carried the continuation records
+// still continues the run: the run goes to its end date and says what
+// starts anew.
+TEST_P(ExampleRun, HotStartFileOfTheEarlierLayoutContinuesTheRun) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    d.write("modelparams.csv", dated_params("Basic", "12/25/1999", "01/29/2000"));
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const std::string written = d.read("output/hotstart.txt");
+    const std::size_t continuation = written.find("\n continuation\n");
+    ASSERT_NE(continuation, std::string::npos);
+    d.write("hotstart.txt", written.substr(0, continuation + 1));
+    d.write("modelparams.csv", dated_params("Basic", "01/30/2000", "03/05/2000"));
+    const auto r = test::run_command(command, d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" hotstart.txt is of the earlier layout, without the continuation records"));
+    EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000"));
+    EXPECT_EQ(lines_of(d.read("output/rch_outlet.csv")).size(), 73u);
 }
 
 // The outlet reach meets a tidal river whose daily levels the series gives
@@ -958,8 +1249,9 @@ TEST_P(ExampleRun, TheOutletReachFollowsTheRiverLevel) {
     }
 }
 
-// A level series that ends before the run does ends it as bad input on
-// the first step past its last record.
+// A level series that ends before the run does ends it as bad input at
+// start-up, naming its last line and the time of the run's last level,
+// half an hour into the day after the end date.
 TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
     test::TempDir d;
     copy_example(d, GetParam());
@@ -967,9 +1259,8 @@ TEST_P(ExampleRun, RiverLevelSeriesEndingEarly) {
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_THAT(r.out, HasSubstr("river_level.csv: the level series ends with its record of 02/01/2000 hour 0.0 "
-                                 "(line 64 is its last line), but the run needs a level at 02/01/2000 hour 0.5"));
-    EXPECT_THAT(r.out, HasSubstr(" finished : 1/30/2000"));
-    EXPECT_EQ(r.out.find(" finished : 1/31/2000"), std::string::npos);
+                                 "(line 64 is its last line), but the run needs a level at 03/06/2000 hour 0.5"));
+    EXPECT_EQ(r.out.find(" finished :"), std::string::npos);
 }
 
 // The pond's weir lowered to 14 ft, a foot under its bed: the pond drains

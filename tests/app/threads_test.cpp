@@ -1,6 +1,8 @@
 // The loops that run on several threads give every output file byte for
 // byte as one thread does: the bundled example and a few days of the large
-// generated basin, at 1, 2 and 8 threads, in both programs.
+// generated basin, at 1, 2 and 8 threads and at the count the run chooses
+// itself, in both programs. The console differs only in its line about the
+// threads, which says how the count was found.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,19 +19,38 @@ namespace {
 
 using Outputs = std::map<std::string, std::string>;
 
-// Runs the project in `d` with `program` on `threads` threads; returns
-// every file the run wrote and its console.
+// The run chooses its own thread count.
+constexpr int kDefault = 0;
+
+// Runs the project in `d` with `program` on `threads` threads (kDefault:
+// OMP_NUM_THREADS not set); returns every file the run wrote and its
+// console without the line about the threads, which must say how the count
+// was found.
 Outputs run_on_threads(const test::TempDir& d, const std::string& program, int threads) {
     std::filesystem::remove_all(d.path() / "output");
     std::filesystem::create_directory(d.path() / "output");
     std::filesystem::remove(d.path() / "check_stage_and_conc.csv");
     // Other tests run beside this one: threads that wait by sleeping leave
     // the cores to them (waiting never changes a result).
-    const auto r = test::run_command(
-        "OMP_NUM_THREADS=" + std::to_string(threads) + " OMP_WAIT_POLICY=passive '" + program + "' ./", d.path());
+    const std::string count =
+        threads == kDefault ? "env -u OMP_NUM_THREADS" : "OMP_NUM_THREADS=" + std::to_string(threads);
+    const auto r = test::run_command(count + " OMP_WAIT_POLICY=passive '" + program + "' ./", d.path());
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 4000);
     Outputs files = test::outputs_of(d);
-    files["console"] = r.out;
+    std::string console;
+    int thread_lines = 0;
+    for (const std::string& line : test::lines_of(r.out)) {
+        const bool about_threads = line.find(" thread") != std::string::npos &&
+                                   line.find(threads == kDefault ? ", chosen from " : ", set by OMP_NUM_THREADS") !=
+                                       std::string::npos;
+        if (about_threads) {
+            ++thread_lines;
+            continue;
+        }
+        console += line + '\n';
+    }
+    EXPECT_EQ(thread_lines, 1) << r.out.substr(0, 4000);
+    files["console"] = console;
     return files;
 }
 
@@ -49,7 +70,7 @@ TEST_P(ThreadedExample, EveryOutputAsOnOneThread) {
     test::TempDir d;
     test::copy_example(d, GetParam());
     const Outputs one = run_on_threads(d, GetParam(), 1);
-    for (int threads : {2, 8}) expect_identical(one, run_on_threads(d, GetParam(), threads), threads);
+    for (int threads : {2, 8, kDefault}) expect_identical(one, run_on_threads(d, GetParam(), threads), threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ThreadedExample, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));
@@ -70,7 +91,7 @@ TEST_P(ThreadedLargeBasin, EveryOutputAsOnOneThread) {
     bench::write_large_basin(d.path(),
                              {.days = kLargeBasinDays, .transport_option = mode, .beta_series = std::string(program) == TAVO_BETA_EXE});
     const Outputs one = run_on_threads(d, program, 1);
-    for (int threads : {2, 8}) expect_identical(one, run_on_threads(d, program, threads), threads);
+    for (int threads : {2, 8, kDefault}) expect_identical(one, run_on_threads(d, program, threads), threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProgramsEachKindOfQuality, ThreadedLargeBasin,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/init_numerics.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/random.h"
@@ -85,6 +86,29 @@ TEST(Dates, DateText) {
     Model m;
     idatef(m, 2000, 1, 5);
     EXPECT_EQ(m.date_text, "01/05/2000 ");
+}
+
+// The clock as the messages of a stop name it: the time of day of a
+// moment, the half-hour step, and where the run stands.
+TEST(Dates, ClockTexts) {
+    struct Time {
+        double seconds;
+        const char* text;
+    } times[] = {{0.0, "00:00"},       {1800.0, "00:30"},       {86400.0, "24:00"},
+                 {17434.56, "04:50:34.5"}, {17460.0, "04:51"}, {3601.0, "01:00:01"}};
+    for (const Time& t : times) EXPECT_EQ(time_of_day_text(t.seconds), t.text) << t.seconds;
+
+    Model m;
+    init_timesteps(m);
+    EXPECT_EQ(when_text(m), "at start-up");
+    m.jd = cal_to_jd(2001, 1, 1);
+    idatef(m, 2001, 1, 1);
+    EXPECT_EQ(when_text(m), "at the start of 01/01/2001");
+    m.step_of_day = 10;
+    EXPECT_EQ(step_text(m), "step 10 of 48 (04:30 to 05:00) of 01/01/2001");
+    EXPECT_EQ(when_text(m), "in step 10 of 48 (04:30 to 05:00) of 01/01/2001");
+    m.step_of_day = 48;
+    EXPECT_EQ(step_text(m), "step 48 of 48 (23:30 to 24:00) of 01/01/2001");
 }
 
 TEST(Dates, InitdatesLayouts) {

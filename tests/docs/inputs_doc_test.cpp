@@ -1,8 +1,9 @@
 // The column tables of docs/inputs.md against the program: every table the
 // readers read has a section, each section's columns run 1, 2, ... without a
-// gap and number as many as the reader takes, and a small project whose
-// tables and series are written from the documented columns alone (no file
-// of the example) runs.
+// gap and number as many as the reader takes, every column of a table has
+// the name and the range that the program checks its records against, and a
+// small project whose tables and series are written from the documented
+// columns alone (no file of the example) runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ struct DocColumn {
     int first = 0, last = 0;
     bool open = false;
     std::string name;
+    std::string range;  // as written, backquotes kept
 };
 
 // The column table of one section, keyed by the section's file (the first
@@ -110,6 +112,7 @@ std::map<std::string, DocTable> read_column_tables(const std::string& page) {
         DocColumn c = parse_position(cells[0], where);
         c.name = cells.size() > 1 ? cells[1] : "";
         std::erase(c.name, '`');
+        c.range = cells.size() > 4 ? cells[4] : "";
         tables[key].columns.push_back(c);
     }
     return tables;
@@ -166,6 +169,26 @@ TEST(InputsPage, EveryColumnTableMatchesItsReader) {
     for (const auto& [key, t] : tables)
         EXPECT_TRUE(layouts.count(key)) << "docs/inputs.md documents columns of " << key
                                         << ", which no reader layout here names";
+}
+
+// The range column of every table is the range its reader checks: the
+// same columns, by position and name, and each range as the program words
+// it.
+TEST(InputsPage, EveryRangeIsTheOneTheProgramChecks) {
+    const auto tables = read_column_tables(inputs_page());
+    for (const TableLayout& t : kTableLayouts) {
+        const auto found = tables.find(t.name);
+        if (found == tables.end()) continue;  // reported by the test above
+        const std::vector<DocColumn>& doc = found->second.columns;
+        ASSERT_EQ(doc.size(), t.columns.size()) << t.name << ": the page and the program list other columns";
+        for (std::size_t k = 0; k < doc.size(); ++k) {
+            const Column& c = t.columns[k];
+            EXPECT_EQ(doc[k].first, c.first) << t.name << " " << c.name;
+            EXPECT_EQ(doc[k].last, c.last) << t.name << " " << c.name;
+            EXPECT_EQ(doc[k].name, c.name) << t.name << " column " << c.first;
+            EXPECT_EQ(doc[k].range, range_text(c)) << t.name << " column " << c.first << " (" << c.name << ")";
+        }
+    }
 }
 
 TEST(InputsPage, DocumentsEveryTableOfAProject) {

@@ -24,7 +24,8 @@ using ::testing::HasSubstr;
 using test::lines_of;
 
 // A 3 x 2 grid with (3, 2) unlisted: (1, 1) holds a canal, (2, 1) a local
-// storage; two reaches, three links, one reservoir, a pump, two gates.
+// storage; two reaches, three links, one reservoir, a pump, two gates and
+// a water-level boundary.
 void shape(Model& m, bool quality) {
     test::hand_grid(m, 3, 2);
     for (int j = 1; j <= 2; ++j)
@@ -46,6 +47,9 @@ void shape(Model& m, bool quality) {
     m.pump.allocate(1);
     m.ngates = 2;
     m.gate.allocate(2);
+    m.ntrans = 1;
+    m.trans.allocate(1);
+    m.trans(1).seg = 2;
     if (quality) {
         m.basic_wq = true;
         m.nwq = 5;
@@ -86,6 +90,7 @@ void fill_state(Model& m) {
             if (m.nwq > 0) {
                 for (float* x : {&s.runoff_tn, &s.runoff_tp, &s.runoff_bod}) *x = a.f();
                 for (int k = 1; k <= m.nwq; ++k) s.canal_conc(k) = a.f();
+                for (int k = 1; k <= m.nwq; ++k) m.cell_step(i, j).runoff_conc(k) = a.f();
             }
             m.cell_land(i, j).infil_index = a.f();
             m.cell_land(i, j).recess_const = a.f();
@@ -94,12 +99,17 @@ void fill_state(Model& m) {
             // Only a canal cell holds canal water, only a local storage water.
             s.SW_depth = holds_canal(m.cell_par(i, j)) ? a.d() : 0.0;
             s.ls_vol = m.cell_par(i, j).ls_cap > 0.0f ? a.f() : 0.0f;
+            s.can_outlet_open = holds_canal(m.cell_par(i, j));
         }
     for (int r = 1; r <= m.nreach; ++r) {
         m.reach_state(r).depth = a.d();
         m.reach_day(r).stage_sum = a.f();
         for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc(k) = a.f();
+        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc_lower(k) = a.f();
     }
+    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).bc_flow = a.f();
+    // The generator some way into its sequence.
+    for (int k = 0; k < 1000 + a.i(); ++k) m.random.next();
     for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).flow = a.f();
     for (int n = 1; n <= m.nres; ++n) {
         m.res_state(n).depth = a.f();
@@ -167,11 +177,19 @@ TEST_F(HotStart, RoundTripGivesTheSameFileBitForBit) {
         // Every record on a line of its own: the header, two per cell, one
         // per reach, link, pump and gate, two per reservoir; with water
         // quality one more per cell, one per cell and variable, one per
-        // reach and variable, five per reservoir and variable.
+        // reach and variable, five per reservoir and variable. Then the
+        // continuation line, the random states, one per cell and one per
+        // boundary; with water quality one more per cell and one per reach
+        // and variable.
         const std::size_t cells = 6, nwq = quality ? 5 : 0;
-        EXPECT_EQ(lines_of(first).size(), 1 + 2 * cells + 2 + 3 + 2 * 1 + 1 + 2 +
-                                              (quality ? cells * (1 + nwq) + 2 * nwq + 5 * 1 * nwq : 0))
-            << quality;
+        const std::vector<std::string> l = lines_of(first);
+        const std::size_t earlier = 1 + 2 * cells + 2 + 3 + 2 * 1 + 1 + 2 +
+                                    (quality ? cells * (1 + nwq) + 2 * nwq + 5 * 1 * nwq : 0);
+        EXPECT_EQ(l.size(), earlier + 1 + 1 + cells + 1 + (quality ? cells + 2 * nwq : 0)) << quality;
+        ASSERT_GT(l.size(), earlier);
+        EXPECT_EQ(l[earlier], " continuation");
+        EXPECT_EQ(l[earlier + 1], (ListLine() << static_cast<int>(a.random.state1())
+                                              << static_cast<int>(a.random.state2())).str());
 
         out.str("");
         Model b{tavo_behaviours(), out};
@@ -190,7 +208,15 @@ TEST_F(HotStart, RoundTripGivesTheSameFileBitForBit) {
                 EXPECT_TRUE(b.cell_state(i, j) == a.cell_state(i, j)) << i << "," << j;
                 EXPECT_TRUE(b.cell_land(i, j) == a.cell_land(i, j)) << i << "," << j;
             }
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i)
+                EXPECT_TRUE(b.cell_step(i, j).runoff_conc == a.cell_step(i, j).runoff_conc) << i << "," << j;
+        EXPECT_TRUE(b.cell_state(1, 1).can_outlet_open);
         EXPECT_EQ(b.reach_state(2).depth, a.reach_state(2).depth);
+        EXPECT_TRUE(b.reach_state(2).conc_lower == a.reach_state(2).conc_lower);
+        EXPECT_EQ(b.trans(1).bc_flow, a.trans(1).bc_flow);
+        // The random sequence goes on where it stood.
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(b.random.next(), a.random.next());
         EXPECT_EQ(b.pump(1).pump_text, "it's 1/2, \"half\"");
         EXPECT_EQ(b.gate(1).file_name, "");
         EXPECT_EQ(b.gate(2).file_name, "  tides/gate 2.csv");
@@ -232,14 +258,15 @@ struct HotStartFile : HotStart {
     // Line numbers of the file (1-based) of the items after the cells.
     static constexpr int kFirstCanal = 2 + 6, kFirstReach = kFirstCanal + 6, kFirstLink = kFirstReach + 2,
                          kFirstRes = kFirstLink + 3, kPump = kFirstRes + 1, kFirstGate = kPump + 1,
-                         kSecondRes = kFirstGate + 2;
+                         kSecondRes = kFirstGate + 2, kContinuation = kSecondRes + 1, kRandom = kContinuation + 1,
+                         kFirstOutlet = kRandom + 1, kBoundary = kFirstOutlet + 6;
 };
 
 // Canal water only in canal cells, local-storage water only where there is
 // a local storage; reach volumes follow the depths; the second reservoir
 // depth is the one kept; the pump and gate records replace the tables'.
 TEST_F(HotStartFile, ReadTimeRules) {
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSecondRes));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBoundary));
     lines[kFirstCanal - 1] = " 2.25";     // cell (1, 1), a canal cell
     lines[kFirstCanal - 1 + 1] = " 3.5";  // cell (1, 2), not a canal cell
     // ls_vol is value 14 of a cell's first record: cell (1, 2) has no local
@@ -249,6 +276,9 @@ TEST_F(HotStartFile, ReadTimeRules) {
     lines[kFirstReach - 1] = " 2.5 100.0";
     lines[kFirstRes - 1] = " 1.0";
     lines[kSecondRes - 1] = " 4.0";
+    // Only a canal cell has an outlet to be open.
+    lines[kFirstOutlet - 1] = " T";      // cell (1, 1)
+    lines[kFirstOutlet - 1 + 1] = " T";  // cell (1, 2)
     put(lines);
     m.pump(1).pump_text = "from the table";
     m.pump(1).rate_in = 99.0f;
@@ -262,6 +292,8 @@ TEST_F(HotStartFile, ReadTimeRules) {
     EXPECT_EQ(m.reach_day(1).stage_sum, 100.0f);
     EXPECT_EQ(m.reach_state(1).volume, 50000.0);  // 20 ft x 2.5 ft x 1000 ft
     EXPECT_EQ(m.res_state(1).depth, 4.0f);
+    EXPECT_TRUE(m.cell_state(1, 1).can_outlet_open);
+    EXPECT_FALSE(m.cell_state(1, 2).can_outlet_open);
     EXPECT_EQ(m.pump(1).pump_text, "it's 1/2, \"half\"");
     EXPECT_NE(m.pump(1).rate_in, 99.0f);
     EXPECT_NE(m.gate(2).opening, 99.0f);
@@ -341,11 +373,16 @@ TEST_F(HotStartFile, StrictRecords) {
          "line 19: value 1 (depth) is missing: the record ends at a slash"},
         {"another network: a link more", [](Lines& l) { l.insert(l.begin() + kFirstRes - 1, " 0.0"); },
          "line 20: value 1 (from_reach) must be an integer, found '"},
-        {"a record more at the end", [](Lines& l) { l.push_back(" 0.0"); },
+        {"a record more before the continuation", [](Lines& l) { l.insert(l.begin() + kContinuation - 1, " 0.0"); },
          "line 24: the file goes on after its last record: it was written for other numbers of links (3 here), "
          "pumps (1) or gates (2)"},
+        {"a record more at the end", [](Lines& l) { l.push_back(" 0.0"); },
+         "line 33: the file goes on after its last record: it was written for other numbers of links (3 here), "
+         "pumps (1), gates (2) or water-level boundaries (1)"},
         {"the file ends early", [](Lines& l) { l.pop_back(); },
-         "line 22: unexpected end of file; a record of 1 values was expected, 0 found"},
+         "line 31: unexpected end of file; a record of 1 values was expected, 0 found"},
+        {"the continuation records cut short", [](Lines& l) { l.resize(kRandom); },
+         "line 25: unexpected end of file; a record of 1 values was expected, 0 found"},
         // A blank line is named where it stands, not where the records run
         // out of step after it; blank lines may end the file.
         {"a blank line between records", [](Lines& l) { l.insert(l.begin() + kFirstLink - 1, "  "); },
@@ -382,7 +419,7 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
         {"a pump to reach -1", [](Lines& l) { set_item(l[kPump - 1], 2, "-1"); },
          "line 20: to reach (value 2) must be a reach number 0..2"},
         {"a negative pumping rate", [](Lines& l) { set_item(l[kPump - 1], 55, "-2.5"); },
-         "line 20: value 55 (pumping-out rate) must not be negative, found -2.5"},
+         "line 20: value 55 (rate_out) is out of range: it must be >= 0, found -2.5"},
         {"a pump direction of 5", [](Lines& l) { set_item(l[kPump - 1], 4, "5"); },
          "line 20: value 4 (direction) must be 1, -1 or 0, found 5"},
         // The outfall flag is the third value from the end, after the text.
@@ -392,9 +429,9 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
         {"a gate to reach 3", [&](Lines& l) { set_item(l[gate - 1], 2, "3"); },
          "line 22: to reach (value 2) must be a reach number 0..2"},
         {"a negative gate width", [&](Lines& l) { set_item(l[gate - 1], 12, "-20"); },
-         "line 22: value 12 (gate width) must not be negative, found -20.0"},
+         "line 22: value 12 (gate_width) is out of range: it must be >= 0, found -20.0"},
         {"a negative closing speed", [&](Lines& l) { set_item(l[gate - 1], 15, "-0.1"); },
-         "line 22: value 15 (closing speed) must not be negative, found -0.1"},
+         "line 22: value 15 (close_speed) is out of range: it must be >= 0, found -0.1"},
         {"an opening beyond the largest", [&](Lines& l) { set_item(l[gate - 1], 53, "1e30"); },
          "line 22: value 53 (opening) must lie within 0 and the largest opening"},
         {"a boundary file on a gate between reaches", [&](Lines& l) { set_item(l[gate - 1], 58, "T"); },
@@ -407,12 +444,62 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
          "line 2: value 10 (gwhgt) must be a number, found '1e400'"},
         {"a reservoir depth beyond the float range", [](Lines& l) { set_item(l[kSecondRes - 1], 1, "1e39"); },
          "line 23: value 1 (depth) must be a number, found '1e39'"},
+        // A generator state outside 1 .. modulus - 1 would not continue the
+        // run's sequence.
+        {"a random state of 0", [](Lines& l) { set_item(l[kRandom - 1], 1, "0"); },
+         "line 25: value 1 (random_state1) must lie within 1 and 2147483562, found 0"},
+        {"a random state of its modulus", [](Lines& l) { set_item(l[kRandom - 1], 2, "2147483399"); },
+         "line 25: value 2 (random_state2) must lie within 1 and 2147483398, found 2147483399"},
+        {"a random state beyond the integers", [](Lines& l) { set_item(l[kRandom - 1], 1, "4294967296"); },
+         "line 25: value 1 (random_state1) must be an integer"},
+        {"an infinite boundary flow", [](Lines& l) { set_item(l[kBoundary - 1], 1, "inf"); },
+         "line 32: value 1 (bc_flow) must be a number, found 'inf'"},
     };
     for (const auto& c : cases) {
         Lines l = lines;
         c.change(l);
         put(l);
         EXPECT_THAT(read_error(), HasSubstr("/hotstart.txt " + c.message)) << c.what;
+    }
+}
+
+// A file written before the continuation records existed ends with the
+// concentrations. It still reads: the canal outlets, boundary flows,
+// random sequence, last runoff and lower layers keep their start values,
+// and the console says so.
+TEST_F(HotStartFile, EarlierLayoutStillReads) {
+    for (bool quality : {false, true}) {
+        Model a{tavo_behaviours(), out};
+        a.project_dir = dir.dir();
+        shape(a, quality);
+        fill_state(a);
+        std::vector<std::string> l = lines_of(written(a));
+        const auto tag = std::find(l.begin(), l.end(), " continuation");
+        ASSERT_NE(tag, l.end());
+        l.erase(tag, l.end());
+        l.push_back("");  // blank lines may still end it
+        put(l);
+
+        out.str("");
+        Model b{tavo_behaviours(), out};
+        b.project_dir = dir.dir();
+        shape(b, quality);
+        EXPECT_EQ(test::error_of<InputError>([&] { read_hotstart(b); }), "no error") << quality;
+        EXPECT_EQ(out.str(), " Hotstart file exists - attempting hotstart\n"
+                             " hotstart.txt is of the earlier layout, without the continuation records: canal "
+                             "outlets start closed, boundary flows at 0, the random sequence and lower-layer "
+                             "concentrations anew\n");
+        EXPECT_TRUE(b.hotstart);
+        EXPECT_EQ(b.cell_state(2, 1).gwhgt, a.cell_state(2, 1).gwhgt);
+        EXPECT_EQ(b.res_state(1).depth, a.res_state(1).depth);
+        EXPECT_FALSE(b.cell_state(1, 1).can_outlet_open);
+        EXPECT_EQ(b.trans(1).bc_flow, 0.0f);
+        EXPECT_EQ(b.reach_state(1).conc_lower(1), 0.0f);
+        EXPECT_EQ(b.cell_step(1, 1).runoff_conc(1), 0.0f);
+        if (quality) {
+            EXPECT_EQ(b.reach_state(1).conc(1), a.reach_state(1).conc(1));
+        }
+        EXPECT_EQ(b.random.next(), UniformRandom().next());
     }
 }
 

@@ -186,7 +186,6 @@ TEST_F(Segments, AStructureHangsOnOneLinkOnly) {
         {"1,2\n1,2\n", {1, 2}, 1, 1, "link 2, which joins them too, carries"},
         {"2,0\n1,2\n2,1\n1,2\n", {2, 1}, 2, -1, "links 3 and 4, which join them too, carry"},
         {"2,0\n1,2\n2,1\n1,2\n2,1\n", {1, 2}, 2, 1, "links 3, 4 and 5, which join them too, carry"},
-        {"1,2\n2,2\n", {2, 2}, 2, 1, nullptr},
     };
     for (const Case& c : cases) {
         read(c.links);

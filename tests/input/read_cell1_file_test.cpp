@@ -330,14 +330,9 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
     std::vector<double> huge = test::usable_cell1_values();
     huge[13 - 1] = 3e9;
     table(test::cell_record(1, 1, "No Features", 0.1, huge));
-    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: column 22 (overland table switch) must lie within "
-                                         "the integer range, found 3e+09"));
-
-    // A flow line that names row 2 but column 0.
-    m.cell_par(1, 1).to_row = 2;
+    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv line 2: cell (1, 1): column 22 (ovl_tab_on) is out of range: "
+                                         "it must be any number within the integer range, found 3e+09"));
     table(ok);
-    EXPECT_THAT(input_error(), HasSubstr("flowlines.csv: cell (1, 1) drains to cell (2, 0), which is outside the grid"));
-    m.cell_par(1, 1).to_row = 0;
     EXPECT_EQ(input_error(), "no error");
 
     table("1,1,0,'Z','n',flat,0,'Canal','N'\n");
@@ -345,8 +340,9 @@ TEST_F(Cell1Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {
                 HasSubstr("CellData_1.csv line 2: value 6 (overland slope) must be a number, found 'flat'"));
 }
 
-// Values of active cells that would give infinities or make water: each
-// case changes one value of cell (2, 1), whose record is on line 3.
+// Values of simulated cells that would give infinities or make water: each
+// case changes values of cell (2, 1), whose record is on line 3 (v[n - 1]
+// is value n, column n + 9).
 TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
     struct Check {
         const char* what;
@@ -354,42 +350,62 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         std::string message;  // empty when the value is accepted
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
-    const std::string grid = "TavoGrid.csv: cell (2, 1): the area (after any area adjustment) must be greater than 0";
+    const std::string out_of = " is out of range: it must be ";
     const Check checks[] = {
-        {"zero upper zone", [](auto& v, auto&) { v[1] = 0; },
-         at + "column 11 (upper-zone nominal storage uz_nominal) must be greater than 0, found 0.0"},
+        {"zero upper zone", [](auto& v, auto&) { v[1] = 0; }, at + "column 11 (uz_nominal)" + out_of + "> 0, found 0.0"},
         {"negative lower zone", [](auto& v, auto&) { v[6] = -2; },
-         at + "column 16 (lower-zone nominal storage lz_nominal) must be greater than 0, found -2.0"},
+         at + "column 16 (lz_nominal)" + out_of + "> 0, found -2.0"},
+        // A negative capacity or parameter turns evaporation negative.
+        {"negative interception", [](auto& v, auto&) { v[0] = -1; },
+         at + "column 10 (icept_cap)" + out_of + ">= 0, found -1.0"},
+        {"negative retention", [](auto& v, auto&) { v[11] = -1; },
+         at + "column 21 (ret_cap)" + out_of + ">= 0, found -1.0"},
+        {"negative interflow index", [](auto& v, auto&) { v[3] = -1; },
+         at + "column 13 (ifw_index)" + out_of + ">= 0, found -1.0"},
+        {"negative infiltration", [](auto& v, auto&) { v[7] = -5; },
+         at + "column 17 (infil_index)" + out_of + ">= 0, found -5.0"},
         {"zero roughness", [](auto& v, auto&) { v[2] = 0; },
-         at + "column 12 (overland roughness ovl_n) must be greater than 0 where the overland-flow equation is "
-              "used, found 0.0"},
+         at + "column 12 (ovl_n)" + out_of + "> 0 (cells on the overland-flow equation), found 0.0"},
         {"zero roughness, table", [](auto& v, auto&) { v[2] = 0; v[12] = 1; }, ""},
         {"impervious, no roughness", [](auto& v, auto&) { v[10] = 0.1; v[13] = 0; },
-         at + "column 23 (impervious overland roughness ovl_n_imp) must be greater than 0 where the cell has an "
-              "impervious share, found 0.0"},
+         at + "column 23 (ovl_n_imp)" + out_of + "> 0 (cells with an impervious share), found 0.0"},
         {"no impervious share", [](auto& v, auto&) { v[10] = 0; v[13] = 0; }, ""},
         {"impervious fraction 1.5", [](auto& v, auto&) { v[10] = 1.5; v[13] = 0.1; },
-         at + "column 20 (impervious fraction fimp) must lie within 0 to 1, found 1.5"},
+         at + "column 20 (fimp)" + out_of + "0 to 1, found 1.5"},
         {"negative impervious fraction", [](auto& v, auto&) { v[10] = -0.1; },
-         at + "column 20 (impervious fraction fimp) must lie within 0 to 1, found -0.1"},
+         at + "column 20 (fimp)" + out_of + "0 to 1, found -0.1"},
         {"wholly impervious", [](auto& v, auto&) { v[10] = 1; v[13] = 0.1; }, ""},
         {"recession above 1", [](auto& v, auto&) { v[4] = 1.01; },
-         at + "column 14 (interflow recession constant ifw_recess) must lie within 0 to 1, found 1.01"},
-        {"negative recession", [](auto& v, auto&) { v[4] = -0.1; },
-         at + "column 14 (interflow recession constant ifw_recess) must lie within 0 to 1, found -0.1"},
+         at + "column 14 (ifw_recess)" + out_of + "0 to 1, found 1.01"},
         {"recession 1", [](auto& v, auto&) { v[4] = 1; }, ""},
         {"recession 0", [](auto& v, auto&) { v[4] = 0; }, ""},
         {"lower-zone ET 1", [](auto& v, auto&) { v[5] = 1; },
-         at + "column 15 (lower-zone evapotranspiration parameter lz_et_par) must be below 1, found 1.0"},
+         at + "column 15 (lz_et_par)" + out_of + ">= 0 and < 1, found 1.0"},
+        {"negative lower-zone ET", [](auto& v, auto&) { v[5] = -0.1; },
+         at + "column 15 (lz_et_par)" + out_of + ">= 0 and < 1, found -0.1"},
         {"lower-zone ET 0.99", [](auto& v, auto&) { v[5] = 0.99; }, ""},
         {"infiltration ratio 2.01", [](auto& v, auto&) { v[8] = 2.01; },
-         at + "column 18 (infiltration ratio infil_ratio) must not exceed 2, found 2.01"},
-        {"infiltration ratio 2", [](auto& v, auto&) { v[8] = 2; }, ""},
+         at + "column 18 (infil_ratio)" + out_of + "1 to 2, found 2.01"},
+        {"infiltration ratio 0.5", [](auto& v, auto&) { v[8] = 0.5; },
+         at + "column 18 (infil_ratio)" + out_of + "1 to 2, found 0.5"},
+        {"infiltration ratio 1", [](auto& v, auto&) { v[8] = 1; }, ""},
         {"zero porosity", [](auto& v, auto&) { v[107] = 0; },
-         at + "column 117 (aquifer porosity) must be greater than 0, found 0.0"},
-        {"zero area", [](auto&, const test::CellRef& c) { c.cp.area = 0; }, grid + ", found 0.0"},
-        {"negative area", [](auto&, const test::CellRef& c) { c.cp.area = -5; }, grid + ", found -5.0"},
-        {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, 0.0); c.cp.area = 0; c.cp.active = false; }, ""},
+         at + "column 117 (porosity)" + out_of + "> 0 and <= 1, found 0.0"},
+        {"porosity 1.5", [](auto& v, auto&) { v[107] = 1.5; },
+         at + "column 117 (porosity)" + out_of + "> 0 and <= 1, found 1.5"},
+        {"negative conductivity", [](auto& v, auto&) { v[104] = -25; },
+         at + "column 114 (kh)" + out_of + ">= 0 (0 closes the cell's faces), found -25.0"},
+        {"zero conductivity", [](auto& v, auto&) { v[104] = 0; }, ""},
+        {"negative monthly evaporation coefficient, not this table", [](auto& v, auto&) { v[18] = -1; }, ""},
+        // The storage-to-outflow table, where the cell drains by it.
+        {"negative table outflow", [](auto& v, auto&) { v[12] = 1; v[16] = -0.1; },
+         at + "column 26 (ovl_tab_y)" + out_of + ">= 0 (cells on the storage-to-outflow table), found -0.1"},
+        {"decreasing table storages", [](auto& v, auto&) { v[12] = 1; v[19] = 0; v[20] = 4; v[21] = 2; },
+         at + "column 31 (ovl_tab_x) is 2.0, below column 30 (ovl_tab_x) (4.0): the storages of the outflow table "
+              "must not decrease"},
+        {"a storage point repeated", [](auto& v, auto&) { v[12] = 1; v[20] = 4; v[21] = 4; v[22] = 4; v[23] = 4; }, ""},
+        {"a decreasing table not used", [](auto& v, auto&) { v[19] = 5; v[16] = -1; }, ""},
+        {"inactive cell", [](auto& v, const test::CellRef& c) { v.assign(238, -1.0); c.cp.active = false; }, ""},
     };
     for (const Check& k : checks) {
         Model mm{tavo_behaviours(), out};
@@ -404,13 +420,14 @@ TEST_F(Cell1Fixture, StartUpChecksNameFileCellAndValue) {
         EXPECT_EQ(e, k.message.empty() ? "no error" : dir.dir() + k.message) << k.what;
     }
 
-    // A listed cell that no record names keeps zeros, and is reported as such.
+    // A simulated cell that no record names would run on zeros.
     test::hand_grid(m, 2, 1);
     test::list_cell(m, 1, 1);
     test::list_cell(m, 2, 1);
     const std::string ok = test::cell_record(1, 1, "No Features", 0.1, test::usable_cell1_values());
     table(ok + ok);
-    EXPECT_THAT(input_error(), HasSubstr("CellData_1.csv: cell (2, 1) (named by no record): column 11"));
+    EXPECT_EQ(input_error(), dir.dir() + "CellData_1.csv: no record names cell (2, 1), which TavoGrid.csv lists as "
+                                         "simulated; the table holds one record for each cell of TavoGrid.csv");
 }
 
 // Cells (1, 1) and (2, 1) listed, in a project in `dir`, in a basic or an
@@ -435,34 +452,51 @@ TEST(Cell1QualityChecks, NameFileCellAndValue) {
         std::string message;                         // empty when accepted
     };
     const std::string at = "CellData_1.csv line 3: cell (2, 1): ";
-    const std::string share = ") must lie within 0 to 1, found ";
-    const std::string rating = "column 34 (runoff rating divisor rating_div) must be greater than 0 where the rating "
-                               "exponent (column 35) is not 0, found ";
+    const std::string share = " is out of range: it must be 0 to 1 (";
+    const std::string basic = share + "basic runs), found ", advanced = share + "advanced runs), found ";
+    const std::string rating =
+        "column 34 (rating_div) is out of range: it must be > 0 where column 35 is not 0 (basic runs), found ";
     const Check checks[] = {
         {kBasic, {{25, 0.0}, {26, 0.3}}, at + rating + "0.0"},
-        {kBasic, {{25, -1.0}, {26, -0.5}}, at + rating + "-1.0"},
+        {kBasic, {{25, -1.0}, {26, 0.5}}, at + rating + "-1.0"},
         {kBasic, {{25, 0.0}, {26, 0.0}}, ""},
         {kBasic, {{25, 0.01}, {26, 0.3}}, ""},
+        // A negative exponent would raise the concentration without bound
+        // as the runoff dries up.
+        {kBasic, {{25, 0.01}, {26, -0.5}},
+         at + "column 35 (rating_exp) is out of range: it must be >= 0 (basic runs), found -0.5"},
         {kAdvanced, {{25, 0.0}, {26, 1.0}}, ""},  // advanced runs have no rating curve
-        {kBasic, {{39, 1.2}}, at + "column 48 (soluble share of runoff nitrogen sol_frac(1)" + share + "1.2"},
+        {kBasic, {{39, 1.2}}, at + "column 48 (sol_frac_n)" + basic + "1.2"},
         {kBasic, {{39, 1.0}, {52, 0.0}, {123, 1.0}, {136, 0.0}}, ""},
-        {kBasic, {{52, -0.1}}, at + "column 61 (soluble share of runoff phosphorus sol_frac(2)" + share + "-0.1"},
-        {kBasic, {{123, 1.5}}, at + "column 132 (soluble share of groundwater nitrogen gw_sol_frac(1)" + share + "1.5"},
-        {kBasic, {{136, 2.0}}, at + "column 145 (soluble share of groundwater phosphorus gw_sol_frac(2)" + share + "2.0"},
-        {kAdvanced, {{39, 5.0}, {136, -5.0}}, ""},  // basic columns, not read
-        {kNone, {{39, 5.0}, {26, 1.0}}, ""},
-        {kAdvanced, {{77, -0.1}}, at + "column 86 (ammonia share of runoff nitrogen frac_nh3" + share + "-0.1"},
-        {kAdvanced, {{78, 1.1}}, at + "column 87 (nitrate share of runoff nitrogen frac_no3" + share + "1.1"},
+        {kBasic, {{52, -0.1}}, at + "column 61 (sol_frac_p)" + basic + "-0.1"},
+        {kBasic, {{123, 1.5}}, at + "column 132 (gw_sol_frac_n)" + basic + "1.5"},
+        {kBasic, {{136, 2.0}}, at + "column 145 (gw_sol_frac_p)" + basic + "2.0"},
+        // Concentrations are never negative.
+        {kBasic, {{30, -5.0}},
+         at + "column 39 (emc_n) is out of range: it must be >= 0 (basic runs), found -5.0"},
+        {kBasic, {{115, -5.0}},
+         at + "column 124 (gw_n) is out of range: it must be >= 0 (basic runs), found -5.0"},
+        {kAdvanced, {{39, 5.0}, {136, -5.0}, {30, -5.0}}, ""},  // basic columns, not read
+        {kNone, {{39, 5.0}, {26, 1.0}, {30, -5.0}}, ""},
+        {kAdvanced, {{77, -0.1}}, at + "column 86 (frac_nh3)" + share + "advanced runs, columns 86 and 87 together at most 1), "
+                                       "found -0.1"},
+        {kAdvanced, {{78, 1.1}}, at + "column 87 (frac_no3)" + advanced + "1.1"},
         {kAdvanced, {{77, 0.6}, {78, 0.5}},
-         at + "columns 86 and 87 (ammonia and nitrate shares frac_nh3 + frac_no3) must not exceed 1 together, found 1.1"},
+         at + "columns 86 and 87 (frac_nh3 and frac_no3) add to 1.1: together the ammonia and nitrate shares of "
+              "runoff nitrogen must be at most 1"},
         {kAdvanced, {{77, 0.5}, {78, 0.5}, {91, 1.0}, {158, 1.0}, {159, 1.0}, {172, 0.0}}, ""},
-        {kAdvanced, {{91, 2.0}}, at + "column 100 (inorganic share of runoff phosphorus frac_ip" + share + "2.0"},
-        {kAdvanced, {{158, -1.0}}, at + "column 167 (ammonia share of groundwater nitrogen gw_frac(1)" + share + "-1.0"},
-        {kAdvanced, {{159, 1.01}}, at + "column 168 (nitrate share of groundwater nitrogen gw_frac(2)" + share + "1.01"},
-        {kAdvanced, {{172, 3.0}}, at + "column 181 (inorganic share of groundwater phosphorus gw_frac(3)" + share + "3.0"},
-        // The earlier build's fixed runoff shares replace the table's.
-        {kAdvancedBeta, {{77, 5.0}, {78, 5.0}, {91, 5.0}}, ""},
-        {kAdvancedBeta, {{172, 3.0}}, at + "column 181 (inorganic share of groundwater phosphorus gw_frac(3)" + share + "3.0"},
+        {kAdvanced, {{91, 2.0}}, at + "column 100 (frac_ip)" + advanced + "2.0"},
+        {kAdvanced, {{158, -1.0}}, at + "column 167 (gw_frac_nh3)" + advanced + "-1.0"},
+        {kAdvanced, {{159, 1.01}}, at + "column 168 (gw_frac_no3)" + advanced + "1.01"},
+        {kAdvanced, {{172, 3.0}}, at + "column 181 (gw_frac_ip)" + advanced + "3.0"},
+        {kAdvanced, {{70, -5.0}},
+         at + "column 79 (emc_n_adv) is out of range: it must be >= 0 (advanced runs), found -5.0"},
+        {kAdvanced, {{139, -0.5}},
+         at + "column 148 (gw_ratio_nh3) is out of range: it must be >= 0 (advanced runs), found -0.5"},
+        // The earlier build checks the table as written, also the shares it
+        // replaces with fixed ones.
+        {kAdvancedBeta, {{91, 5.0}}, at + "column 100 (frac_ip)" + advanced + "5.0"},
+        {kAdvancedBeta, {{172, 3.0}}, at + "column 181 (gw_frac_ip)" + advanced + "3.0"},
     };
     test::TempDir dir;
     std::ostringstream out;
@@ -495,18 +529,23 @@ TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
     } checks[] = {
         {kAdvanced, true, false, {}, ""},
         {kAdvanced, true, false, {{34, 0.0}},
-         at + "column 219 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+         at + "column 219 (p_half_sat) is out of range: it must be > 0 (advanced runs, `canal_flag` cells), found 0.0"},
         {kAdvanced, true, false, {{36, 0.0}},
-         at + "column 221 (kinetic parameter phyt_resp_theta, member 43) must be greater than 0 where its rate "
-              "column 220 (kinetic parameter phyt_resp_rate, member 42) is not 0, found 0.0"},
+         at + "column 221 (phyt_resp_theta) is out of range: it must be > 0 where column 220 is not 0 (advanced runs, "
+              "`canal_flag` cells), found 0.0"},
         {kAdvanced, true, true, {},
-         at + "column 229 (kinetic parameter nitrif_do_half_sat, member 6) must be greater than 0, found 0.0"},
+         at + "column 217 (light_half_sat) is out of range: it must be > 0 (advanced runs, `canal_flag` cells), "
+              "found 0.0"},
         {kAdvanced, false, true, {}, ""},  // no canal, no canal kinetics
         {kBasic, true, true, {}, ""},
-        // The earlier build fixes the light half-saturation of every cell.
-        {kAdvancedBeta, true, false, {{32, 0.0}}, ""},
+        // The earlier build checks the table as written, also the values it
+        // replaces with fixed ones.
+        {kAdvancedBeta, true, false, {{32, 0.0}},
+         at + "column 217 (light_half_sat) is out of range: it must be > 0 (advanced runs, `canal_flag` cells), "
+              "found 0.0"},
         {kAdvancedBeta, true, false, {{47, 0.0}},
-         at + "column 232 (kinetic parameter denitrif_do_half_sat, member 9) must be greater than 0, found 0.0"},
+         at + "column 232 (denitrif_do_half_sat) is out of range: it must be > 0 (advanced runs, `canal_flag` cells), "
+              "found 0.0"},
     };
     test::TempDir dir;
     std::ostringstream out;
@@ -528,31 +567,43 @@ TEST(Cell1QualityChecks, CanalKineticParametersOfAdvancedRuns) {
 }
 
 // A canal changes depth over its plan area: every feature that holds a
-// canal needs a width; other cells may leave it 0.
-TEST_F(Cell1Fixture, CanalCellsNeedAWidth) {
+// canal needs a width; other cells may leave it 0. Its length, depth, bed
+// leakance, outlet capacity and outlet depths are never negative: a
+// negative capacity would pump the canal below its bed.
+TEST_F(Cell1Fixture, CanalValuesOfCanalCells) {
     struct Case {
         const char* feature;
-        double width;
-        bool accepted;
-    } cases[] = {{"Canal", 0.0, false}, {"Reach-Canal", -3.0, false}, {"Can-Res", 0.0, false},
-                 {"Canal", 10.0, true},  {"Reach", 0.0, true},        {"No Features", 0.0, true}};
+        int value;  // v[value - 1] = x
+        double x;
+        std::string message;  // empty when accepted
+    } cases[] = {
+        {"Canal", 187, 0.0, "column 196 (can_wid) is out of range: it must be > 0 (canal cells), found 0.0"},
+        {"Reach-Canal", 187, -3.0, "column 196 (can_wid) is out of range: it must be > 0 (canal cells), found -3.0"},
+        {"Can-Res", 187, 0.0, "column 196 (can_wid) is out of range: it must be > 0 (canal cells), found 0.0"},
+        {"Canal", 187, 10.0, ""},
+        {"Reach", 187, 0.0, ""},
+        {"No Features", 187, 0.0, ""},
+        {"Canal", 190, -1.0, "column 199 (can_qmax) is out of range: it must be >= 0 (canal cells), found -1.0"},
+        {"Canal", 186, -4.0, "column 195 (can_depth) is out of range: it must be >= 0 (canal cells), found -4.0"},
+        {"Canal", 185, -1.0, "column 194 (can_len) is out of range: it must be >= 0 (canal cells), found -1.0"},
+        {"Canal", 188, -0.05, "column 197 (can_leak) is out of range: it must be >= 0 (canal cells), found -0.05"},
+        {"Canal", 191, -1.0,
+         "column 200 (can_open_depth) is out of range: it must be >= 0 (canal cells), found -1.0"},
+        {"Canal", 192, -1.0,
+         "column 201 (can_close_depth) is out of range: it must be >= 0 (canal cells), found -1.0"},
+        {"Reach", 190, -1.0, ""},
+    };
     for (const Case& c : cases) {
         Model mm{tavo_behaviours(), out};
         mm.project_dir = dir.dir();
         test::hand_grid(mm, 1, 1);
         test::list_cell(mm, 1, 1);
         std::vector<double> v = test::usable_cell1_values();
-        v[187 - 1] = c.width;
+        v[static_cast<std::size_t>(c.value - 1)] = c.x;
         table(test::cell_record(1, 1, c.feature, 0.1, v));
         const std::string e = test::error_of<InputError>([&] { read_cell1_file(mm); });
-        if (c.accepted) {
-            EXPECT_EQ(e, "no error") << c.feature;
-        } else {
-            EXPECT_EQ(e, dir.dir() + "CellData_1.csv line 2: cell (1, 1): column 196 (canal width can_wid) must be "
-                                     "greater than 0 where the cell holds a canal, found " +
-                             (c.width == 0.0 ? "0.0" : "-3.0"))
-                << c.feature;
-        }
+        EXPECT_EQ(e, c.message.empty() ? "no error" : dir.dir() + "CellData_1.csv line 2: cell (1, 1): " + c.message)
+            << c.feature << " " << c.value;
     }
 }
 

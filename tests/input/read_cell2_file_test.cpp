@@ -244,20 +244,26 @@ TEST_F(Cell2Fixture, NoRateNoIrrigationButTheValuesAreKept) {
 // nor a negative factor or threshold. Cells that do not irrigate, or do
 // not take part in the run, keep what the table holds.
 TEST_F(Cell2Fixture, IrrigationValuesOfIrrigatedCells) {
+    const std::string irrigated = " (irrigated cells";
     struct Case {
         int n;         // value number
         double value;  // percent
-        const char* message;
+        std::string message;
     } cases[] = {
-        {22, -1.0, "line 2: cell (1, 1): column 31 (irrigation factor) must not be negative, found -1"},
-        {23, -5.0, "column 32 (irrigation threshold, percent) must not be negative, found -5"},
-        {25, 120.0, "column 34 (canal share of the irrigation water, percent) must lie within 0 to 100, found 120"},
-        {26, -10.0, "column 35 (groundwater share of the irrigation water, percent) must lie within 0 to 100"},
-        {29, 150.0, "column 38 (surface share of the irrigation water, percent) must lie within 0 to 100"},
-        {32, -0.5, "column 41 (aquifer share of the irrigation water, percent) must lie within 0 to 100"},
-        {26, 60.0, "columns 34 and 35 (canal and groundwater shares of the irrigation water) must add to at most "
-                   "100, found 110"},
-        {31, 20.0, "columns 37 to 41 (application shares of the irrigation water) must add to at most 100, found 120"},
+        {22, -1.0, "line 2: cell (1, 1): column 31 (irr_factor) is out of range: it must be >= 0" + irrigated +
+                       "), found -1.0"},
+        {23, -5.0, "column 32 (irr_thresh) is out of range: it must be >= 0" + irrigated + "), found -5.0"},
+        {25, 120.0, "column 34 (src_frac_can) is out of range: it must be 0 to 100" + irrigated +
+                        ", columns 34 and 35 together at most 100), found 120.0"},
+        {26, -10.0, "column 35 (src_frac_gw) is out of range: it must be 0 to 100" + irrigated + "), found -10.0"},
+        {29, 150.0, "column 38 (app_frac_surf) is out of range"},
+        {32, -0.5, "column 41 (app_frac_gw) is out of range"},
+        {26, 60.0, "line 2: cell (1, 1): columns 34 and 35 (canal and groundwater shares of the irrigation water) add "
+                   "to 110.0: together they must be at most 100"},
+        {31, 20.0, "columns 37 to 41 (application shares of the irrigation water) add to 120.0: together they must "
+                   "be at most 100"},
+        // Shares written to a few decimals that add to a hair over 100.
+        {30, 33.301, "columns 37 to 41 (application shares of the irrigation water) add to 100.001"},
     };
     // Sound values: half from the canal; a third of a percent short of
     // even thirds is still a whole.
@@ -275,7 +281,7 @@ TEST_F(Cell2Fixture, IrrigationValuesOfIrrigatedCells) {
         table(test::cell_record(1, 1, "No Features", 0.1, bad) + test::cell_record(2, 1, "No Features", 0.1, good) +
               test::cell_record(3, 1, "No Features", 0.1, good));
         EXPECT_THAT(test::error_of<InputError>([&] { read_cell2_file(m); }), HasSubstr(k.message)) << k.n;
-        // Not irrigated, or inactive: accepted as they are.
+        // Not irrigated, or not simulated: accepted as they are.
         std::vector<double> dry = bad;
         dry[21 - 1] = 0.0;
         m.cell_par(3, 1).active = false;
@@ -283,6 +289,36 @@ TEST_F(Cell2Fixture, IrrigationValuesOfIrrigatedCells) {
               test::cell_record(3, 1, "No Features", 0.1, bad));
         EXPECT_EQ(test::error_of<InputError>([&] { read_cell2_file(m); }), "no error") << k.n;
     }
+
+    // Shares that add to 100 within a millionth, as spreadsheets write
+    // thirds, count as a whole: they are scaled to add to 100, so that no
+    // more water is applied than withdrawn.
+    m.cell_par(3, 1).active = true;
+    std::vector<double> thirds = good;
+    thirds[28 - 1] = thirds[29 - 1] = thirds[30 - 1] = 33.33334;
+    thirds[25 - 1] = 66.66667;
+    thirds[26 - 1] = 33.33334;
+    table(test::cell_record(1, 1, "No Features", 0.1, thirds) + test::cell_record(2, 1, "No Features", 0.1, good) +
+          test::cell_record(3, 1, "No Features", 0.1, good));
+    read_cell2_file(m);
+    const cell_par_type& p = m.cell_par(1, 1);
+    EXPECT_LE(p.app_frac_spr + p.app_frac_surf + p.app_frac_uz + p.app_frac_lz + p.app_frac_gw, 1.0f);
+    EXPECT_NEAR(p.app_frac_spr + p.app_frac_surf + p.app_frac_uz, 1.0f, 1e-6f);
+    EXPECT_LE(p.src_frac_can + p.src_frac_gw, 1.0f);
+    EXPECT_NEAR(p.src_frac_can, 2.0f / 3.0f, 1e-6f);
+}
+
+// Evaporation coefficients turn the day's evaporation into potential
+// evapotranspiration: a negative one would make negative evaporation.
+TEST_F(Cell2Fixture, EvaporationCoefficientsAreNeverNegative) {
+    test::hand_grid(m, 1, 1);
+    test::list_cell(m, 1, 1);
+    std::vector<double> v(106, 0.0);
+    v[14 - 1] = -1.0;  // May
+    table(test::cell_record(1, 1, "No Features", 0.1, v));
+    EXPECT_EQ(test::error_of<InputError>([&] { read_cell2_file(m); }),
+              dir.dir() + "CellData_2.csv line 2: cell (1, 1): column 23 (pet_coef) is out of range: it must be >= 0, "
+                          "found -1.0");
 }
 
 TEST_F(Cell2Fixture, TargetCellsOutsideTheGridAndShortOrMissingTables) {

@@ -201,8 +201,8 @@ TEST_F(GridFixture, AreaFactorsThatLeaveNoArea) {
         const char* factor1;
         std::string message;
     } cases[] = {
-        {"0", t + " line 2: area factor 1 (value 2) must be greater than 0, found 0.0"},
-        {"-1", t + " line 2: area factor 1 (value 2) must be greater than 0, found -1.0"},
+        {"0", t + " line 2: column 2 (factor) is out of range: it must be > 0, found 0.0"},
+        {"-1", t + " line 2: column 2 (factor) is out of range: it must be > 0, found -1.0"},
         // An excluded cell is adjusted too, and its area is checked alike.
         {"1e9", t + " line 2: area factor 1 (1e+09) turns the area 3e+30 sq ft of cell (2, 1) into Infinity, which is "
                     "no area"},
@@ -287,22 +287,30 @@ TEST_F(GridFixture, IndicesAndSecondAreaAreCheckedAtStartUp) {
     };
     const Case cases[] = {
         {"c,0,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
-         "TavoGrid.csv line 3: cell index i must be 1 or more, found 0"},
+         "TavoGrid.csv line 3: column 2 (i) is out of range: it must be >= 1, found 0"},
         {"c,2,-1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
-         "TavoGrid.csv line 3: cell index j must be 1 or more, found -1"},
+         "TavoGrid.csv line 3: column 3 (j) is out of range: it must be >= 1, found -1"},
         // The second area (column 10) widens a reservoir cell's exchange
         // with the aquifer: no negative area.
         {"c,1,1,x,N,N,N,N,0,-250,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr,
-         "TavoGrid.csv line 3: second area must be 0 or more sq ft, found -250.0"},
+         "TavoGrid.csv line 3: column 10 (alt_area) is out of range: it must be >= 0, found -250.0"},
         {"c,1,1,x,N,N,N,N,0,0,0,0,100,a,0,0,0,0,1,0,t,u,1,0", nullptr, nullptr},
         {nullptr, "1,1,4,1,0,0", "flowlines.csv line 3: cell (4, 1) is outside the grid of 3 by 2 cells"},
         {nullptr, "1,1,1,3,0,0", "flowlines.csv line 3: cell (1, 3) is outside the grid"},
         {nullptr, "1,1,0,1,0,0", "flowlines.csv line 3: cell (0, 1) is outside the grid"},
         {nullptr, "1,1,2,1,0,0", "flowlines.csv line 3: cell (2, 1) is not listed in TavoGrid.csv"},
-        {nullptr, "1,1,1,1,4,0", "flowlines.csv line 3: to_row 4 of cell (1, 1) must lie in 0..3"},
-        {nullptr, "1,1,1,1,-1,0", "flowlines.csv line 3: to_row -1"},
-        {nullptr, "1,1,1,1,1,3", "flowlines.csv line 3: to_col 3 of cell (1, 1) must lie in 0..2"},
-        {nullptr, "1,1,1,1,1,-2", "flowlines.csv line 3: to_col -2"},
+        {nullptr, "1,1,1,1,4,1",
+         "flowlines.csv line 3: cell (1, 1): column 5 (to_row) is out of range: it must be 0 to 3, found 4"},
+        {nullptr, "1,1,1,1,-1,0", "flowlines.csv line 3: cell (1, 1): column 5 (to_row) is out of range"},
+        {nullptr, "1,1,1,1,1,3",
+         "flowlines.csv line 3: cell (1, 1): column 6 (to_col) is out of range: it must be 1 to 2, found 3"},
+        {nullptr, "1,1,1,1,1,-2", "flowlines.csv line 3: cell (1, 1): column 6 (to_col) is out of range"},
+        // A target is a cell, or (0, 0) for none: half a target is a typo.
+        {nullptr, "1,1,1,1,3,0",
+         "flowlines.csv line 3: cell (1, 1): column 6 (to_col) is out of range: it must be 1 to 2, found 0"},
+        {nullptr, "1,1,1,1,0,2",
+         "flowlines.csv line 3: cell (1, 1): column 6 (to_col) is out of range: it must be 0 where `to_row` is 0, "
+         "found 2"},
         {nullptr, "1,1,3,1,3,2", nullptr},  // the far corner is a valid target
     };
     for (const Case& k : cases) {

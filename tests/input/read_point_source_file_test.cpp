@@ -213,7 +213,6 @@ struct Positioning : ::testing::Test {
         if (!next_series_line(m.input_series.at(unit), line)) return "(end)";
         return line;
     }
-    std::string stop_error() { return test::error_of<StopRun>([&] { scrollpntsrcfiles(m); }); }
     std::string input_error() { return test::error_of<InputError>([&] { scrollpntsrcfiles(m); }); }
 };
 
@@ -286,33 +285,23 @@ TEST_F(Positioning, SeriesWithoutARecordOfTheFirstDayEndTheRun) {
     }
 }
 
-TEST_F(Positioning, SeriesEndingBeforeTheStartDateStopsTheRun) {
+// A series that ends before the run's first day is bad input like one
+// that skips it, in both builds and both kinds of series; the console
+// names the file as it reaches its end.
+TEST_F(Positioning, SeriesEndingBeforeTheFirstDayEndTheRun) {
     for (bool beta : {false, true}) {
         start(2010, 3, 1, beta);
         add_series("ok.csv", dated_days(2010, 2, 1, 40, beta));
         add_series("short.csv", dated_days(2010, 2, 1, 28, beta));
-        EXPECT_EQ(stop_error(), "short.csv: the point-source series ends before the start date");
+        EXPECT_EQ(input_error(), "short.csv: the point-source series ends before the run's first day 03/01/2010; it "
+                                 "needs a record for every day of the run");
         EXPECT_EQ(out.str(), psfile_at(2010, 3, 1) + "\n end of file reached for file:\n   short.csv\n") << beta;
         out.str("");
     }
     start(2010, 3, 1);
     add_cell_series("short.csv", dated_days(2010, 2, 1, 28, true));
-    EXPECT_EQ(stop_error(), "short.csv: the point-source series ends before the start date");
+    EXPECT_THAT(input_error(), HasSubstr("short.csv: the point-source series ends before the run's first day"));
     out.str("");
-    // A run that simulates no day, its evaporation or rainfall having ended
-    // before the start or its first day lying after the end date, leaves
-    // the point-source series alone.
-    for (bool after_end : {false, true}) {
-        start(2010, 3, 1);
-        add_series("short.csv", dated_days(2010, 2, 1, 28));
-        add_cell_series("short.csv", dated_days(2010, 2, 1, 28, true));
-        if (after_end)
-            m.first_day_jd = cal_to_jd(2011, 1, 2);
-        else
-            m.series_ended_before_start = true;
-        scrollpntsrcfiles(m);
-        EXPECT_EQ(out.str(), "") << after_end;
-    }
 }
 
 TEST_F(Positioning, DatesThatCannotBeReadEndTheRunNamingFileAndLine) {
@@ -328,7 +317,7 @@ TEST_F(Positioning, DatesThatCannotBeReadEndTheRunNamingFileAndLine) {
         {false, "x/15/2010,1,0", "s.csv line 2: a date written month/day/year"},
         // The earlier build's list records have no place for a dated line.
         {true, "02/15/2010,1", "s.csv line 2: value 2 (month) is missing: the record ends at a slash"},
-        {true, "2010,13,1,1", "s.csv line 2: the date 13/1/2010 (month/day/year) is not a calendar date"},
+        {true, "2010,13,1,1", "s.csv line 2: the date 13/1/2010 (year, month, day) is not a calendar date"},
     };
     for (const auto& c : cases) {
         start(2010, 2, 1, c.beta);

@@ -22,7 +22,8 @@ namespace {
 using ::testing::HasSubstr;
 
 // A reaches.csv line whose column c holds c + offset, apart from the reach
-// number in column 2 and the two texts in columns 9 and 10.
+// number in column 2, the two texts in columns 9 and 10 and the bed in
+// column 12, which holds -(12 + offset).
 std::string reach_line(int reach, int offset = 0) {
     std::string s;
     for (int c = 1; c <= 63; ++c) {
@@ -31,6 +32,8 @@ std::string reach_line(int reach, int offset = 0) {
             s += std::to_string(reach);
         else if (c == 9 || c == 10)
             s += "'text'";
+        else if (c == 12)
+            s += std::to_string(-(c + offset));
         else
             s += std::to_string(c + offset);
     }
@@ -74,7 +77,7 @@ TEST_F(ReachTables, ColumnsOfReachesCsv) {
     const reach_wq_type& rq = m.reach_wq(2);
     EXPECT_EQ(r.length, 3.0f);
     EXPECT_EQ(r.width, 11.0f);
-    EXPECT_EQ(r.bottom_elev, 12.0f);
+    EXPECT_EQ(r.bottom_elev, -12.0f);
     EXPECT_EQ(r.friction, 13.0f);
     EXPECT_EQ(r.bed_leakance, 14.0f);
     EXPECT_EQ(rq.decay_factor(4), half_life_factor(15.0f));
@@ -123,15 +126,12 @@ TEST_F(ReachTables, EarlierBuildFixesThirteenFields) {
     EXPECT_EQ(rq.decay_factor(1), 10.0f);
 }
 
-TEST_F(ReachTables, LaterLineWinsAndUnnamedReachStaysZero) {
+// Each reach number names one line: a number given twice would leave
+// another reach without a length or width.
+TEST_F(ReachTables, AReachNumberGivenTwiceEndsTheRun) {
     reaches = reach_line(2) + reach_line(2, 1000) + reach_line(1);
-    read();
-    ASSERT_EQ(m.nreach, 3);
-    EXPECT_EQ(m.reach_par(2).length, 1003.0f);
-    EXPECT_EQ(m.reach_wq(2).wq_par(1), 1039.0f);
-    EXPECT_EQ(m.reach_par(1).length, 3.0f);
-    EXPECT_EQ(m.reach_par(3).length, 0.0f);
-    EXPECT_EQ(m.reach_wq(3).wq_par(30), 0.0f);
+    EXPECT_THAT(error(), HasSubstr("reaches.csv line 3: reach 2 is given twice, first on line 2: each reach number 1 "
+                                   "to 3 names one line"));
 }
 
 TEST_F(ReachTables, HalfLivesAtOrBelowZeroGiveFactorOne) {
@@ -161,10 +161,10 @@ TEST_F(ReachTables, BasicDecayFactorsWithinZeroAndOne) {
         std::string message;
     } cases[] = {
         {true, "0", "2", "no error"},
-        {true, "2.5", "1", "reaches.csv line 2: reach 1: column 17 (decay of particulate phosphorus, twice its "
-                           "per-step factor) must lie within 0 to 2, found 2.5"},
-        {true, "1", "-0.1", "reaches.csv line 2: reach 1: column 18 (decay of soluble nitrogen, twice its per-step "
-                            "factor) must lie within 0 to 2, found -0.1"},
+        {true, "2.5", "1", "reaches.csv line 2: reach 1: column 17 (decay_pp) is out of range: it must be 0 to 2 "
+                           "(basic runs), found 2.5"},
+        {true, "1", "-0.1", "reaches.csv line 2: reach 1: column 18 (decay_sn) is out of range: it must be 0 to 2 "
+                            "(basic runs), found -0.1"},
         {false, "2.5", "-0.1", "no error"},  // no basic decay in the run
     };
     for (const auto& k : cases) {
@@ -192,32 +192,32 @@ TEST_F(ReachTables, KineticParametersOfAdvancedRuns) {
         std::string message;  // empty when accepted
     } cases[] = {
         {kAdvanced, {}, ""},
-        {kAdvanced, {{33, "0"}},
-         at + "column 33 (kinetic parameter n_half_sat, member 40) must be greater than 0, found 0.0"},
+        {kAdvanced, {{33, "0"}}, at + "column 33 (n_half_sat) is out of range: it must be > 0 (advanced runs), found 0.0"},
         {kAdvanced, {{60, "-1"}},
-         at + "column 60 (kinetic parameter cbod_do_half_sat, member 18) must be greater than 0, found -1.0"},
+         at + "column 60 (cbod_do_half_sat) is out of range: it must be > 0 (advanced runs), found -1.0"},
         {kAdvanced, {{41, "0"}},
-         at + "column 41 (kinetic parameter on_mineral_theta, member 3) must be greater than 0 where its rate "
-              "column 40 (kinetic parameter on_mineral_rate, member 2) is not 0, found 0.0"},
+         at + "column 41 (on_mineral_theta) is out of range: it must be > 0 where column 40 is not 0 (advanced "
+              "runs), found 0.0"},
         {kAdvanced, {{62, "-1.08"}},
-         at + "column 62 (kinetic parameter sod_theta, member 20) must be greater than 0 where its rate column 61 "
-              "(kinetic parameter sod_rate, member 24) is not 0, found -1.08"},
+         at + "column 62 (sod_theta) is out of range: it must be > 0 where column 61 is not 0 (advanced runs), "
+              "found -1.08"},
         {kAdvanced, {{41, "0"}, {40, "0"}}, ""},  // no mineralisation, no factor
         {kAdvanced, {{54, "1.5"}},
-         at + "column 54 (kinetic parameter phyt_p_org_frac, member 53) must lie within 0 to 1, found 1.5"},
+         at + "column 54 (phyt_p_org_frac) is out of range: it must be 0 to 1 (advanced runs), found 1.5"},
         {kAdvanced, {{37, "-0.1"}},
-         at + "column 37 (kinetic parameter phyt_settling, member 44) must not be negative, found -0.1"},
+         at + "column 37 (phyt_settling) is out of range: it must be >= 0 (advanced runs), found -0.1"},
         {kAdvanced, {{26, "0"}, {27, "0"}, {48, "0"}, {54, "1"}, {63, "0"}}, ""},
         {kBasic, {{33, "0"}, {41, "0"}, {54, "7"}}, ""},  // no kinetics in the run
-        // The earlier build fixes the nitrogen half-saturation; phosphorus
-        // is still read.
-        {kAdvancedBeta, {{33, "0"}}, ""},
-        {kAdvancedBeta, {{34, "0"}},
-         at + "column 34 (kinetic parameter p_half_sat, member 41) must be greater than 0, found 0.0"},
+        // The earlier build checks the table as written, also the values it
+        // replaces with fixed ones.
+        {kAdvancedBeta, {{33, "0"}}, at + "column 33 (n_half_sat) is out of range: it must be > 0 (advanced runs), "
+                                          "found 0.0"},
+        {kAdvancedBeta, {{34, "0"}}, at + "column 34 (p_half_sat) is out of range: it must be > 0 (advanced runs), "
+                                          "found 0.0"},
         // Two-layer runs mix their layers by the exchange of column 25.
         {kTwoLayer, {{25, "0"}}, ""},
         {kTwoLayer, {{25, "-2"}},
-         at + "column 25 (exchange between the two layers layer_exchange) must not be negative, found -2.0"},
+         at + "column 25 (layer_exchange) is out of range: it must be >= 0 (two-layer runs), found -2.0"},
         {kAdvanced, {{25, "-2"}}, ""},
     };
     for (const auto& c : cases) {
@@ -309,6 +309,10 @@ TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
         {reach_line(1), "1,2\n", "", "reachcon.csv line 2: to reach (value 2) must be a reach number 0..1"},
         {reach_line(1), "1,0\n-1,1\n", "", "reachcon.csv line 3: from reach (value 1) must be a reach number 0..1 "
                                            "(0 is the outfall), found -1"},
+        // A link joins two water bodies.
+        {reach_line(1), "1,0\n1,1\n", "", "reachcon.csv line 3: link 2 runs from reach 1 to itself: a link joins two "
+                                          "different reaches (0 is the outfall)"},
+        {reach_line(1), "0,0\n", "", "reachcon.csv line 2: link 1 runs from reach 0 to itself"},
         {reach_line(1), "", "0,1,1,1\n", "reachgrid.csv line 2: reach number (value 1) must be a reach number 1..1, "
                                          "found 0"},
         {reach_line(1), "", "1,1,1,1\n1,4,1,1\n", "reachgrid.csv line 3: cell (4, 1) is outside the grid of 3 by 4"},
@@ -323,34 +327,52 @@ TEST_F(ReachTables, NumbersOutsideTheirRangesEndTheRun) {
     }
 }
 
-// Routing divides by reach lengths, widths and plan areas: each must be a
-// positive number.
+// Routing divides by reach lengths, widths, plan areas and roughness, the
+// bed leaks towards the aquifer, and a run without a hot-start file fills
+// every reach to 8 ft: a bed at or above it would start the reach with a
+// depth of 0 or less.
 TEST_F(ReachTables, ReachGeometryMustBePositive) {
     // reach_line with column c replaced by v.
     auto with = [](int c, const std::string& v) {
         std::string s;
         for (int k = 1; k <= 63; ++k) {
             if (k > 1) s += ',';
-            s += k == c ? v : k == 2 ? "1" : std::to_string(k);
+            s += k == c ? v : k == 2 ? "1" : k == 12 ? "-12" : std::to_string(k);
         }
         return s + "\n";
     };
+    const std::string at = "reaches.csv line 3: reach 1: ";
     const struct {
         std::string line, message;
     } cases[] = {
-        {with(3, "0"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found 0.0"},
-        {with(3, "-40"), "reaches.csv line 3: reach 1: length (value 3) must be greater than 0, found -40.0"},
-        {with(11, "0.0"), "reaches.csv line 3: reach 1: width (value 11) must be greater than 0, found 0.0"},
+        {with(3, "0"), at + "column 3 (length) is out of range: it must be > 0, found 0.0"},
+        {with(3, "-40"), at + "column 3 (length) is out of range: it must be > 0, found -40.0"},
+        {with(11, "0.0"), at + "column 11 (width) is out of range: it must be > 0, found 0.0"},
+        {with(13, "-0.035"), at + "column 13 (manning_n) is out of range: it must be > 0, found -0.035"},
+        {with(13, "0"), at + "column 13 (manning_n) is out of range: it must be > 0, found 0.0"},
+        {with(14, "-0.001"), at + "column 14 (bed_leakance) is out of range: it must be >= 0, found -0.001"},
+        {with(12, "8"), at + "column 12 (bottom_elev) is out of range: it must be < 8 (runs without `hotstart.txt`), "
+                             "found 8.0"},
+        {with(12, "7.99"), ""},
     };
     for (const auto& c : cases) {
         reaches = reach_line(2) + c.line;
-        EXPECT_THAT(error(), HasSubstr(c.message));
+        if (c.message.empty())
+            EXPECT_EQ(error(), "no error");
+        else
+            EXPECT_THAT(error(), HasSubstr(c.message));
     }
     std::string wide = with(11, "1e30");
     wide.replace(wide.find(",3,"), 3, ",1e30,");
     reaches = wide;
-    EXPECT_THAT(error(), HasSubstr("reaches.csv line 2: reach 1: plan area, width (value 11) x length (value 3), "
-                                   "must be a finite number greater than 0, found Infinity"));
+    EXPECT_THAT(error(), HasSubstr("reaches.csv line 2: reach 1: plan area, width (column 11) x length (column 3), "
+                                   "must be a finite number, found Infinity"));
+
+    // A continued run takes its depths from the hot-start file: the bed may
+    // then lie anywhere.
+    dir.write("hotstart.txt", "");
+    reaches = reach_line(2) + with(12, "9.5");
+    EXPECT_EQ(error(), "no error");
 }
 
 TEST_F(ReachTables, RainGaugesFromTheLastReachCellLine) {

@@ -18,13 +18,13 @@ namespace {
 using ::testing::HasSubstr;
 
 // A Reservoirs.csv line whose column c holds c * sign, apart from the id in
-// column 1, the name in column 2, the text in column 8 and the plan area in
-// column 7 (always 7 acres).
+// column 1, the name in column 2, the text in column 8, the bed leakance in
+// column 4 (always 4) and the plan area in column 7 (always 7 acres).
 std::string res_line(int id, const std::string& name = "Pond", float sign = 1.0f) {
     std::string s = std::to_string(id) + ",'" + name + "'";
     for (int c = 3; c <= 54; ++c) {
         s += ',';
-        s += c == 8 ? std::string("'x'") : std::to_string(static_cast<int>(c == 7 ? c : c * sign));
+        s += c == 8 ? std::string("'x'") : std::to_string(static_cast<int>(c == 4 || c == 7 ? c : c * sign));
     }
     return s + "\n";
 }
@@ -135,7 +135,7 @@ TEST_F(ReservoirTables, LinesWithIdZeroOrBelowAreSkippedWhereverTheyStand) {
 TEST_F(ReservoirTables, EveryOutletType) {
     tables(res_line(7, "Lake A") + res_line(8, "Lake B"),
            outlet_line(1, 7, 2) + outlet_line(2, 7, 4) + outlet_line(3, 7, 1) + outlet_line(4, 7, 3) +
-               outlet_line(5, 7, 0) + outlet_line(6, 7, 0, 8) + outlet_line(9, 12345, 99),
+               outlet_line(5, 7, 4) + outlet_line(6, 7, 0, 8) + outlet_line(9, 12345, 99),
            "");
     m.unit_counter = 30;
     read_reservoir_file(m);
@@ -159,7 +159,7 @@ TEST_F(ReservoirTables, EveryOutletType) {
     EXPECT_EQ(em.par(2), 12.0f);
     EXPECT_EQ(em.par(3), 13.0f);
     for (int mo = 1; mo <= 12; ++mo) EXPECT_EQ(em.level(mo), 11.0f);
-    EXPECT_EQ(em.reach_no, 1);
+    EXPECT_EQ(em.reach_no, 0);  // a spill out of the basin: the reach is not used
     EXPECT_EQ(em.file_name, "Lake A_EmergDisch.csv");
     EXPECT_EQ(em.unit, 31);
     // The reader writes nothing: the file is opened with the daily files.
@@ -174,7 +174,7 @@ TEST_F(ReservoirTables, EveryOutletType) {
     EXPECT_EQ(weir.par(2), 12.0f);
     EXPECT_EQ(weir.par(3), 13.0f);
     EXPECT_EQ(weir.level(12), 11.0f);
-    EXPECT_EQ(weir.reach_no, 0);
+    EXPECT_EQ(weir.reach_no, 4);
 
     const res_outlet_type& tr = r.outlet(res_outlet::transfer);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(tr.par(k), 10.0f + k);
@@ -185,7 +185,7 @@ TEST_F(ReservoirTables, EveryOutletType) {
 TEST_F(ReservoirTables, DiversionTakesTheFirstLinkTouchingItsReach) {
     const struct {
         int reach, link;
-    } cases[] = {{3, 1}, {2, 1}, {1, 2}, {0, 3}};
+    } cases[] = {{3, 1}, {2, 1}, {1, 2}};
     for (const auto& c : cases) {
         tables(res_line(1), outlet_line(1, 1, c.reach), "");
         read_reservoir_file(m);
@@ -258,8 +258,19 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
          "connections.csv line 2: reservoir id (value 4) 4 is not the id of a reservoir in Reservoirs.csv"},
         {res_line(3), outlet_line(6, 3, 0, 5), "", "connections.csv line 2: target reservoir id (value 6) 5 is not"},
         {res_line(3), outlet_line(2, 3, 5), "",
-         "connections.csv line 2: reach number (value 5) must be a reach number 0..4 (0 is the outfall), found 5"},
-        {res_line(3), outlet_line(4, 3, -1), "", "reach number (value 5) must be a reach number 0..4"},
+         "connections.csv line 2: reach number (value 5) must be a reach number 1..4, found 5"},
+        {res_line(3), outlet_line(4, 3, -1), "", "reach number (value 5) must be a reach number 1..4"},
+        // A diversion, a release, an exchange and a weir outflow trade
+        // water with a reach of the network, not with the outfall.
+        {res_line(3), outlet_line(5, 3, 0), "", "connections.csv line 2: reach number (value 5) must be a reach number "
+                                                "1..4, found 0"},
+        {res_line(3), outlet_line(1, 3, 0), "", "reach number (value 5) must be a reach number 1..4, found 0"},
+        {res_line(3), outlet_line(2, 3, 0), "", "reach number (value 5) must be a reach number 1..4, found 0"},
+        {res_line(3), outlet_line(4, 3, 0), "", "reach number (value 5) must be a reach number 1..4, found 0"},
+        // A transfer runs to another reservoir.
+        {res_line(3), outlet_line(6, 3, 0, 3), "",
+         "connections.csv line 2: the transfer of reservoir 3 names the reservoir itself as its target (value 6): a "
+         "transfer runs to another reservoir"},
         {res_line(3), "", "3,1,1,1\n8,1,1,1\n",
          "resgrid.csv line 3: reservoir id (value 1) 8 is not the id of a reservoir"},
         {res_line(3), "", "3,0,1,1\n", "resgrid.csv line 2: cell (0, 1) is outside the grid of 3 by 3 cells"},
@@ -284,25 +295,36 @@ TEST_F(ReservoirTables, AreasAndOutletValuesThatMakeNoSenseEndTheRun) {
     std::string flat = res_line(3);
     flat.replace(flat.find(",7,"), 3, ",0,");
     tables(flat, "", "");
-    EXPECT_THAT(error(), HasSubstr("Reservoirs.csv line 2: column 7 (plan area, acres) of reservoir 3 must be "
-                                   "greater than 0, found 0.0"));
+    EXPECT_THAT(error(), HasSubstr("Reservoirs.csv line 2: reservoir 3: column 7 (area) is out of range: it must be "
+                                   "> 0, found 0.0"));
+    // The bed leaks towards the aquifer, never from it.
+    std::string leaky = res_line(3);
+    leaky.replace(leaky.find(",4,"), 3, ",-0.0005,");
+    tables(leaky, "", "");
+    EXPECT_THAT(error(), HasSubstr("Reservoirs.csv line 2: reservoir 3: column 4 (bed_leakance) is out of range: it "
+                                   "must be >= 0, found -5e-04"));
 
     const struct {
         const char* line;
         const char* message;
     } cases[] = {
-        {"1,1,'d',3,2,0,1.5,0,0,0,0,0,0,0,0", "column 7 (diverted fraction) must lie within 0 to 1, found 1.5"},
-        {"1,1,'d',3,2,0,0.5,-1,0,0,0,0,0,0,0", "column 8 (threshold flow) must not be negative, found -1.0"},
-        {"1,2,'l',3,2,0,0,0,9,-0.5,0,0,0,0,0", "column 10 (release rate) must not be negative"},
-        {"1,3,'e',3,0,0,0,0,0,0,19,-3,25,0,0", "column 12 (coefficient) must not be negative"},
-        {"1,5,'w',3,1,0,0,0,0,0,19,3,-25,0,0", "column 13 (width) must not be negative"},
-        {"1,4,'x',3,1,0,0,0,0,0,0,0,0,0,-0.1", "column 15 (exchange coefficient) must not be negative"},
-        {"1,6,'t',3,0,3,0,0,0,0,-1,1,1,1,0", "column 11 (threshold depth) must not be negative"},
-        {"1,6,'t',3,0,3,0,0,0,0,1,1,1,-1,0", "column 14 (exponent) must not be negative"},
+        {"1,1,'d',3,2,0,1.5,0,0,0,0,0,0,0,0",
+         "outlet of type 1 of reservoir 3: column 7 (div_frac) is out of range: it must be 0 to 1 (type 1), found 1.5"},
+        {"1,1,'d',3,2,0,0.5,-1,0,0,0,0,0,0,0",
+         "outlet of type 1 of reservoir 3: column 8 (div_threshold) is out of range: it must be >= 0 (type 1), found "
+         "-1.0"},
+        {"1,2,'l',3,2,0,0,0,9,-0.5,0,0,0,0,0", "column 10 (low_rate) is out of range: it must be >= 0 (type 2)"},
+        {"1,3,'e',3,0,0,0,0,0,0,19,-3,25,0,0", "column 12 (coef) is out of range: it must be >= 0 (types 3, 5, 6)"},
+        {"1,5,'w',3,1,0,0,0,0,0,19,3,-25,0,0", "column 13 (width) is out of range: it must be >= 0 (types 3, 5, 6)"},
+        {"1,4,'x',3,1,0,0,0,0,0,0,0,0,0,-0.1", "column 15 (exch_coef) is out of range: it must be >= 0 (type 4)"},
+        {"1,6,'t',3,0,2,0,0,0,0,-1,1,1,1,0", "column 11 (level) is out of range: it must be >= 0 (type 6)"},
+        {"1,6,'t',3,0,2,0,0,0,0,1,1,1,-1,0", "column 14 (exponent) is out of range: it must be >= 0 (type 6)"},
     };
     for (const auto& c : cases) {
-        tables(res_line(3), std::string(c.line) + "\n", "");
-        EXPECT_THAT(error(), HasSubstr(std::string("connections.csv line 2: ") + c.message)) << c.line;
+        tables(res_line(3) + res_line(2), std::string(c.line) + "\n", "");
+        const std::string e = error();
+        EXPECT_THAT(e, HasSubstr("connections.csv line 2: outlet of type ")) << c.line;
+        EXPECT_THAT(e, HasSubstr(c.message)) << c.line;
     }
     // Negative levels and threshold stages are elevations below the datum.
     tables(res_line(3), "1,2,'l',3,2,0,0,0,-9,0.5,0,0,0,0,0\n1,5,'w',3,1,0,0,0,0,0,-2,3,25,0,0\n", "");

@@ -182,13 +182,19 @@ TEST_F(StructureTables, FaultsEndTheRunNamingTableAndLine) {
         {"a pump from reach -1", "structures_Pumps.csv", "h\n" + line(54, {{2, "-1"}, {3, "2"}}),
          d + "structures_Pumps.csv line 2: from reach (value 2) must be a reach number 0..3 (0 is the outfall), found -1"},
         {"a negative weir coefficient", "structures_Weirs.csv", "h\n" + line(17, {{2, "1"}, {3, "2"}, {4, "-3"}}),
-         "line 2: value 4 (weir coefficient) must not be negative, found -3.0"},
+         "line 2: column 4 (weir_coef) is out of range: it must be >= 0, found -3.0"},
         {"a negative pumping rate", "structures_Pumps.csv", "h\n" + line(54, {{2, "1"}, {3, "2"}, {5, "-1"}}),
-         "line 2: value 5 (pumping-out rate) must not be negative, found -1.0"},
+         "line 2: column 5 (rate_out) is out of range: it must be >= 0, found -1.0"},
         {"a negative culvert coefficient", "structures_Culverts.csv", "h\n" + line(9, {{2, "1"}, {3, "2"}, {8, "-2"}}),
-         "line 2: value 8 (culvert coefficient) must not be negative, found -2.0"},
+         "line 2: column 8 (culvert_coef) is out of range: it must be >= 0, found -2.0"},
         {"a negative closing speed", "structures_Gates.csv", "h\n" + line(45, {{2, "1"}, {3, "2"}, {7, "-1"}}),
-         "line 2: value 7 (closing speed) must not be negative, found -1.0"},
+         "line 2: column 7 (close_speed) is out of range: it must be >= 0, found -1.0"},
+        // A structure moves water between two different water bodies.
+        {"a culvert from reach 2 to itself", "structures_Culverts.csv", "h\n" + line(9, {{2, "2"}, {3, "2"}}),
+         d + "structures_Culverts.csv line 2: the structure runs from reach 2 to itself (values 2 and 3): a structure "
+             "joins two different reaches (0 is the outfall)"},
+        {"a pump from the outfall to the outfall", "structures_Pumps.csv", "h\n" + line(54, {{2, "0"}, {3, "0"}}),
+         "structures_Pumps.csv line 2: the structure runs from reach 0 to itself"},
         {"a gate to reach 9", "structures_Gates.csv", "h\n" + line(45, {{2, "1"}, {3, "9"}}),
          d + "structures_Gates.csv line 2: to reach (value 3) must be a reach number 0..3"},
         {"a weir table cut short", "structures_Weirs.csv", "h\n" + line(17, {{2, "1"}, {3, "2"}}) + "'w',1,2,3\n",
@@ -204,10 +210,13 @@ TEST_F(StructureTables, FaultsEndTheRunNamingTableAndLine) {
         EXPECT_THAT(error(), HasSubstr(c.message)) << c.what;
         dir.write(c.table, "h\n");
     }
-    // A boundary file of one record.
+    // A boundary file of one record, and one whose second record names no
+    // day.
     dir.write("sea.csv", "Y,M,D,Level\n1999,12,1,0.25\n");
     dir.write("structures_Gates.csv", "h\n" + line(45, {{2, "1"}, {3, "0"}, {45, "'" + d + "sea.csv'"}}));
     EXPECT_EQ(error(), d + "sea.csv line 2: unexpected end of file; a record of 4 values was expected, 0 found");
+    dir.write("sea.csv", "Y,M,D,Level\n2000,2,29,0.25\n2001,2,29,0.5\n");
+    EXPECT_EQ(error(), d + "sea.csv line 3: the date 2/29/2001 (year, month, day) is not a calendar date");
 }
 
 // The check of the input files finds exactly the boundary files the gate

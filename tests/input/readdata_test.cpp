@@ -81,12 +81,24 @@ TEST_F(ParamsFixture, DatesThatAreNoCalendarDayEndTheRun) {
     EXPECT_NO_THROW(read_parameter_record(m));
 }
 
+// The run simulates the days from the start date to the end date, both
+// included: one day when they are equal, none when the end comes first,
+// which is refused.
+TEST_F(ParamsFixture, EndDateBeforeTheStartDate) {
+    params("run,desc,500,none,'3/1/2000','3/1/2000',evap.csv,-999,-999\n");
+    EXPECT_NO_THROW(read_parameter_record(m));
+    params("run,desc,500,none,'3/1/2000','2/29/2000',evap.csv,-999,-999\n");
+    EXPECT_THAT(test::error_of<InputError>([&] { read_parameter_record(m); }),
+                HasSubstr("modelparams.csv line 2: the end date 02/29/2000 is before the start date 03/01/2000: the "
+                          "run would simulate no day"));
+}
+
 // The cell size is the width and spacing of the aquifer's cell faces.
 TEST_F(ParamsFixture, CellSizeMustBeALength) {
     for (const char* size : {"0", "-500"}) {
         params(std::string("run,desc,") + size + ",none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
         const std::string e = test::error_of<InputError>([&] { read_parameter_record(m); });
-        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: cell size must be a length greater than 0 ft, found"))
+        EXPECT_THAT(e, HasSubstr("modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found"))
             << size;
     }
 }

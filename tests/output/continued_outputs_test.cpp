@@ -1,5 +1,6 @@
 // A continued run and the daily files it adds its days to: a start date
-// that is not after their last day ends the run before any file is touched.
+// that is not the day after their last day ends the run before any file is
+// touched.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/utility_routines.h"
 #include "output/output.h"
 #include "output/output_folder_test.h"
 #include "test_support.h"
@@ -50,22 +52,30 @@ struct ContinuedOutputs : test::OutputFolderTest {
     std::string error() { return test::error_of<InputError>([&] { check_continued_outputs(m); }); }
 };
 
-TEST_F(ContinuedOutputs, StartDateAfterTheLastDayOfEveryDailyFile) {
-    // The day after, or later.
-    for (int d : {30, 31}) {
-        start(2000, 1, d);
-        EXPECT_EQ(error(), "no error") << d;
-    }
-    // The last day again, or earlier: the file that ends last is named.
-    for (int d : {29, 15}) {
-        start(2000, 1, d);
+// A continued run adds its days after the last line of each daily file:
+// it must start on the day after it. Days written again would run the
+// dates backwards, and days skipped would leave a gap that nothing marks.
+TEST_F(ContinuedOutputs, StartDateTheDayAfterTheLastDayOfEveryDailyFile) {
+    start(2000, 1, 30);
+    EXPECT_EQ(error(), "no error");
+    // The last day again, earlier, or later than the day after: the file
+    // that ends last is named.
+    for (int d : {29, 15, 31, 2}) {
+        start(2000, d == 2 ? 2 : 1, d == 2 ? 1 : d);
+        const std::string first = d == 2 ? "02/01/2000" : "01/" + std::to_string(d) + "/2000";
         EXPECT_EQ(error(), dir.dir() + "output/cell_a_gw.csv: the continued run would add its days to this file, whose "
-                                       "last line is of 01/29/2000, but its start date 01/" +
-                               std::to_string(d) +
-                               "/2000 is not after it; set the start date of modelparams.csv to a later day than "
-                               "the last one simulated")
+                                       "last line is of 01/29/2000, but its first day would be " +
+                               first +
+                               "; set the start date of modelparams.csv to 01/30/2000, the day after the last one "
+                               "simulated (to start from this state on another day, clear the output folder first)")
             << d;
     }
+    // The run's first day is that of the evaporation series, when it has
+    // no record of the start date.
+    start(2000, 1, 29);
+    m.first_day_jd = cal_to_jd(2000, 1, 30);
+    EXPECT_EQ(error(), "no error");
+    m.first_day_jd = 0;
     // Every daily file of the run is checked; one the run does not write,
     // or a file of its header alone, is not.
     start(2000, 1, 30);

@@ -23,33 +23,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Daily evaporation records from (y, m, d) on, n days.
-std::string evap_days(int y, int mo, int d, int n) {
-    std::string s;
-    int jd = cal_to_jd(y, mo, d);
-    for (int k = 0; k < n; ++k) {
-        int yy, mm, dd;
-        jd_to_cal(jd + k, yy, mm, dd);
-        s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + ",0.1\n";
-    }
-    return s;
-}
-
-// Hourly rainfall records of one gauge from (y, m, d) on, n days; the rain
-// of hour h of day k is k + h / 100 so that a test can tell the records apart.
-std::string rain_days(int y, int mo, int d, int n, int extra_hours = 0) {
-    std::string s = "y,m,d,h,g1\n";
-    int jd = cal_to_jd(y, mo, d);
-    for (int k = 0; k <= n; ++k) {
-        int yy, mm, dd;
-        jd_to_cal(jd + k, yy, mm, dd);
-        const int hours = k < n ? 24 : extra_hours;
-        for (int h = 1; h <= hours; ++h)
-            s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + "," + std::to_string(h) +
-                 "," + std::to_string(k) + "." + (h < 10 ? "0" : "") + std::to_string(h) + "\n";
-    }
-    return s;
-}
+using test::evap_days;
+using test::rain_days;
 
 // A model with one rain gauge and no cells, reading its series from the
 // folder `dir`.
@@ -110,7 +85,6 @@ TEST_F(DriverFixture, RunsFromStartToEndDateAcrossYearEndAndLeapDay) {
     EXPECT_THAT(out.str(), HasSubstr("  first day for evap file is:         1999          12          30\n"));
     EXPECT_THAT(out.str(), HasSubstr("  first day for rainfall file is:         1999          12          30\n"));
     EXPECT_THAT(out.str(), Not(HasSubstr("warning")));
-    EXPECT_FALSE(m.series_ended_before_start);
     // The last day read was the last simulated day, 1 March: day 91 of the
     // rainfall series, whose hour 24 held 91.24.
     EXPECT_FLOAT_EQ(m.rain_hourly(1, 24), 91.24f);
@@ -126,16 +100,6 @@ TEST_F(DriverFixture, ProgressLineLayout) {
     EXPECT_EQ(m.step_of_day, 48);
     EXPECT_EQ(m.hour_of_day, 23.5f);
     EXPECT_NEAR(m.rain_daily(1), 4.0f * 24.0f + 3.0f, 1e-4f);  // day 4 of the series: 24 x 4 + (1 + ... + 24) / 100
-}
-
-TEST_F(DriverFixture, StartAfterEndSimulatesNoDay) {
-    period(2000, 1, 6, 2000, 1, 5);
-    dir.write("evap.csv", evap_days(2000, 1, 1, 10));
-    dir.write("rainfall.csv", rain_days(2000, 1, 1, 10));
-    run_days();
-    EXPECT_EQ(progress_lines(), 0);
-    EXPECT_EQ(m.ndays_real, 1.0f);
-    EXPECT_FALSE(m.series_ended_before_start);
 }
 
 TEST_F(DriverFixture, EvaporationSeriesEndsTheRun) {
@@ -179,16 +143,17 @@ TEST_F(DriverFixture, RainfallEndingAtADayBoundaryOrInsideADay) {
     EXPECT_THAT(o.str(), Not(HasSubstr(" finished : 1/ 6/2000")));
 }
 
-// Each faulty forcing record ends the run at the day that reads it, with a
-// message naming the file, the line and what was wrong; the days before it
-// are simulated.
-TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
+// Each faulty forcing record, however late in the run, ends it at start-up,
+// before any day is simulated, with a message naming the file, the line and
+// what was wrong. The start-up reads the series through the day loop's own
+// routines and leaves them where the positioning did, so a run without a
+// fault then simulates every day from the first.
+TEST(ForcingFaults, EndTheRunAtStartUpNamingFileLineAndFault) {
     using Lines = std::vector<std::string>;
     struct Case {
         const char* what;
         void (*edit)(Lines& evap, Lines& rain);  // evap[k] is line k + 1; rain[0] is the header
         const char* message;                      // nullptr: no fault
-        int days;                                 // days simulated before it
     };
     // Rain line of hour h of day k (1-based).
     static auto rain_at = [](Lines& rain, int k, int h) -> std::string& {
@@ -197,40 +162,39 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
     const Case cases[] = {
         {"rain line short by one value", [](Lines&, Lines& r) { rain_at(r, 3, 5) = "2000,1,3,5"; },
          "rainfall.csv line 54: a record of 5 values was expected, 4 found on the line (the last date read is "
-         "01/03/2000)", 2},
+         "01/03/2000)"},
         {"a record cut in its line at the end", [](Lines&, Lines& r) { r.resize(99); r.back() = "2000,1"; },
          "rainfall.csv line 99: a record of 5 values was expected, 2 found on the line (the last date read is "
-         "01/05/2000)", 4},
+         "01/05/2000)"},
         {"evaporation day deleted", [](Lines& e, Lines&) { e.erase(e.begin() + 2); },
-         "evap.csv line 3: date found 01/04/2000, date expected 01/03/2000", 2},
+         "evap.csv line 3: date found 01/04/2000, date expected 01/03/2000"},
         {"evaporation days swapped", [](Lines& e, Lines&) { std::swap(e[3], e[4]); },
-         "evap.csv line 4: date found 01/05/2000, date expected 01/04/2000", 3},
+         "evap.csv line 4: date found 01/05/2000, date expected 01/04/2000"},
         {"rainfall day deleted", [](Lines&, Lines& r) { r.erase(r.begin() + 73, r.begin() + 97); },
-         "rainfall.csv line 74: date found 01/05/2000, date expected 01/04/2000", 3},
+         "rainfall.csv line 74: date found 01/05/2000, date expected 01/04/2000"},
         {"an hour dated the next day", [](Lines&, Lines& r) { rain_at(r, 2, 7) = "2000,1,3,7,0.1"; },
-         "rainfall.csv line 32: date found 01/03/2000, date expected 01/02/2000", 1},
+         "rainfall.csv line 32: date found 01/03/2000, date expected 01/02/2000"},
         {"rain of -5", [](Lines&, Lines& r) { rain_at(r, 2, 1) = "2000,1,2,1,-5"; },
-         "rainfall.csv line 26: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0", 1},
+         "rainfall.csv line 26: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found -5.0"},
         {"rain of 1e30", [](Lines&, Lines& r) { rain_at(r, 1, 24) = "2000,1,1,24,1e30"; },
          "rainfall.csv line 25: value 5 (rain of gauge 1) must lie within 0 to 100.0 inches in an hour, found "
-         "1e+30",
-         0},
+         "1e+30"},
         {"negative evaporation", [](Lines& e, Lines&) { e[5] = "2000,1,6,-0.1"; },
-         "evap.csv line 6: value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -0.1", 5},
+         "evap.csv line 6: value 4 (evaporation) must lie within 0 to 10.0 inches a day, found -0.1"},
         {"evaporation line short by one value", [](Lines& e, Lines&) { e[2] = "2000,1,3"; },
          "evap.csv line 3: a record of 4 values was expected, 3 found on the line (the last date read is "
-         "01/02/2000)", 2},
+         "01/02/2000)"},
         {"no calendar date", [](Lines& e, Lines&) { e[4] = "2000,1,0,0.1"; },
-         "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date", 4},
+         "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date"},
         // The hour is not checked, and blank lines may end a series.
         {"hour field and blank lines at the end", [](Lines& e, Lines& r) {
              rain_at(r, 2, 3) = "2000,1,2,99,0.1";
              e.insert(e.end(), {"  ", ",,,"});
              r.insert(r.end(), {"", " , "});
-         }, nullptr, 10},
+         }, nullptr},
         {"a blank line between two records", [](Lines&, Lines& r) { r.insert(r.begin() + 30, ""); },
          "rainfall.csv line 31: the line is blank, and a record follows on line 32 (blank lines may only end the "
-         "file) (the last date read is 01/02/2000)", 1},
+         "file) (the last date read is 01/02/2000)"},
     };
     for (const Case& c : cases) {
         test::TempDir d;
@@ -245,26 +209,17 @@ TEST(ForcingFaults, EndTheRunNamingFileLineAndFault) {
         std::ostringstream o;
         Model m(tavo_behaviours(), o);
         positioned(m, d.dir(), 2000, 1, 1, 2000, 1, 10);
-        const std::string error = test::error_of<InputError>([&] { day_loop(m); });
-        if (c.message)
-            EXPECT_EQ(error, d.dir() + c.message) << c.what;
-        else
+        const std::string error = test::error_of<InputError>([&] { check_series_through_run(m); });
+        if (!c.message) {
             EXPECT_EQ(error, "no error") << c.what;
-        int days = 0;
-        for (const std::string& l : test::lines_of(o.str())) days += l.rfind(" finished :", 0) == 0;
-        EXPECT_EQ(days, c.days) << c.what;
+            EXPECT_EQ(m.last_day_jd, cal_to_jd(2000, 1, 10)) << c.what;
+            day_loop(m);
+            EXPECT_THAT(o.str(), HasSubstr(" finished : 1/ 1/2000")) << c.what;
+            EXPECT_EQ(m.jd, cal_to_jd(2000, 1, 10)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(error, d.dir() + c.message) << c.what;
     }
-}
-
-TEST_F(DriverFixture, SeriesEndingBeforeTheStartDate) {
-    period(2001, 1, 1, 2001, 2, 1);
-    dir.write("evap.csv", evap_days(2000, 1, 1, 30));
-    dir.write("rainfall.csv", rain_days(2000, 1, 1, 30));
-    run_days();
-    EXPECT_THAT(out.str(), HasSubstr(" start date is after last record in evaportaion file\n"));
-    EXPECT_THAT(out.str(), HasSubstr(" start date is after last record in rainfall file\n"));
-    EXPECT_TRUE(m.series_ended_before_start);
-    EXPECT_EQ(progress_lines(), 0);
 }
 
 TEST_F(DriverFixture, SeriesBeginningAfterTheStartIsPositionedAtItsFirstRecord) {
@@ -330,6 +285,43 @@ TEST_F(DriverFixture, DailySolarAndTemperaturePositioningInBothBuilds) {
         EXPECT_THAT(o.str(), HasSubstr("  first day for solar file is:         2000           1          10\n"));
         EXPECT_THAT(o.str(), HasSubstr(" opened temperaturedata "));
         EXPECT_THAT(o.str(), HasSubstr("  first day for temperature file is:         2000           1          10\n"));
+    }
+}
+
+// Each day's solar radiation and air temperature are of that day: in the
+// current build a series whose first record on or after the start date is
+// of a later day than the run's first is refused, as rainfall is; the
+// earlier build, which reads these series a record late, warns and goes
+// on. In both, each record read must be the day after the one before.
+TEST(ForcingFaults, SolarAndTemperatureOfOtherDays) {
+    auto days = [](int from, int to, int skip) {
+        std::string s = "y,m,d,v\n";
+        for (int d = from; d <= to; ++d)
+            if (d != skip) s += "2000,1," + std::to_string(d) + ",20\n";
+        return s;
+    };
+    for (bool beta : {false, true}) {
+        test::TempDir d;
+        std::ostringstream o;
+        Model m(beta ? beta_behaviours() : tavo_behaviours(), o);
+        const std::string late =
+            test::error_of<InputError>([&] { positioned_with_climate(m, d, 20, days(12, 30, 0), days(1, 30, 0)); });
+        if (beta) {
+            EXPECT_EQ(late, "no error");
+            EXPECT_THAT(o.str(), HasSubstr("solar.csv has no record for the start date 01/10/2000; its first record "
+                                           "used is of 01/12/2000"));
+        } else {
+            EXPECT_EQ(late, d.dir() + "solar.csv line 2: its first day on or after the start date 01/10/2000 is "
+                                      "01/12/2000, but the run's first day, the first record of " +
+                                d.dir() + "evap.csv on or after it, is 01/10/2000; each day's solar radiation must "
+                                          "be of that day");
+        }
+        // 1/15 missing from the temperatures.
+        Model g(beta ? beta_behaviours() : tavo_behaviours(), o);
+        positioned_with_climate(g, d, 20, days(1, 30, 0), days(1, 30, 15));
+        EXPECT_EQ(test::error_of<InputError>([&] { check_series_through_run(g); }),
+                  d.dir() + "temp.csv line 16: date found 01/16/2000, date expected 01/15/2000")
+            << beta;
     }
 }
 
@@ -477,8 +469,8 @@ TEST(SubStep, AStateThatIsNoLongerFiniteStopsTheRunAtTheEndOfItsStep) {
             return 0;
         });
         const std::string expected =
-            " reach 1: the concentration of constituent 2 is Infinity at the end of step 4 of 01/05/2000, not a "
-            "finite number\n";
+            " reach 1: the concentration of constituent 2 is Infinity at the end of step 4 of 48 (01:30 to 02:00) of "
+            "01/05/2000, not a finite number\n";
         EXPECT_EQ(status, kExitModelStop);
         EXPECT_THAT(out.str(), HasSubstr(expected));
         EXPECT_THAT(out.str(), Not(HasSubstr("finished")));
@@ -506,7 +498,6 @@ TEST(ExitStatus, OneMeaningPerStatus) {
         int status;
     } cases[] = {
         {"normal end", [] { return 0; }, 0},
-        {"no day simulated", [] { return kExitNoDaySimulated; }, 1},
         {"input error", []() -> int { throw InputError("x.csv line 2: bad"); }, 2},
         {"model stop", []() -> int { throw StopRun("closed flow path"); }, 3},
         {"internal error", []() -> int { throw std::logic_error("bug"); }, 4},

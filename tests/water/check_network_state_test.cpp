@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/init_numerics.h"
 #include "core/model.h"
 #include "test_support.h"
 #include "water/water.h"
@@ -21,6 +22,7 @@ struct NetworkState : ::testing::Test {
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
     void SetUp() override {
+        init_timesteps(m);
         m.nwq = 8;
         m.multiple_layers = true;
         m.date_text = "01/05/2000 ";
@@ -73,7 +75,7 @@ TEST_F(NetworkState, TheFirstValueThatIsNotFiniteStopsTheRun) {
         EXPECT_NO_THROW(check_network_state(m));
         c.spoil(m);
         const std::string expected = std::string(c.element_and_quantity) + " is " + c.value +
-                                     " at the end of step 7 of 01/05/2000, not a finite number";
+                                     " at the end of step 7 of 48 (03:00 to 03:30) of 01/05/2000, not a finite number";
         EXPECT_EQ(test::error_of<StopRun>([&] { check_network_state(m); }), expected);
         EXPECT_EQ(out.str(), " " + expected + "\n");
     }

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
+#include "core/parallel.h"
 #include "test_support.h"
 #include "water/water.h"
 
@@ -81,26 +82,29 @@ TEST(LandStep, BasinTotalsOfActiveCellsInCubicFeet) {
     EXPECT_EQ(m.cell_day(2, 1).surf_runoff, 0.0);
 }
 
-// A small grid of unlike cells (impervious shares, a storage-outflow table,
-// irrigation, a high water table, an inactive cell with an impervious part)
-// through two days of sub-steps whose months differ. The land pass on
-// several threads leaves every record and the basin totals exactly as on
-// one thread, and each day's first step takes that day's potential
-// evaporation.
+// A grid of unlike cells (impervious shares, a storage-outflow table,
+// irrigation, a high water table, an inactive cell with an impervious part;
+// 35 kinds repeated along the columns, enough cells for four threads to
+// take the land pass) through two days of sub-steps whose months differ.
+// The land pass on several threads leaves every record and the basin
+// totals exactly as on one thread, and each day's first step takes that
+// day's potential evaporation.
+constexpr int kLandRows = 5, kLandColumns = 4 * kCellWork.per_thread / kLandRows;
+
 struct LandRun {
     Model m;
     explicit LandRun(int threads) {
         init_timesteps(m);
         m.threads = threads;
-        allocate_grid(m, 5, 7);
+        allocate_grid(m, kLandRows, kLandColumns);
         m.num_rainfall_ids = 2;
         m.rain_hourly.allocate(2, 24);
         m.evap = 0.25f;
-        for (int j = 1; j <= 7; ++j)
-            for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= kLandColumns; ++j)
+            for (int i = 1; i <= kLandRows; ++i) {
                 test::CellRef c = test::cell_at(m, i, j);
-                const int k = i + 5 * (j - 1);
-                c.cp.active = k != 9;
+                const int k = (i + kLandRows * (j - 1) - 1) % 35 + 1;
+                c.cp.active = i + kLandRows * (j - 1) != 9;
                 c.cp.icolrf = 1 + k % 2;
                 c.cp.area = 1000.0f * static_cast<float>(k);
                 c.cp.fimp = static_cast<float>(k % 4) * 0.25f;
@@ -173,8 +177,8 @@ TEST(LandStep, ThreadsLeaveEveryCellAsOneThreadDoes) {
         EXPECT_EQ(one.m.basin_flux(6), four.m.basin_flux(6));
         EXPECT_EQ(one.m.basin_flux(7), four.m.basin_flux(7));
         EXPECT_GT(one.m.basin_flux(6), 0.0f);
-        for (int j = 1; j <= 7; ++j)
-            for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= kLandColumns; ++j)
+            for (int i = 1; i <= kLandRows; ++i) {
                 SCOPED_TRACE(::testing::Message() << "cell (" << i << ", " << j << ")");
                 EXPECT_TRUE(one.m.cell_state(i, j) == four.m.cell_state(i, j));
                 EXPECT_TRUE(one.m.cell_step(i, j) == four.m.cell_step(i, j));
@@ -207,13 +211,13 @@ TEST(LandStep, StoragesThatAreNoLongerFiniteStopTheRun) {
     EXPECT_NO_THROW(check_land_storages(m));
     m.cell_state(1, 2).surs_imp = std::numeric_limits<float>::quiet_NaN();
     m.cell_state(2, 1).lzs = -inf;
-    const std::string expected = "cell (2, 1): the lower-zone storage lzs is -Infinity at the end of 01/05/2000, "
+    const std::string expected = "cell (2, 1): the lower-zone storage lzs is -Infinity at the end of the day 01/05/2000, "
                                  "not a finite number";
     EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }), expected);
     EXPECT_EQ(out.str(), " " + expected + "\n");
     m.cell_state(2, 1).lzs = 1.0f;
     EXPECT_EQ(test::error_of<StopRun>([&] { check_land_storages(m); }),
-              "cell (1, 2): the impervious surface detention storage surs_imp is NaN at the end of 01/05/2000, not "
+              "cell (1, 2): the impervious surface detention storage surs_imp is NaN at the end of the day 01/05/2000, not "
               "a finite number");
 }
 

@@ -126,6 +126,23 @@ TEST_F(PointSources, LongLinesAndBlankLines) {
     EXPECT_FLOAT_EQ(m.reachps(1).ps_conc(8), 28.3f * 8.5f);
 }
 
+// A text holding slashes may be quoted: a dated line's date is read in
+// single or double quotes, with blanks inside or around them, as it is bare.
+TEST_F(PointSources, QuotedDates) {
+    model(Mode::basic);
+    reach_source(1, "'01/15/2010',5.0,0,1,2,3,4,5\n \" 1/16/2010 \" ,6.0,0,1,2,3,4,5\n");
+    rpsadd(m);
+    EXPECT_EQ(m.reachps(1).ps_flow, 5.0f);
+    next_day();
+    rpsadd(m);
+    EXPECT_EQ(m.reachps(1).ps_flow, 6.0f);
+    // A quote that is not closed leaves no date.
+    model(Mode::basic);
+    reach_source(1, "'01/15/2010,5.0,0,1,2,3,4,5\n");
+    EXPECT_THAT(error(), HasSubstr("r.csv line 2: a date written month/day/year and a comma were expected before the "
+                                   "values, found ''01/15/2010'"));
+}
+
 TEST_F(PointSources, IncompleteOrImpossibleRecordsEndTheRun) {
     struct {
         bool reach;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -302,7 +303,8 @@ TEST(ReachRouting, OvershootingLastSubstepCountsInTheMeansAndIntegrals) {
 
 // A dry link with a flow sets no limit (as 0 it would halve the sub-step
 // for ever) and carries nothing; a link of water so fast that the sub-step
-// would fall below 40/2^16 s stops the run, naming it.
+// would fall below 40/2^16 s stops the run, naming it (the messages of
+// that stop: SubstepStopsSayWhyAndWhatLetsTheNetworkRun).
 TEST(ReachRouting, DryLinksCarryNothingAndTheSubstepHasAFloor) {
     {
         Model m;
@@ -326,6 +328,79 @@ TEST(ReachRouting, DryLinksCarryNothingAndTheSubstepHasAFloor) {
         EXPECT_THROW(reach_substep(m), StopRun);
         EXPECT_THAT(out.str(), HasSubstr(" instability in reach network\n link           2 from reach           2 "
                                          "to reach           3 allows a routing sub-step of"));
+    }
+}
+
+// A link or boundary that would need a sub-step below 40/2^16 s stops the
+// run: the message names it with its reaches (bed, length, width, depth),
+// the sub-step and the step, the speed or the wave that set the limit, and
+// what lets the network run. Reaches of 1,000 x 10 ft on beds at 0 ft, 6 ft
+// deep, in the fifth sub-step of the run's tenth step, 160 s into it.
+TEST(ReachRouting, SubstepStopsSayWhyAndWhatLetsTheNetworkRun) {
+    struct Case {
+        const char* what;
+        std::function<void(Model&)> set;
+        const char* said;
+    } cases[] = {
+        {"water too fast on a link between reaches",
+         [](Model& m) { m.link_flow(2).flow = 1.0e9f; },
+         "link 2 (reach 2 to reach 3, an open channel) needs a routing sub-step below 0.00061035156 s in routing "
+         "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): its water moves at "
+         "16666667 ft/s (1000000000 cfs over a mean depth of 6 ft), crossing its mean length of 1000 ft in "
+         "6e-05 s; reach 2: bed 0 ft, 1000 ft long, 10 ft wide, depth 6 ft; reach 3: bed 0 ft, 1000 ft long, 10 ft "
+         "wide, depth 6 ft. The flow of a shallow link swings wider every sub-step when its friction is strong for "
+         "its depth: to let it run, give its reaches more depth where they settle"},
+        {"a reach on a bed above the outfall",
+         [](Model& m) {
+             m.reach_par(3).bottom_elev = 1.0f;
+             m.link_flow(3).flow = 1.0e9f;
+         },
+         "link 3 (reach 3 to the outfall, an open channel) needs a routing sub-step below 0.00061035156 s in "
+         "routing sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): its water "
+         "moves at 66666668 ft/s (1000000000 cfs over a mean depth of 3 ft), crossing its mean length of 500 ft in "
+         "7.5e-06 s; reach 3: bed 1 ft, 1000 ft long, 10 ft wide, depth 6 ft; the outfall stands at 0 ft. It drains "
+         "reach 3 toward the outfall (0 ft), which is not above the reach's bed at 1 ft, and nothing stops it at the "
+         "bed: to let it run, give reach 3 a bed at least its minimum depth of 4 ft below 0 ft, or a structure that "
+         "stops above its bed"},
+        {"a boundary drawing a reach toward a level below its bed",
+         [](Model& m) {
+             add_boundary(m, -1.0f);
+             m.trans(1).bc_flow = 1.0e9f;
+         },
+         "water-level boundary 1 (on reach 1) needs a routing sub-step below 0.00061035156 s in routing sub-step 5, "
+         "160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): its water moves at "
+         "40000000 ft/s (1000000000 cfs over a mean depth of 2.5 ft), crossing the reach's length of 1000 ft in "
+         "2.5e-05 s; reach 1: bed 0 ft, 1000 ft long, 10 ft wide, depth 6 ft; the boundary's level -1 ft. It drains "
+         "reach 1 toward the boundary's level (-1 ft), which is not above the reach's bed at 0 ft, and nothing "
+         "stops it at the bed: to let it run, give reach 1 a bed at least its minimum depth of 4 ft below -1 ft, or "
+         "a structure that stops above its bed"},
+        {"reaches too short for their depth",
+         [](Model& m) {
+             m.reach_par(1).length = 0.01f;
+             m.reach_par(2).length = 0.01f;
+         },
+         "link 1 (reach 1 to reach 2, an open channel) needs a routing sub-step below 0.00061035156 s in routing "
+         "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): a gravity wave crosses "
+         "its mean length of 0.01 ft in 0.0007194 s at a mean depth of 6 ft; reach 1: bed 0 ft, 0.01 ft long, 10 ft "
+         "wide, depth 6 ft; reach 2: bed 0 ft, 0.01 ft long, 10 ft wide, depth 6 ft. Lengthen its reaches: the "
+         "sub-step is at most half the time a wave needs to cross their mean length; see docs/routing.md"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Model m{tavo_behaviours(), out};
+        make_network(m, 3, {{1, 2}, {2, 3}, {3, 0}});
+        c.set(m);
+        complete(m);
+        m.date_text = "01/05/2000 ";
+        m.step_of_day = 10;
+        reach_step_begin(m);
+        for (int k = 0; k < 4; ++k) {
+            m.routing.elapsed += 40.0f;  // four sub-steps taken
+            m.routing.substeps += 1;
+        }
+        EXPECT_THAT(test::error_of<StopRun>([&] { reach_substep(m); }),
+                    ::testing::StartsWith(std::string("unstable reach network: ") + c.said))
+            << c.what;
     }
 }
 
@@ -458,8 +533,9 @@ TEST(ReachRouting, BoundaryFlowsCountInTheTransportSubsteps) {
 
 // A depth below the bed, above 500 ft or not a number stops the run after
 // the step's last sub-step, with the reach, its depth, a 0 and (below the
-// bed) its net lateral inflow rate. Reach 2 (10,000 sq ft) drains through
-// a pump into reach 1.
+// bed) its net lateral inflow rate; the message names the reach with its
+// bed and size, what happened, the step, and what moved its water. Reach 2
+// (10,000 sq ft) drains through a pump into reach 1.
 TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -468,11 +544,23 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
         float pump;
         double want;   // depth at the stop
         bool lateral;  // the line ends with the lateral rate
+        const char* said;
     } cases[] = {
         // 10 cfs for 1,800 s takes 1.8 ft off the reach
-        {"below the bed", 1.0, 10.0f, -0.8, true},
-        {"above 500 ft", 501.0, 0.0f, 501.0, false},
-        {"not a number", nan, 0.0f, nan, false},
+        {"below the bed", 1.0, 10.0f, -0.8, true,
+         "instability in reach network: reach 2 (bed 0 ft, 5000 ft long, 2 ft wide) fell below its bed, to a depth "
+         "of -0.8 ft, in step 5 of 48 (02:00 to 02:30) of 01/05/2000; link 1 (reach 2 to reach 1, carrying pump 1) "
+         "took the most water out of it, 18000 cu ft in the step, drawing it toward the stage of reach 1 (7.8 ft); "
+         "pump 1's lowest level for pumping out stands at -1000000 ft. Links and structures draw a reach down "
+         "whatever it holds: to let it run, give reach 2 a bed at least its minimum depth of 4 ft below the level "
+         "it drains to, or a structure that stops above its bed (a weir crest or culvert invert above it, or a "
+         "gate or pump that stops above it); see docs/routing.md"},
+        {"above 500 ft", 501.0, 0.0f, 501.0, false,
+         "instability in reach network: reach 2 (bed 0 ft, 5000 ft long, 2 ft wide) rose to a depth of 501 ft, "
+         "more than 500 ft above its bed, in step 5 of 48 (02:00 to 02:30) of 01/05/2000; see docs/routing.md"},
+        {"not a number", nan, 0.0f, nan, false,
+         "instability in reach network: reach 2 (bed 0 ft, 5000 ft long, 2 ft wide) has no depth that is a number "
+         "(NaN) in step 5 of 48 (02:00 to 02:30) of 01/05/2000; see docs/routing.md"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
@@ -483,8 +571,10 @@ TEST(ReachRouting, ImpossibleDepthsStopTheRunAtTheEndOfTheStep) {
         m.reach_state(2).depth = c.depth;
         hang_pump(m, 1, 1, c.pump);
         complete(m);
+        m.date_text = "01/05/2000 ";
+        m.step_of_day = 5;
         out.str("");
-        EXPECT_THROW(reach_routing(m), StopRun) << c.what;
+        EXPECT_EQ(test::error_of<StopRun>([&] { reach_routing(m); }), c.said) << c.what;
         EXPECT_EQ(m.routing.elapsed, 1800.0f) << c.what;
         const double d = m.reach_state(2).depth;
         if (std::isnan(c.want))
@@ -652,6 +742,49 @@ TEST(ReachRouting, LimiterLeavesTheOtherTakersAlone) {
         EXPECT_EQ(m.reach_step(1).mass_in(1), -1.0f);
         EXPECT_NEAR(m.reach_state(2).depth, 3.8, 1e-5);
         EXPECT_EQ(m.reach_step(2).lateral_in, 10.0f);
+    }
+}
+
+// A reach that links draw below the minimum depth while a withdrawal still
+// takes from it: the limiter halves the withdrawal away until the net
+// outflow is the aquifer's alone. The halving closes on the aquifer's rate
+// (-3.78 cfs with the withdrawal, -2.78 without) until the two are a unit in
+// the last place apart; when the aquifer's rate ends in an odd digit, half
+// that unit rounds back to the rate it came from, and the cut used to go on
+// for ever. 100,000 sq ft at 4.5 ft; the aquifer takes 5,000 or 5,001 cu ft
+// in the step, the withdrawal 1 cfs; a pump empties the reach at 1,000 cfs
+// (0.2 ft in each sub-step of 20 s) until it stands below 3.6 ft, so that
+// the limiter cuts from the fourth sub-step on.
+TEST(ReachRouting, LimiterCutsToTheOtherTakersWhateverTheirLastDigit) {
+    for (bool beta : {false, true}) {
+        for (float aquifer : {5000.0f, 5001.0f}) {
+            Model m{beta ? beta_behaviours() : tavo_behaviours()};
+            make_network(m, 1, {{1, 0}});
+            m.reach_par(1).width = 100.0f;
+            m.reach_state(1).depth = 4.5;
+            m.reach_step(1).lateral_out = aquifer;
+            add_point_source(m, 1, -1.0f);
+            hang_pump(m, 1, 1, 1000.0f);
+            complete(m);
+            reach_step_begin(m);
+            const std::string what = (beta ? "beta, " : "tavo, ") + shortest(aquifer);
+            const float floor = m.routing.floor(1);
+            EXPECT_NEAR(floor, -aquifer / 1800.0f, 1e-6f) << what;
+            float pumped = 0.0f;
+            while (m.routing.elapsed < 1800.0f) {
+                const float dt = reach_substep(m);
+                pumped += dt * m.link_flow(1).flow;
+                if (m.reach_state(1).depth < 3.6) m.pump(1).rate_out = 0.0f;
+            }
+            reach_step_end(m);
+            EXPECT_EQ(m.reach_step(1).lateral_in, floor) << what;
+            // The withdrawal ran the first three sub-steps.
+            const reachps_type& ps = m.reachps(1);
+            EXPECT_NEAR(ps.ps_withdrawn, 60.0, 1e-3) << what;
+            EXPECT_NEAR(ps.ps_withdrawn + ps.ps_short, 1800.0, 1e-3) << what;
+            // Within the rounding of the single-precision trial depths.
+            EXPECT_NEAR(m.reach_state(1).depth, 4.5 - (pumped + aquifer + ps.ps_withdrawn) / 1.0e5, 1e-5) << what;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/init_numerics.h"
 #include "core/model.h"
+#include "core/units.h"
 #include "input/input.h"
 #include "test_support.h"
 #include "water/water.h"
@@ -173,6 +174,71 @@ TEST_F(WaterBodies, RainDilutesCanalsAndReachesAndEvaporationConcentratesThem) {
     EXPECT_NEAR(r.conc(1) * r.depth, reach_mass, 1e-4);
     EXPECT_GT(c.cs.canal_conc(1), 12.0 / (1.0 + rain));
     EXPECT_FLOAT_EQ(m.reach_day(1).evap_vol, 1000.0f * 2.0f * 0.24f / 576.0f);
+}
+
+// Dissolved oxygen is held in balance with the air, not carried by the
+// water: rain (aerated) and evaporation change the depth of a canal, a
+// reach (both layers) or a reservoir, not its oxygen concentration, while
+// the other constituents keep their mass. The oxygen the surface takes up
+// or gives off is booked with what the kinetics remove. A stagnant
+// reservoir evaporating for weeks keeps the oxygen it was filled with.
+TEST_F(WaterBodies, OxygenKeepsItsConcentrationThroughRainAndEvaporation) {
+    m.advanced_wq = true;
+    m.nwq = 8;
+    const float mg = kConcPerMgL;
+    test::CellRef c = test::cell_at(m, 1, 1);
+    c.cp.can_wid = 10.0f;
+    c.cp.can_len = 100.0f;
+    c.cs.SW_depth = 1.0;
+    c.cs.canal_conc(1) = 12.0f;
+    c.cs.canal_conc(6) = 8.0f * mg;
+    reach_state_type& r = m.reach_state(1);
+    r.depth = 6.0;
+    r.conc(1) = 24.0f;
+    r.conc(6) = 9.0f * mg;
+    r.conc_lower(6) = 5.0f * mg;
+    m.res_state(1).depth = 1.0f;
+    for (int l = 1; l <= 5; ++l) {
+        m.res_state(1).conc(l, 1) = 12.0f;
+        m.res_state(1).conc(l, 6) = 10.0f * mg;
+    }
+
+    // 0.5 inch in the hour: 1/48 ft in the step.
+    m.rain_hourly(1, 5) = 0.5f;
+    swb_evapandrain(m, 0.0f, 5);
+    res_sta_routing(m);
+    const double rain = 1.0 / 48.0;
+    EXPECT_NEAR(c.cs.canal_conc(1), 12.0 / (1.0 + rain), 1e-5);
+    EXPECT_EQ(c.cs.canal_conc(6), 8.0f * mg);
+    EXPECT_NEAR(r.conc(1), 24.0 * 6.0 / (6.0 + rain), 1e-5);
+    EXPECT_EQ(r.conc(6), 9.0f * mg);
+    EXPECT_EQ(r.conc_lower(6), 5.0f * mg);
+    EXPECT_NEAR(m.res_state(1).conc(1, 1), 12.0 * 0.2 / (0.2 + rain / 5.0) * (0.2 - 4.0 * rain / 5.0) / 0.2, 1e-4);
+    for (int l = 1; l <= 5; ++l) EXPECT_NEAR(m.res_state(1).conc(l, 6), 10.0 * mg, 1e-3) << l;
+    // Taken up from the air with the rain: a negative loss.
+    EXPECT_NEAR(m.cell_day(1, 1).can_kinetic_loss(6), -8.0 * mg * rain * 1000.0, 1e-3);
+    EXPECT_NEAR(m.reach_day(1).kinetic_loss(6), -9.0 * mg * rain * 1000.0, 1e-3);
+    EXPECT_NEAR(m.res_day(1).kinetic_loss(6), -10.0 * mg * rain * 1000.0, 1e-5 * 10.0 * mg * rain * 1000.0);
+    EXPECT_EQ(m.cell_day(1, 1).can_kinetic_loss(1), 0.0f);
+
+    // Thirty days of 0.25 inch of evaporation a day, and no other water:
+    // the reservoir loses 0.625 ft of its 1 + 1/48 ft.
+    m.rain_hourly(1, 5) = 0.0f;
+    m.res_day(1) = res_day_type{};
+    const double res_mass = m.res_state(1).conc(3, 1) * m.res_state(1).depth;
+    for (int step = 1; step <= 30 * 48; ++step) {
+        reset_step_inflows(m);
+        swb_evapandrain(m, 0.25f, 1);
+        res_sta_routing(m);
+    }
+    const double d = m.res_state(1).depth;
+    EXPECT_NEAR(d, 1.0 + rain - 0.625, 1e-4);
+    EXPECT_NEAR(m.res_state(1).conc(3, 1) * d, res_mass, 1e-3);  // the mass stays
+    for (int l = 1; l <= 5; ++l) EXPECT_NEAR(m.res_state(1).conc(l, 6), 10.0 * mg, 1e-2) << l;
+    // Summed over 1,440 steps in single precision.
+    EXPECT_NEAR(m.res_day(1).kinetic_loss(6), 10.0 * mg * 0.625 * 1000.0, 1e-4 * 10.0 * mg * 0.625 * 1000.0);
+    EXPECT_EQ(c.cs.canal_conc(6), 8.0f * mg);
+    EXPECT_EQ(r.conc(6), 9.0f * mg);
 }
 
 // Rain on a reservoir is clean water: it enters at the top and dilutes the

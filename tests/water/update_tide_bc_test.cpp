@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/init_numerics.h"
 #include "input/boundary_table.h"
 
 namespace tavo {
@@ -102,16 +103,21 @@ TEST_F(BoundaryLevels, SeriesEndingBeforeTheRun) {
 }
 
 // The window never moves back: a time before its first record (a clock
-// that went back) stops the run with the check's console lines.
+// that went back) stops the run with the check's console lines, naming the
+// boundary and the step.
 TEST_F(BoundaryLevels, TimeBeforeTheWindowStopsTheRun) {
     series("level.csv", {"2000,1,1,0,1.0", "2000,1,2,0,2.0", "2000,1,3,0,3.0", "2000,1,4,0,3.0"});
     table(record(1, "F", "0", "level.csv"));
     read_transport_file(m);
+    init_timesteps(m);
     at_step(day_of_2000(1, 2), 12.0f);
     out.str("");
-    EXPECT_THAT(test::error_of<StopRun>([&] { at_step(day_of_2000(1, 1), 12.0f); }),
-                ::testing::HasSubstr("level.csv starts at 01/02/2000 hour 0.0, after the simulation time "
-                                     "01/01/2000 hour 13.0"));
+    m.date_text = "01/01/2000 ";
+    m.step_of_day = 25;
+    EXPECT_EQ(test::error_of<StopRun>([&] { at_step(day_of_2000(1, 1), 12.0f); }),
+              "water-level boundary 1 (reach 1): the level series " + dir.dir() +
+                  "level.csv starts at 01/02/2000 hour 0.0, after the simulation time 01/01/2000 hour 13.0 of its "
+                  "level in step 25 of 48 (12:00 to 12:30) of 01/01/2000");
     const double t = day_of_2000(1, 1) + 13.0 / 24.0;
     EXPECT_EQ(out.str(), " problem with tidal BC file\n" + (ListLine() << "sim time = " << t).str() + "\n" +
                              (ListLine() << "1st tide time = " << static_cast<double>(day_of_2000(1, 2))).str() +
