@@ -344,6 +344,11 @@ inline float reach_water_conc(const Model& m, int r, int k) {
     const float f = m.reach_wq(r).wq_par.lower_layer_frac();
     return (1.0f - f) * rs.conc(k) + f * rs.conc_lower(k);
 }
+// The share of reach r's water that its upper layer's concentrations stand
+// for: all of it, unless the transport carries a lower layer too.
+inline float upper_layer_share(const Model& m, int r) {
+    return lower_layer_carried(m) ? 1.0f - m.reach_wq(r).wq_par.lower_layer_frac() : 1.0f;
+}
 // Sizes the link records and their flows to 1..nreachcon, zero-filled.
 void allocate_links(Model& m, int nreachcon);
 // Sizes every reservoir array to 1..nres, zero-filled.

@@ -197,10 +197,6 @@ void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float d
     column_reactions(c, start, p, climate, terms, b);
 }
 
-float upper_layer_share(const Model& m, int r) {
-    return lower_layer_carried(m) ? 1.0f - m.reach_wq(r).wq_par.lower_layer_frac() : 1.0f;
-}
-
 void advancedwq(Model& m) {
     const KineticsClimate climate = kinetics_climate(m);
     for (int r = 1; r <= m.nreach; ++r) {

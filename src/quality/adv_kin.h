@@ -178,10 +178,6 @@ void book_kinetic_loss(Fixed1<float, 8>& loss, const Fixed1<float, N>& before, c
     for (int k = 1; k <= nwq; ++k) loss(k) += static_cast<float>(v * (static_cast<double>(before(k)) - after(k)));
 }
 
-// The share of a reach's water that the upper layer's concentrations
-// stand for: all of it, unless the transport carries a lower layer too.
-float upper_layer_share(const Model& m, int r);
-
 // One step of a well-mixed column of water `depth` ft deep (above
 // kDryDepth) open to the air and lying on the bed: settling, then the
 // reactions with the rates taken from the values before settling.
