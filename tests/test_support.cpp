@@ -3,6 +3,7 @@
 #include "core/model.h"
 #include "core/utility_routines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -143,6 +144,21 @@ void edit(const TempDir& d, const std::string& file, const std::function<void(st
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
     d.write(file, text);
+}
+
+std::string with_cr_line_ends(const std::string& text) {
+    std::string s = text;
+    std::replace(s.begin(), s.end(), '\n', '\r');
+    return s;
+}
+
+std::string as_utf16(const std::string& text) {
+    std::string s = "\xFF\xFE";
+    for (char c : text) {
+        s += c;
+        s += '\0';
+    }
+    return s;
 }
 
 std::map<std::string, std::string> outputs_of(const TempDir& d) {

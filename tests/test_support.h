@@ -139,6 +139,11 @@ void edit(const TempDir& d, const std::string& file, const std::function<void(st
 // Every file the run writes, by name, with its contents.
 std::map<std::string, std::string> outputs_of(const TempDir& d);
 
+// A text file as other programs may save it: with its line ends a carriage
+// return alone, or as UTF-16 (little-endian, with its byte-order mark).
+std::string with_cr_line_ends(const std::string& text);
+std::string as_utf16(const std::string& text);
+
 // Daily evaporation records (no header) from (y, m, d) on, n days, 0.1 in
 // each.
 std::string evap_days(int y, int mo, int d, int n);

@@ -27,6 +27,37 @@ inline constexpr int kExitInternalError = 4;
 // An output file could not be created or written.
 inline constexpr int kExitOutputError = 5;
 
+// What each exit status means, in the words the program's usage text and
+// the README's table give it.
+struct ExitStatusMeaning {
+    int status;
+    const char* meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
+    {kExitNormal,
+     "the run ended normally (at the end date, or where the evaporation or rainfall series ends at a day boundary, "
+     "which the console names)"},
+    {1,
+     "not used: it meant that a forcing series held no record on or after the start date, which is now an input "
+     "error (status 2) found before any output is touched; the number stays free so that no script mistakes "
+     "another ending for it"},
+    {kExitInputError,
+     "input error: a missing or unreadable file, or a value that makes no sense (a forcing record short of values, "
+     "a missing or repeated day, negative rain, an impervious fraction above 1, a series that holds no day of the "
+     "run, an end date before the start date, ...); the message names the file, the line and what was expected"},
+    {kExitModelStop,
+     "a model check stopped the run (a closed flow path, an active cell without a rain gauge, an unstable reach "
+     "network, a land storage that is no longer a finite number at the end of a day, a depth, flow, volume or "
+     "concentration of a reach, link, boundary, reservoir layer or canal that is no longer a finite number at the "
+     "end of a step, ...); the message names what, the quantity and when: the date and the half-hour step with its "
+     "time of day (and the routing sub-step), or start-up; an unstable reach network also says what would let it "
+     "run (docs/routing.md)"},
+    {kExitInternalError, "internal error, or the machine ran out of memory"},
+    {kExitOutputError,
+     "an output file could not be created or written (the message names it and the reason, such as a missing "
+     "output folder)"},
+};
+
 class RunError : public std::runtime_error {
 public:
     RunError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}

@@ -328,6 +328,15 @@ std::string file_name_fault(std::string_view name) {
     return {};
 }
 
+std::string output_name_fault(std::string_view name, std::size_t max_length) {
+    if (name.empty()) return "is empty";
+    if (max_length > 0 && name.size() > max_length)
+        return "has " + std::to_string(name.size()) + " characters, more than the " + std::to_string(max_length) +
+               " a name may have";
+    const std::string fault = file_name_fault(name);
+    return fault.empty() ? fault : "must not hold " + fault;
+}
+
 void claim_output_file(Model& m, const std::string& path, const std::string& owner) {
     // The longest file name (one path component) that file systems take.
     constexpr std::size_t kMaxFileName = 255;

@@ -112,6 +112,11 @@ bool open_daily_output(Model& m, int unit, const std::string& path, std::string_
 // output folder; control characters and < > : " | ? * are not taken by
 // every file system. The text completes "must not hold ...".
 std::string file_name_fault(std::string_view name);
+// The same for a name read from a table, which must also be there and be
+// no longer than `max_length` characters (0: any length), so that no two
+// names cut to one: what keeps it from naming files ("is empty", "has 130
+// characters, ...", "must not hold ..."), or "" when nothing does.
+std::string output_name_fault(std::string_view name, std::size_t max_length);
 
 // The output files of a run, each taken by the one output that writes it.
 class FileClaims {

@@ -52,51 +52,56 @@ std::string value_name(const Field& f, std::size_t index) {
     return s;
 }
 
+// A number beyond what its target holds: overflow is out of range, while
+// underflow reads as a tiny number or 0.
+template <class T, class Convert>
+NumberFault read_floating(std::string_view s, T& out, Convert convert) {
+    char buf[128];
+    if (!normalise_real(s, buf, sizeof buf)) return NumberFault::not_a_number;
+    errno = 0;
+    const T v = convert(buf);
+    if (errno == ERANGE && std::isinf(v)) return NumberFault::out_of_range;
+    out = v;
+    return NumberFault::none;
+}
+
 }  // namespace
 
 std::string out_of_range(std::string_view what, std::string_view range, std::string_view found) {
     return std::string(what) + " is out of range: it must be " + std::string(range) + ", found " + std::string(found);
 }
 
-bool parse_int(std::string_view s, int& out) {
+NumberFault read_int(std::string_view s, int& out) {
     std::size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         neg = s[i] == '-';
         ++i;
     }
-    if (i == s.size()) return false;
+    if (i == s.size()) return NumberFault::not_a_number;
+    // Digits beyond what an integer holds only need to be digits.
     long long v = 0;
     for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL) return false;
+        if (s[i] < '0' || s[i] > '9') return NumberFault::not_a_number;
+        if (v <= 2147483648LL) v = v * 10 + (s[i] - '0');
     }
     if (neg) v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
+    if (v > 2147483647LL || v < -2147483648LL) return NumberFault::out_of_range;
     out = static_cast<int>(v);
-    return true;
+    return NumberFault::none;
 }
 
-bool parse_real(std::string_view s, float& out) {
-    char buf[128];
-    if (!normalise_real(s, buf, sizeof buf)) return false;
-    errno = 0;
-    float v = std::strtof(buf, nullptr);
-    if (errno == ERANGE && std::isinf(v)) return false;  // overflow; underflow reads as tiny or 0
-    out = v;
-    return true;
+NumberFault read_real(std::string_view s, float& out) {
+    return read_floating(s, out, [](const char* b) { return std::strtof(b, nullptr); });
 }
 
-bool parse_double(std::string_view s, double& out) {
-    char buf[128];
-    if (!normalise_real(s, buf, sizeof buf)) return false;
-    errno = 0;
-    double v = std::strtod(buf, nullptr);
-    if (errno == ERANGE && std::isinf(v)) return false;
-    out = v;
-    return true;
+NumberFault read_double(std::string_view s, double& out) {
+    return read_floating(s, out, [](const char* b) { return std::strtod(b, nullptr); });
 }
+
+bool parse_int(std::string_view s, int& out) { return read_int(s, out) == NumberFault::none; }
+bool parse_real(std::string_view s, float& out) { return read_real(s, out) == NumberFault::none; }
+bool parse_double(std::string_view s, double& out) { return read_double(s, out) == NumberFault::none; }
 
 ListReader::ListReader() = default;
 ListReader::ListReader(ListReader&&) noexcept = default;
@@ -151,8 +156,21 @@ bool ListReader::next_line(std::string& line) {
         return false;
     }
     ++line_no_;
-    if (line_no_ == 1 && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    // Text saved in a form the reader does not take is told as such, not
+    // as the values it seems to hold.
+    auto refuse = [&](const std::string& what) { throw InputError(location(name_, line_no_, 0) + ": " + what); };
+    const bool first = line_no_ == 1;
+    if (first && line.size() >= 2 && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0))
+        refuse("the file is saved as UTF-16 text (it begins with a UTF-16 byte-order mark); save it as plain "
+               "text (ASCII or UTF-8)");
+    if (first && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.find('\0') != std::string::npos)
+        refuse("the line holds NUL bytes: the file is saved as UTF-16 text or is no text file; save it as plain "
+               "text (ASCII or UTF-8)");
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\r') != std::string::npos)
+        refuse("the line holds a carriage return (CR) inside it: the file's lines end in CR alone, as some older "
+               "programs save them; save it with LF or CRLF line ends");
     return true;
 }
 
@@ -270,19 +288,19 @@ void ListReader::tokenize(const std::string& line) {
         if (i >= n) break;
         char c = line[i];
         if (c == ',') {
-            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, false, {}});
+            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, '\0', {}});
             value_since_comma = false;
             ++i;
             continue;
         }
         if (c == '/') {
-            tokens_.push_back({Token::Kind::Slash, false, {}});
+            tokens_.push_back({Token::Kind::Slash, '\0', {}});
             break;
         }
-        Token t{Token::Kind::Value, false, {}};
+        Token t{Token::Kind::Value, '\0', {}};
         if (c == '\'' || c == '"') {
-            t.quoted = true;
             const char q = c;
+            t.quote = q;
             ++i;
             while (i < n) {
                 if (line[i] == q) {
@@ -303,7 +321,7 @@ void ListReader::tokenize(const std::string& line) {
             t.text.assign(line, start, i - start);
             tokens_.push_back(std::move(t));
             if (i < n && line[i] == '/') {
-                tokens_.push_back({Token::Kind::Slash, false, {}});
+                tokens_.push_back({Token::Kind::Slash, '\0', {}});
                 break;
             }
         }
@@ -311,26 +329,52 @@ void ListReader::tokenize(const std::string& line) {
     }
 }
 
+std::string ListReader::Token::as_written() const {
+    if (!quoted()) return text;
+    std::string s(1, quote);
+    for (char c : text) {
+        s += c;
+        if (c == quote) s += c;  // a quote inside is written doubled
+    }
+    return s + quote;
+}
+
+void ListReader::number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const {
+    // A quoted field is shown as written, quotes included.
+    const bool integer = f.kind() == Field::Kind::Int;
+    const std::string name = value_name(f, index);
+    const char* kind = integer ? "an integer" : "a number";
+    if (t.quoted()) fail(name + " must be " + kind + ", found " + t.as_written() + ": numbers are not quoted");
+    if (fault == NumberFault::out_of_range)
+        fail(out_of_range(name,
+                          integer                           ? "a whole number from -2147483648 to 2147483647"
+                          : f.kind() == Field::Kind::Double ? "within -1.8e+308 to 1.8e+308, the numbers the column holds"
+                                                            : "within -3.4e+38 to 3.4e+38, the numbers the column holds",
+                          t.text));
+    fail(name + " must be " + kind + ", found '" + t.text + "'");
+}
+
 void ListReader::assign(const Field& f, const Token& t, std::size_t index) const {
+    // A number target takes an unquoted number that it can hold.
     switch (f.kind()) {
         case Field::Kind::Int: {
             int v = 0;
-            if (t.quoted || !parse_int(t.text, v))
-                fail(value_name(f, index) + " must be an integer, found '" + t.text + "'");
+            const NumberFault fault = read_int(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<int*>(f.target()) = v;
             break;
         }
         case Field::Kind::Real: {
             float v = 0.0f;
-            if (t.quoted || !parse_real(t.text, v))
-                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            const NumberFault fault = read_real(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<float*>(f.target()) = v;
             break;
         }
         case Field::Kind::Double: {
             double v = 0.0;
-            if (t.quoted || !parse_double(t.text, v))
-                fail(value_name(f, index) + " must be a number, found '" + t.text + "'");
+            const NumberFault fault = read_double(t.text, v);
+            if (t.quoted() || fault != NumberFault::none) number_fault(f, t, index, fault);
             *static_cast<double*>(f.target()) = v;
             break;
         }
@@ -344,7 +388,10 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
             std::string_view s = t.text;
             if (!s.empty() && s.front() == '.') s.remove_prefix(1);
             char c = s.empty() ? '\0' : s.front();
-            if (t.quoted || (c != 'T' && c != 't' && c != 'F' && c != 'f'))
+            if (t.quoted())
+                fail(value_name(f, index) + " must be a logical (T or F), found " + t.as_written() +
+                     ": logicals are not quoted");
+            if (c != 'T' && c != 't' && c != 'F' && c != 'f')
                 fail(value_name(f, index) + " must be a logical (T or F), found '" + t.text + "'");
             *static_cast<bool*>(f.target()) = (c == 'T' || c == 't');
             break;

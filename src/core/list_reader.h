@@ -10,15 +10,16 @@
 // A line with fewer values than asked for is continued on the next line;
 // values left over on the last line used are skipped. A read of no targets
 // skips one line (headers). CRLF line ends and a UTF-8 byte-order mark are
-// accepted. Tables and series whose records must not run into each other
-// switch continuation off: a record then ends at its line, and a line with
-// too few values is an error. Such files may end in blank lines (empty, or
-// nothing but blanks and commas, as spreadsheets write them), which hold no
-// record; a blank line with a record after it is an error naming the blank
-// line. Files that the program writes for itself to read back (the
-// hot-start file) are read strictly: a record ends at its line, every target
-// must get a value (an empty field or a slash is an error) and a value after
-// the last target is an error.
+// accepted; a file saved as UTF-16, holding NUL bytes or whose lines end in
+// a carriage return alone ends the run saying so. Tables and series whose
+// records must not run into each other switch continuation off: a record
+// then ends at its line, and a line with too few values is an error. Such
+// files may end in blank lines (empty, or nothing but blanks and commas, as
+// spreadsheets write them), which hold no record; a blank line with a record
+// after it is an error naming the blank line. Files that the program writes
+// for itself to read back (the hot-start file) are read strictly: a record
+// ends at its line, every target must get a value (an empty field or a
+// slash is an error) and a value after the last target is an error.
 //
 // Every error names the file, the line and what was expected, and ends the
 // run through InputError; when the record began on an earlier line, that
@@ -35,6 +36,11 @@
 #include <vector>
 
 namespace tavo {
+
+// What a text is to a number target: a number of the target's type, not a
+// number at all, or a number beyond what the target holds (a real
+// overflows; an integer lies outside -2147483648 to 2147483647).
+enum class NumberFault { none, not_a_number, out_of_range };
 
 // One target of a read.
 class Field {
@@ -161,10 +167,16 @@ public:
     static std::string location(const std::string& name, long line, long start);
 
 private:
+    // One field of a line: a value (its text, without quotes), an empty
+    // field or a slash. A quoted value keeps its quote character ('\0'
+    // for none), to show the field as written.
     struct Token {
         enum class Kind { Value, Null, Slash } kind;
-        bool quoted;
+        char quote;
         std::string text;
+        bool quoted() const { return quote != '\0'; }
+        // The field as the line holds it, its quotes included.
+        std::string as_written() const;
     };
 
     bool next_line(std::string& line);
@@ -176,6 +188,8 @@ private:
     std::size_t count_values() const;
     bool do_read(const Field* fields, std::size_t n, bool eof_is_error);
     void assign(const Field& f, const Token& t, std::size_t index) const;
+    // Ends the run for a field that a number target cannot take.
+    [[noreturn]] void number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const;
 
     std::string name_;
     bool exists_ = false;
@@ -194,7 +208,11 @@ private:
 // the input takes this form.
 std::string out_of_range(std::string_view what, std::string_view range, std::string_view found);
 
-// Parsing rules shared with callers that read a value out of a text line.
+// Parsing rules shared with callers that read a value out of a text line
+// (NumberFault above); `out` is set only for a number it can hold.
+NumberFault read_int(std::string_view s, int& out);
+NumberFault read_real(std::string_view s, float& out);
+NumberFault read_double(std::string_view s, double& out);
 bool parse_int(std::string_view s, int& out);
 bool parse_real(std::string_view s, float& out);
 bool parse_double(std::string_view s, double& out);

@@ -170,7 +170,7 @@ struct Model {
     Array2<cell_irr_type> cell_irr;
     Array2<cell_tot_type> cell_tot;
     Array2<int> cell_ij;     // (1..2, k): i and j of the k-th grid-table record, file order
-    Array2<int> cell_listed; // (i, j): 1 when the grid table lists the cell, else 0
+    Array2<int> cell_listed; // (i, j): the line of the grid table that lists the cell, 0 when none
     float max_area = 0.0f;   // largest area of an active cell, before area adjustment
     Fixed1<float, 9> area_adj;  // area factors by land-use band
     // The cells that the passes over canals, reaches and reservoirs serve,

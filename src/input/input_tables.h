@@ -120,6 +120,12 @@ inline constexpr int kGateToReachColumn = 3;
 inline constexpr int kGateFileColumn = table::gates.values;
 inline constexpr int kGateFileLength = 120;
 
+// The longest labels of output cells and reaches and the longest reservoir
+// names: they name output files, so a longer one is refused, never cut
+// (two names cut to one would write one file).
+inline constexpr std::size_t kOutputLabelLength = 120;
+inline constexpr std::size_t kReservoirNameLength = 120;
+
 // Opens table t of the project (the project directory, then its name) for
 // reading by the table policy. A required table that is missing ends the
 // run naming it, followed by `missing_note`.

@@ -94,7 +94,7 @@ void area_adjustment(Model& m) {
         line[n] = r.line_number();
     });
 
-    // Once per grid record: a cell listed twice is adjusted twice.
+    // Every grid record, the cells of the run and the excluded ones alike.
     for (int k = 1; k <= m.ncells; ++k) {
         const int i = m.cell_ij(1, k), j = m.cell_ij(2, k);
         cell_par_type& cp = m.cell_par(i, j);
@@ -186,6 +186,12 @@ void read_grid_file(Model& m) {
                                             g.alt_area, g.area, r.line_number()});
                        });
 
+    // A grid without cells leaves nothing to simulate; the per-cell tables
+    // would be the first to show it, far from its cause.
+    if (cells.empty())
+        throw InputError(r.name() + ": the table holds no cell record after its header; list every cell of the "
+                                    "grid, one a line");
+
     // The extent is the largest index present.
     m.ncells = static_cast<int>(cells.size());
     const GridCell* widest_i = nullptr;
@@ -216,12 +222,15 @@ void read_grid_file(Model& m) {
 
     for (int k = 1; k <= m.ncells; ++k) {
         const GridCell& c = cells[static_cast<std::size_t>(k - 1)];
+        // Every per-cell table holds one record for each grid record, so a
+        // cell listed twice would need two records in each of them.
+        if (const int first = m.cell_listed(c.i, c.j); first != 0)
+            throw InputError(ListReader::location(r.name(), c.line, 0) + ": cell " + cell_text(c.i, c.j) +
+                             " is listed again (first on line " + std::to_string(first) + "); list each cell once");
         m.cell_ij(1, k) = c.i;
         m.cell_ij(2, k) = c.j;
-        m.cell_listed(c.i, c.j) = 1;
+        m.cell_listed(c.i, c.j) = static_cast<int>(c.line);
         cell_par_type& cp = m.cell_par(c.i, c.j);
-        // The flags are only ever raised: a cell listed twice keeps a flag
-        // that either record set.
         if (c.drains_to_reach) cp.reach_flag = true;
         if (c.has_canal) cp.canal_flag = true;
         if (c.drains_to_res) cp.res_flag = true;

@@ -60,11 +60,13 @@ void read_rainmap_file(Model& m) {
     }
 
     const Array2<int> used = water_body_cells(m);
+    Array2<long> line(m.num_i, m.num_j);  // the last line naming each cell
     read_header(r, table::rain_map);
     int i = 0, j = 0, gauge = 0;
     const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), Field(gauge).named("gauge")};
     read_records(r, table::rain_map, fields, m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, r, i, j);
+        line(i, j) = r.line_number();
         cell_par_type& cp = m.cell_par(i, j);
         // Gauge 0 on an active cell is reported by the check below; on a
         // cell that only lends its gauge to a reach or reservoir it means
@@ -76,13 +78,22 @@ void read_rainmap_file(Model& m) {
         cp.icolrf = gauge;
     });
 
-    // Every active cell needs rain.
+    // Every active cell needs rain: the line that gives it none is named,
+    // or the grid's line when no record names the cell.
     for (int jj = 1; jj <= m.num_j; ++jj)
         for (int ii = 1; ii <= m.num_i; ++ii)
             if (m.cell_par(ii, jj).active && m.cell_par(ii, jj).icolrf == 0) {
                 say(m, ListLine() << "icolrf = 0 " << ii << jj);
-                throw StopRun("active cell (" + std::to_string(ii) + ", " + std::to_string(jj) +
-                              ") has no rain gauge");
+                const std::string cell = "cell " + cell_text(ii, jj);
+                const std::string gauges = m.num_rainfall_ids > 0
+                                               ? "give it one of gauges 1 to " + std::to_string(m.num_rainfall_ids)
+                                               : "line 1 gives the map no gauge";
+                if (line(ii, jj) > 0)
+                    throw StopRun(ListReader::location(r.name(), line(ii, jj), 0) + ": " + cell +
+                                  " is simulated and has no rain gauge (gauge 0); " + gauges);
+                throw StopRun(r.name() + ": no record names " + cell + ", which line " +
+                              std::to_string(m.cell_listed(ii, jj)) + " of " + project_file(m, table::grid.name) +
+                              " lists as simulated, so it has no rain gauge");
             }
 }
 

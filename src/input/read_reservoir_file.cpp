@@ -38,7 +38,7 @@ void read_reservoir_lines(Model& m, bool& empty) {
     std::vector<Field> fields;
     fields.reserve(table::reservoirs.values);
     fields.push_back(Field(id).named("reservoir id"));
-    fields.push_back(text(name, 120));
+    fields.push_back(text(name, 0).named("name"));
     for (int c = 3; c <= 7; ++c) fields.push_back(Field(col[c]));
     fields.push_back(text(c8, 0));
     for (int c = 9; c <= table::reservoirs.values; ++c) fields.push_back(Field(col[c]));
@@ -57,9 +57,9 @@ void read_reservoir_lines(Model& m, bool& empty) {
         res_par_type& rs = m.res_par(n);
         rs.res_id = id;
         rs.name = name;
-        if (const std::string fault = file_name_fault(rtrim(name)); !fault.empty())
+        if (const std::string fault = output_name_fault(rtrim(name), kReservoirNameLength); !fault.empty())
             r.fail("the name of reservoir " + std::to_string(id) + " ('" + std::string(rtrim(name)) +
-                   "'), which names its output files, must not hold " + fault);
+                   "'), which names its output files, " + fault);
         rs.bottom_elev = col[3];
         rs.bed_leakance = col[4];
         // The plan area turns every flow into a change of level.

@@ -78,8 +78,8 @@ void read_parameter_record(Model& m) {
     check_record(r, table::parameters, fields, RecordScope{});
     expect_table_end(r, 1, "the parameter record");
     // The run name starts the names of the budget files in output/.
-    if (const std::string fault = file_name_fault(m.run_name); !fault.empty())
-        r.fail("the run name '" + m.run_name + "', which names the budget files, must not hold " + fault);
+    if (const std::string fault = output_name_fault(m.run_name, 0); !fault.empty())
+        r.fail("the run name '" + m.run_name + "', which names the budget files, " + fault);
     initdates(m.start_date, m.end_date, m.start_year, m.start_month, m.start_day, m.end_year, m.end_month,
               m.end_day);
     check_date(r, "start date", m.start_date, m.start_year, m.start_month, m.start_day);

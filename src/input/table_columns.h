@@ -525,7 +525,7 @@ inline constexpr auto kGates = std::to_array<Column>({
 
 inline constexpr auto kReservoirsHead = std::to_array<Column>({
     integer_column(1, "res_id", rule("an integer, each positive id once")),
-    text_column(2, "name", "a name for files (see above), each name once"),
+    text_column(2, "name", "a name for files (see above) of up to 120 characters, each name once"),
     number_column(3, "bottom_elev"),
     number_column(4, "bed_leakance", at_least(0)),
     number_column(5, "spare_5"),
@@ -605,7 +605,7 @@ inline constexpr auto kBuwo = std::to_array<Column>({
     numbers(2, 6, "coef"),
 });
 
-inline constexpr const char* kOutputLabel = "a name for files (see above), each label once";
+inline constexpr const char* kOutputLabel = "a name for files (see above) of up to 120 characters, each label once";
 
 inline constexpr auto kOutputCells = std::to_array<Column>({
     integer_column(1, "i", rule(kListedCell)),

@@ -110,6 +110,18 @@ void land_state(const CellView& c, Values& v) {
     v.add(cp.area);
 }
 
+// The head, the ground and the bottom of the soil zone (the land surface
+// less the soil water spread over the aquifer's porosity). A soil that
+// holds no water, as a cell left out of the run, reaches the surface
+// whatever its porosity.
+void aquifer_levels(const CellView& c, Values& v) {
+    const auto& [cp, cs, cd, ci] = c;
+    v.add(cs.gwhgt);
+    v.add(cp.elev);
+    const float soil_water = cs.uzs + cs.lzs;
+    v.add(soil_water == 0.0f ? cp.elev : cp.elev - soil_water / (kInchesPerFoot * cp.porosity));
+}
+
 // Water surface, ground, bottom and depth of the canal.
 void canal_state(const CellView& c, Values& v) {
     const auto& [cp, cs, cd, ci] = c;
@@ -143,9 +155,7 @@ void day_values(int kind, const CellView& c, Values& v) {
             break;
         case gw_basic:
         case gw_advanced:
-            v.add(cs.gwhgt);
-            v.add(cp.elev);
-            v.add(cp.elev - (cs.uzs + cs.lzs) / (kInchesPerFoot * cp.porosity));  // bottom of the soil zone
+            aquifer_levels(c, v);
             v.add(cd.percolation / static_cast<double>(kInchesPerFoot));
             v.add(cd.gw_et);
             v.add(cd.GW_fluxin / static_cast<double>(cp.area));
@@ -209,8 +219,8 @@ void initial_values(int kind, const CellView& c, Values& v) {
             break;
         case gw_basic:
         case gw_advanced:
-            v.add(cs.gwhgt);
-            v.zeros(16);
+            aquifer_levels(c, v);
+            v.zeros(14);
             v.add(cp.area);
             v.zeros(nwq);
             break;
@@ -245,7 +255,7 @@ void read_cell_output(Model& m) {
     // previous record's value.
     int i = 0, j = 0, echoed = 0;
     std::string label;
-    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), text(label, 120).named("label"),
+    const std::vector<Field> fields = {Field(i).named("i"), Field(j).named("j"), text(label, 0).named("label"),
                                        Field(echoed)};
     auto allocate = [&](int n) {
         m.num_cell_output = n;
@@ -255,10 +265,17 @@ void read_cell_output(Model& m) {
     read_counted_table(m, r, table::output_cells, "num_cell_output = ", fields, allocate, [&](int n) {
         say(m, ListLine() << i << j << label << echoed);
         // The label names files inside the output folder, never a path.
-        if (const std::string fault = file_name_fault(label); !fault.empty())
-            r.fail("the label '" + label + "' must not hold " + fault);
+        if (const std::string fault = output_name_fault(label, kOutputLabelLength); !fault.empty())
+            r.fail("the label '" + label + "' " + fault);
         check_listed_cell(m, r, i, j);
         const cell_par_type& cp = m.cell_par(i, j);
+        // A cell left out of the run keeps its start values and gains no
+        // flux: its files would hold nothing but those.
+        if (!cp.active)
+            say(m, "warning: " + ListReader::location(r.name(), r.record_line(), 0) + ": output cell " +
+                       cell_text(i, j) + " is excluded from the simulation (line " +
+                       std::to_string(m.cell_listed(i, j)) + " of " + project_file(m, table::grid.name) +
+                       "): its files will hold zeros");
         output_cell_type& o = m.output_cells(n);
         o.i = i;
         o.j = j;

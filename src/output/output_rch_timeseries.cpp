@@ -79,7 +79,7 @@ void read_rch_output(Model& m) {
     int reach_no = 0;
     std::string label;
     float unused = 0.0f;
-    const std::vector<Field> fields = {Field(reach_no).named("reach number"), text(label, 120).named("label"),
+    const std::vector<Field> fields = {Field(reach_no).named("reach number"), text(label, 0).named("label"),
                                        Field(unused)};
     auto allocate = [&](int n) {
         m.num_rch_output = n;
@@ -94,8 +94,8 @@ void read_rch_output(Model& m) {
             r.fail("reach " + std::to_string(reach_no) + " is not a reach of reaches.csv (1 to " +
                    std::to_string(m.nreach) + ")");
         // The label names a file inside the output folder, never a path.
-        if (const std::string fault = file_name_fault(label); !fault.empty())
-            r.fail("the label '" + label + "' must not hold " + fault);
+        if (const std::string fault = output_name_fault(label, kOutputLabelLength); !fault.empty())
+            r.fail("the label '" + label + "' " + fault);
 
         // The flow reported is that of the first link at the reach, which
         // may carry water into it as well as out.

@@ -239,7 +239,7 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
             const int g = group_of(cp.flux_code);
             if (g < 0) {
                 if (warned.insert(cp.flux_code).second)
-                    say(m, "land-use code " + std::to_string(cp.flux_code) + " of cell " + cell_text(i, j) +
+                    say(m, "warning: land-use code " + std::to_string(cp.flux_code) + " of cell " + cell_text(i, j) +
                                " lies outside 100 to 899: cells of this code are left out of the land-use "
                                "summaries");
                 continue;

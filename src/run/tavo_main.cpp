@@ -18,6 +18,7 @@
 #include "output/output.h"
 #include "quality/quality.h"
 #include "run/check_files.h"
+#include "run/usage.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -212,6 +213,10 @@ int run_guarded(Model& m, const std::function<int()>& body) {
 }
 
 int tavo_main(Model& m, int argc, const char* const* argv) {
+    if (asks_for_usage(argc, argv)) {
+        *m.console << usage_text(m.behaviours.program_name) << std::flush;
+        return kExitNormal;
+    }
     return run_guarded(m, [&] { return run(m, argc, argv); });
 }
 

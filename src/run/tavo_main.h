@@ -9,7 +9,8 @@ struct Model;
 
 // The whole run: project directory from the command line, start-up, the day
 // loop and the end-of-run files. Returns the process exit status (see
-// core/errors.h).
+// core/errors.h). A first argument --help or -h prints the usage text
+// instead, and nothing is read or written.
 int tavo_main(Model& m, int argc, const char* const* argv);
 // Runs `body` and turns the way it ends into the exit status: its own
 // result, or the status of the error that ended it (the message goes to the

@@ -380,10 +380,13 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         const char* file;
         std::function<void(const test::TempDir&)> change;
         std::string message = {};  // a part of the message, when given
+        int status = 2;
     };
     // Value n of line k becomes v.
-    auto value = [](const char* file, std::size_t k, int n, std::string v) {
-        return Case{file, [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); }};
+    auto value = [](const char* file, std::size_t k, int n, std::string v, std::string message = {}) {
+        return Case{file,
+                    [=](const test::TempDir& d) { edit(d, file, [&](Lines& l) { set_value(l.at(k), n, v); }); },
+                    message};
     };
     // Value n of the line that starts with `prefix` becomes v.
     auto record = [](const char* file, std::string prefix, int n, std::string v, std::string message = {}) {
@@ -436,8 +439,44 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                                     std::string(solar ? file : "-999") + "','" + (solar ? "-999" : file) + "'\n");
                     }};
     };
+    // The whole text of a file becomes what `f` makes of it.
+    auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f, std::string message) {
+        return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }, message};
+    };
     const Case cases[] = {
         value("modelparams.csv", 1, 3, "0"),
+        // Numbers too large for their column, quoted numbers, files saved
+        // with CR line ends or as UTF-16: each told as what it is.
+        value("CellData_1.csv", 1, 12, "1e300",
+              "CellData_1.csv line 2: value 12 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+              "the column holds, found 1e300"),
+        value("reaches.csv", 1, 3, "'1000.0'",
+              "reaches.csv line 2: value 3 must be a number, found '1000.0': numbers are not quoted"),
+        rewrite("transport.csv", test::with_cr_line_ends,
+                "transport.csv line 1: the line holds a carriage return (CR) inside it: the file's lines end in CR "
+                "alone"),
+        rewrite("structures_Weirs.csv", test::as_utf16,
+                "structures_Weirs.csv line 1: the file is saved as UTF-16 text (it begins with a UTF-16 byte-order "
+                "mark)"),
+        // A grid table with every cell listed twice, or with no cell, is
+        // named itself; an area of 0 and a missing rain gauge name the line.
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t + t.substr(t.find('\n') + 1); },
+                "is listed again (first on line 2); list each cell once"),
+        rewrite("TavoGrid.csv", [](const std::string& t) { return t.substr(0, t.find('\n') + 1); },
+                "TavoGrid.csv: the table holds no cell record after its header"),
+        value("TavoGrid.csv", 1, 23, "0",
+              "TavoGrid.csv line 2: column 23 (area) is out of range: it must be > 0 (simulated cells, also after the "
+              "area factor), found 0.0"),
+        {"RFmap_index.csv", value("RFmap_index.csv", 2, 3, "0").change,
+         "RFmap_index.csv line 3: cell (1, 2) is simulated and has no rain gauge (gauge 0); give it one of gauges 1 "
+         "to 2",
+         3},
+        // Names of output files: an empty run name, a label too long to keep.
+        value("modelparams.csv", 1, 1, "''", "modelparams.csv line 2: the run name '', which names the budget files, "
+                                             "is empty"),
+        value("outputcontrol_grid.csv", 1, 3, std::string(121, 'u'),
+              "outputcontrol_grid.csv line 2: the label '" + std::string(121, 'u') +
+                  "' has 121 characters, more than the 120 a name may have"),
         value("TavoGrid.csv", 1, 2, "x"),
         value("area_adjustments.csv", 1, 2, "x"),
         value("flowlines.csv", 1, 5, "x"),
@@ -590,7 +629,7 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
         c.change(d);
         auto r = test::run_command(command, d.path());
-        EXPECT_EQ(r.status, 2) << c.file << "\n" << r.out;
+        EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.file)) << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.file;
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
@@ -643,6 +682,36 @@ TEST_P(ExampleRun, FaultyInputsEndWithTheirMessage) {
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
     }
+}
+
+// Every warning the console prints begins with "warning: ", whichever
+// routine prints it: a run of the example made to draw several (a transport
+// option of the wrong case, an unknown feature text and a land-use code
+// beyond the groups, an excluded output cell).
+TEST_P(ExampleRun, WarningsBeginWithWarning) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "modelparams.csv", [](std::vector<std::string>& l) {
+        set_value(l[1], 4, "'basic'");
+        set_value(l[1], 6, "'12/26/1999'");
+    });
+    edit(d, "TavoGrid.csv", [](std::vector<std::string>& l) { set_value(l[line_starting(l, "'C0102'")], 13, "950"); });
+    edit(d, "CellData_1.csv", [](std::vector<std::string>& l) { set_value(l[line_starting(l, "1,5,")], 8, "'Lake'"); });
+    edit(d, "outputcontrol_grid.csv", [](std::vector<std::string>& l) { l.push_back("1,5,'excluded',9"); });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    int warnings = 0;
+    for (const std::string& line : lines_of(r.out)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("warning") == std::string::npos) continue;
+        ++warnings;
+        EXPECT_EQ(line.rfind(" warning: ", 0), 0u) << line;
+    }
+    for (const char* what : {"the transport option 'basic'", "the unknown feature text 'Lake'",
+                             "output cell (1, 5) is excluded", "land-use code 950 of cell (1, 2)"})
+        EXPECT_THAT(r.out, HasSubstr(what));
+    EXPECT_GE(warnings, 4);
 }
 
 // Names that become part of output file names: one that would put a file

@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
+#include "core/errors.h"
+#include "run/usage.h"
 #include "test_support.h"
 
 namespace tavo {
@@ -60,6 +65,35 @@ TEST_P(Programs, ActiveCellWithoutRainGaugeStopsNonZero) {
     auto r = test::run_command(std::string("'") + GetParam() + "' '" + d.dir() + "'", d.path());
     EXPECT_EQ(r.status, 3);  // model stop
     EXPECT_THAT(r.out, HasSubstr("\n icolrf = 0            1           1\n"));
+}
+
+// --help and -h print how to run the program and exit 0, reading and
+// writing nothing (not even with a project in the folder): the project
+// folder argument, the thread count, where the outputs go and every exit
+// status. Both programs print the same text but for their names.
+TEST_P(Programs, HelpPrintsHowToRunTheProgram) {
+    const std::string program = std::filesystem::path(GetParam()).filename().string();
+    for (const char* flag : {"--help", "-h"}) {
+        test::TempDir d;
+        d.write("modelparams.csv", "h\n'run','d',500,'none','1/1/2000','1/2/2000','evap.csv','-999','-999'\n");
+        auto r = test::run_command(std::string("'") + GetParam() + "' " + flag, d.path());
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out, usage_text(program)) << flag;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1) << flag;
+    }
+    const std::string text = usage_text(program);
+    EXPECT_THAT(text, StartsWith("Usage: " + program + " [project-directory/]\n       " + program + " --help | -h\n"));
+    for (const char* part : {"end it with a path separator", "C:/Tavo_test/", "OMP_NUM_THREADS=N",
+                             "project-directory/output/", "check_stage_and_conc.csv", "Exit statuses:\n"})
+        EXPECT_THAT(text, HasSubstr(part));
+    for (const ExitStatusMeaning& e : kExitStatusMeanings)
+        EXPECT_THAT(text, HasSubstr("\n  " + std::to_string(e.status) + "  ")) << e.status;
+    // The same text but for the name; no line wider than a terminal.
+    std::string other = usage_text("tavo-beta");
+    for (auto at = other.find("tavo-beta"); at != std::string::npos; at = other.find("tavo-beta", at))
+        other.replace(at, 9, "tavo");
+    EXPECT_EQ(other, usage_text("tavo"));
+    for (const std::string& line : test::lines_of(text)) EXPECT_LE(line.size(), 79u) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Programs, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

@@ -138,12 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"text_for_integer", "h\n1,2,3,4\n5,6,x,8\n",
                   "TavoGrid.csv line 3: value 3 (land use) must be an integer, found 'x'"},
         ErrorCase{"decimal_for_integer", "h\n1,2.0,3,4\n", "TavoGrid.csv line 2: value 2 must be an integer, found '2.0'"},
-        ErrorCase{"quoted_number", "h\n1,2,3,'4'\n", "TavoGrid.csv line 2: value 4 must be a number, found '4'"},
+        // A quoted field is shown as written, its quotes included.
+        ErrorCase{"quoted_number", "h\n1,2,3,'4.5'\n",
+                  "TavoGrid.csv line 2: value 4 must be a number, found '4.5': numbers are not quoted"},
+        ErrorCase{"double_quoted_integer", "h\n1,2,\"300\",4\n",
+                  "TavoGrid.csv line 2: value 3 (land use) must be an integer, found \"300\": numbers are not quoted"},
         ErrorCase{"not_a_number", "h\n1,2,3,4x\n", "TavoGrid.csv line 2: value 4 must be a number, found '4x'"},
         ErrorCase{"nan_is_not_a_number", "h\n1,2,3,nan\n", "TavoGrid.csv line 2: value 4 must be a number, found 'nan'"},
-        ErrorCase{"real_overflow", "h\n1,2,3,1e39\n", "TavoGrid.csv line 2: value 4 must be a number, found '1e39'"},
+        // A number too large for its column is out of range, not a text.
+        ErrorCase{"real_overflow", "h\n1,2,3,1e39\n",
+                  "TavoGrid.csv line 2: value 4 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+                  "the column holds, found 1e39"},
+        ErrorCase{"real_overflow_negative", "h\n1,2,3,-1e300\n",
+                  "TavoGrid.csv line 2: value 4 is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers "
+                  "the column holds, found -1e300"},
         ErrorCase{"integer_overflow", "h\n1,2,3,4\n1,2147483648,3,4\n",
-                  "TavoGrid.csv line 3: value 2 must be an integer, found '2147483648'"},
+                  "TavoGrid.csv line 3: value 2 is out of range: it must be a whole number from -2147483648 to "
+                  "2147483647, found 2147483648"},
+        ErrorCase{"integer_overflow_many_digits", "h\n1,2,-99999999999999999999999,4\n",
+                  "TavoGrid.csv line 2: value 3 (land use) is out of range: it must be a whole number from "
+                  "-2147483648 to 2147483647, found -99999999999999999999999"},
         ErrorCase{"end_of_file_in_record", "h\n1,2,3,4\n5,6\n",
                   "TavoGrid.csv line 3: unexpected end of file; a record of 4 values was expected, 2 found"},
         ErrorCase{"end_of_file_before_record", "h\n1,2,3,4\n",
@@ -282,6 +296,75 @@ TEST(ListReader, StrictRecords) {
                   c.message)
             << c.input;
     }
+}
+
+// Logical and double-precision targets report a quoted field and an
+// out-of-range number as the number targets do.
+TEST(ListReader, QuotedAndOutOfRangeFieldsOfEveryKind) {
+    bool b = false;
+    double d = 0.0;
+    ListReader r = ListReader::from_text("hotstart.txt", "'T'\n1e999\n-1.5D+300\n");
+    EXPECT_EQ(test::error_of<InputError>([&] { r.read({Field(b).named("outfall")}); }),
+              "hotstart.txt line 1: value 1 (outfall) must be a logical (T or F), found 'T': logicals are not quoted");
+    EXPECT_EQ(test::error_of<InputError>([&] { r.read({Field(d).named("gwhgt")}); }),
+              "hotstart.txt line 2: value 1 (gwhgt) is out of range: it must be within -1.8e+308 to 1.8e+308, the "
+              "numbers the column holds, found 1e999");
+    r.read({d});
+    EXPECT_EQ(d, -1.5e300);
+}
+
+// Text saved in a form the reader does not take (UTF-16, with or without
+// its byte-order mark, lines ending in a carriage return alone, NUL bytes)
+// is told as such, on the line where it shows, by every kind of read.
+TEST(ListReader, FilesSavedInFormsItDoesNotTake) {
+    using namespace std::string_literals;
+    const std::string utf16 = "the file is saved as UTF-16 text (it begins with a UTF-16 byte-order mark); save it "
+                              "as plain text (ASCII or UTF-8)";
+    const std::string nul = "the line holds NUL bytes: the file is saved as UTF-16 text or is no text file; save it "
+                            "as plain text (ASCII or UTF-8)";
+    const std::string cr = "the line holds a carriage return (CR) inside it: the file's lines end in CR alone, as "
+                           "some older programs save them; save it with LF or CRLF line ends";
+    struct Case {
+        const char* what;
+        std::string contents;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian", "\xFF\xFEh\0,\0x\0\r\0\n\0" "1\0,\0" "2\0\r\0\n\0"s, "t.csv line 1: " + utf16},
+        {"UTF-16 big-endian", "\xFE\xFF\0h\0,\0x\0\r\0\n\0" "1\0,\0" "2\0\r\0\n"s, "t.csv line 1: " + utf16},
+        {"UTF-16 without a mark", "h\0,\0x\0\n\0" "1\0,\0" "2\0\n\0"s, "t.csv line 1: " + nul},
+        {"a NUL byte further down", "h,x\n1,2\n3,\0\n"s, "t.csv line 3: " + nul},
+        {"CR line ends", "h,x\r1,2\r3,4\r", "t.csv line 1: " + cr},
+        {"a CR inside a CRLF line", "h,x\r\n1,2\r3,4\r\n", "t.csv line 2: " + cr},
+    };
+    for (const Case& c : cases) {
+        int a = 0, b = 0;
+        ListReader r = ListReader::from_text("t.csv", c.contents);
+        EXPECT_EQ(test::error_of<InputError>([&] {
+                      r.skip();
+                      while (r.read_or_eof({a, b})) {
+                      }
+                  }),
+                  c.message)
+            << c.what;
+        // The text reads of the series meet the same checks.
+        ListReader t = ListReader::from_text("t.csv", c.contents);
+        std::string line;
+        EXPECT_EQ(test::error_of<InputError>([&] {
+                      while (t.read_line(line)) {
+                      }
+                  }),
+                  c.message)
+            << c.what;
+    }
+    // A file that is plain text but ends its last line with a lone CR, or
+    // its lines with CRLF, is read as it is.
+    int a = 0, b = 0;
+    ListReader ok = ListReader::from_text("t.csv", "h,x\r\n1,2\r\n3,4\r");
+    ok.skip();
+    ok.read({a, b});
+    ok.read({a, b});
+    EXPECT_EQ(b, 4);
 }
 
 TEST(ListReader, EmptyFileAndHandledEndOfFile) {

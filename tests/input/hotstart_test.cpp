@@ -441,9 +441,11 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
         {"an infinite groundwater head", [](Lines& l) { set_item(l[1], 10, "inf"); },
          "line 2: value 10 (gwhgt) must be a number, found 'inf'"},
         {"a head beyond the double range", [](Lines& l) { set_item(l[1], 10, "1e400"); },
-         "line 2: value 10 (gwhgt) must be a number, found '1e400'"},
+         "line 2: value 10 (gwhgt) is out of range: it must be within -1.8e+308 to 1.8e+308, the numbers the "
+         "column holds, found 1e400"},
         {"a reservoir depth beyond the float range", [](Lines& l) { set_item(l[kSecondRes - 1], 1, "1e39"); },
-         "line 23: value 1 (depth) must be a number, found '1e39'"},
+         "line 23: value 1 (depth) is out of range: it must be within -3.4e+38 to 3.4e+38, the numbers the column "
+         "holds, found 1e39"},
         // A generator state outside 1 .. modulus - 1 would not continue the
         // run's sequence.
         {"a random state of 0", [](Lines& l) { set_item(l[kRandom - 1], 1, "0"); },
@@ -451,7 +453,8 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
         {"a random state of its modulus", [](Lines& l) { set_item(l[kRandom - 1], 2, "2147483399"); },
          "line 25: value 2 (random_state2) must lie within 1 and 2147483398, found 2147483399"},
         {"a random state beyond the integers", [](Lines& l) { set_item(l[kRandom - 1], 1, "4294967296"); },
-         "line 25: value 1 (random_state1) must be an integer"},
+         "line 25: value 1 (random_state1) is out of range: it must be a whole number from -2147483648 to "
+         "2147483647, found 4294967296"},
         {"an infinite boundary flow", [](Lines& l) { set_item(l[kBoundary - 1], 1, "inf"); },
          "line 32: value 1 (bc_flow) must be a number, found 'inf'"},
     };

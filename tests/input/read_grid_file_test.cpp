@@ -83,14 +83,20 @@ TEST_F(GridFixture, ExtentFromTheLargestIndicesInAnyOrderWithGaps) {
     EXPECT_EQ(m.max_area, 250000.0f);
 }
 
-TEST_F(GridFixture, HeaderOnlyGivesAnEmptyGrid) {
-    dir.write("TavoGrid.csv", kGridHeader);
+// A grid table that holds no cell, or lists a cell twice, is named itself,
+// not the per-cell table whose records then run out of step with it.
+TEST_F(GridFixture, NoCellOrACellListedTwiceEndsTheRunNamingTheGrid) {
+    dir.write("TavoGrid.csv", std::string(kGridHeader) + "\n");
     dir.write("flowlines.csv", "header\n");
-    read_grid_file(m);
-    EXPECT_EQ(m.ncells, 0);
-    EXPECT_EQ(m.num_i, 0);
+    EXPECT_EQ(error(), dir.dir() + "TavoGrid.csv: the table holds no cell record after its header; list every cell "
+                                   "of the grid, one a line");
     EXPECT_TRUE(m.cell_par.empty());
-    EXPECT_TRUE(m.cell_tot.empty());
+
+    Row a{2, 2}, b{1, 1}, c{2, 2};
+    c.canal = "Y";
+    grid({a, b, c});
+    EXPECT_EQ(error(), dir.dir() + "TavoGrid.csv line 4: cell (2, 2) is listed again (first on line 2); list each "
+                                   "cell once");
 }
 
 TEST_F(GridFixture, FlagTextsAreCutToTheirFieldsAndCompareExactly) {
@@ -113,7 +119,7 @@ TEST_F(GridFixture, FlagTextsAreCutToTheirFieldsAndCompareExactly) {
         EXPECT_EQ(c.cp.canal_flag, k.one_char_flag) << k.text;
         EXPECT_EQ(c.cp.res_flag, k.one_char_flag) << k.text;
         EXPECT_EQ(c.cp.active, !k.excludes) << k.text;
-        EXPECT_EQ(mm.cell_listed(1, 1), 1);
+        EXPECT_EQ(mm.cell_listed(1, 1), 2);  // the line that lists it
     }
 }
 
@@ -127,30 +133,6 @@ TEST_F(GridFixture, EmptyFlagFieldRepeatsThePreviousRecord) {
     read_grid_file(m);
     EXPECT_TRUE(m.cell_par(2, 1).reach_flag);
     EXPECT_FALSE(m.cell_par(2, 1).active);
-}
-
-TEST_F(GridFixture, CellListedTwiceKeepsEitherFlagAndFollowsTheSecondRecord) {
-    Row a{2, 2}, b{2, 2};
-    a.reach = "Y";
-    a.excl = "Y";
-    a.code = 300;
-    b.canal = "Y";
-    b.code = 221;
-    b.elev = 55.0f;
-    b.area = 1000.0f;
-    grid({a, b});
-    dir.write("area_adjustments.csv", "band,factor\n1,1\n2,1\n3,2.0\n4,3\n5,1\n6,1\n7,1\n8,1\n9,1\n");
-    read_grid_file(m);
-    const test::CellRef c = test::cell_at(m, 2, 2);
-    EXPECT_TRUE(c.cp.reach_flag);
-    EXPECT_TRUE(c.cp.canal_flag);
-    EXPECT_FALSE(c.cp.res_flag);
-    EXPECT_TRUE(c.cp.active);
-    EXPECT_EQ(c.cp.flux_code, 221);
-    EXPECT_EQ(c.cp.elev, 55.0f);
-    EXPECT_EQ(m.max_area, 1000.0f);
-    EXPECT_EQ(c.cp.area, 4000.0f);  // adjusted once per record, both with the code of the last
-    EXPECT_EQ(m.ncells, 2);
 }
 
 TEST_F(GridFixture, AreaAdjustmentBands) {
@@ -214,6 +196,39 @@ TEST_F(GridFixture, AreaFactorsThatLeaveNoArea) {
         dir.write("area_adjustments.csv",
                   std::string("band,factor\n1,") + c.factor1 + "\n2,1\n3,1\n4,1\n5,1\n6,1\n7,1\n8,1\n9,1\n");
         EXPECT_EQ(error(), c.message) << c.factor1;
+    }
+}
+
+// Every balance of a simulated cell is spread over its area: an area of 0
+// or less, as read or after its factor, names the grid table's line.
+// An excluded cell's area is not used.
+TEST_F(GridFixture, ASimulatedCellNeedsAnArea) {
+    struct Case {
+        float area;
+        const char* excluded;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0.0f, "N", "TavoGrid.csv line 3: column 23 (area) is out of range: it must be > 0 (simulated cells, also "
+                    "after the area factor), found 0.0"},
+        {-5.0f, "N", "TavoGrid.csv line 3: column 23 (area) is out of range: it must be > 0 (simulated cells, also "
+                     "after the area factor), found -5.0"},
+        {0.0f, "Y", ""},
+    };
+    for (const Case& c : cases) {
+        Row a{1, 1}, b{2, 1};
+        b.area = c.area;
+        b.excl = c.excluded;
+        b.code = 300;
+        for (const bool adjusted : {false, true}) {
+            grid({a, b});
+            std::filesystem::remove(dir.path() / "area_adjustments.csv");
+            if (adjusted) dir.write("area_adjustments.csv", "band,factor\n1,1\n2,1\n3,1\n4,2.5\n5,1\n6,1\n7,1\n8,1\n9,1\n");
+            Model mm{tavo_behaviours(), out};
+            mm.project_dir = dir.dir();
+            const std::string e = test::error_of<InputError>([&] { read_grid_file(mm); });
+            EXPECT_EQ(e, c.message.empty() ? "no error" : dir.dir() + c.message) << c.area << " " << adjusted;
+        }
     }
 }
 

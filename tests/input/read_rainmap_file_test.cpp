@@ -24,8 +24,9 @@ struct RainMapFixture : test::ProjectTest {
         allocate_grid(m, 3, 2);
         m.cell_listed.allocate(3, 2);
         const int listed[5][3] = {{1, 1, 1}, {2, 1, 1}, {1, 2, 1}, {2, 2, 0}, {3, 2, 0}};
+        int grid_line = 1;
         for (const auto& l : listed) {
-            m.cell_listed(l[0], l[1]) = 1;
+            m.cell_listed(l[0], l[1]) = ++grid_line;
             m.cell_par(l[0], l[1]).active = l[2] == 1;
         }
     }
@@ -54,16 +55,28 @@ TEST_F(RainMapFixture, GaugesOfEveryListedCellAndTheRainArraysSizedByTheCount) {
     EXPECT_EQ(m.rain_file, dir.dir() + "rainfall.csv");
 }
 
+// The stop names the line that gives the cell no gauge.
 TEST_F(RainMapFixture, FirstGaugelessActiveCellAlongTheFirstIndexStopsTheRun) {
     // (2, 1) and (1, 2) both lack a gauge: j outer, i inner finds (2, 1).
     map("2", "1,2,0\n1,1,1\n2,1,0\n2,2,0\n3,2,0\n");
-    EXPECT_THROW(read_rainmap_file(m), StopRun);
+    EXPECT_EQ(test::error_of<StopRun>([&] { read_rainmap_file(m); }),
+              dir.dir() + "RFmap_index.csv line 5: cell (2, 1) is simulated and has no rain gauge (gauge 0); give it "
+                          "one of gauges 1 to 2");
     EXPECT_EQ(out.str(), " number of rainfall ids is:            2\n icolrf = 0            2           1\n");
+    // A map of no gauges leaves every simulated cell without one.
+    map("0", "1,2,0\n1,1,0\n2,1,0\n2,2,0\n3,2,0\n");
+    EXPECT_EQ(test::error_of<StopRun>([&] { read_rainmap_file(m); }),
+              dir.dir() + "RFmap_index.csv line 4: cell (1, 1) is simulated and has no rain gauge (gauge 0); line 1 "
+                          "gives the map no gauge");
 }
 
+// A cell that no record names has no line of the map: the grid table's
+// line that lists it is named instead.
 TEST_F(RainMapFixture, CellNamedTwiceLeavesAnotherWithoutAGauge) {
     map("2", "1,1,1\n1,1,2\n1,2,1\n2,2,1\n3,2,1\n");
-    EXPECT_THROW(read_rainmap_file(m), StopRun);
+    EXPECT_EQ(test::error_of<StopRun>([&] { read_rainmap_file(m); }),
+              dir.dir() + "RFmap_index.csv: no record names cell (2, 1), which line 3 of " + dir.dir() +
+                  "TavoGrid.csv lists as simulated, so it has no rain gauge");
     EXPECT_THAT(out.str(), HasSubstr(" icolrf = 0            2           1\n"));
     EXPECT_EQ(m.cell_par(1, 1).icolrf, 2);
 }

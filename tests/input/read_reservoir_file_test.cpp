@@ -282,6 +282,12 @@ TEST_F(ReservoirTables, BadIdsReachesCellsAndNamesEndTheRun) {
         {res_line(3, "..\\Lake"), "", "", "must not hold a path separator"},
         {res_line(3, "Lake..1"), "", "", "('Lake..1'), which names its output files, must not hold '..'"},
         {res_line(3, "Lake:1"), "", "", "must not hold the character ':', which not every file system takes"},
+        // Never cut: two names cut to one would share their files.
+        {res_line(3, std::string(121, 'L')), "", "",
+         "Reservoirs.csv line 2: the name of reservoir 3 ('" + std::string(121, 'L') +
+             "'), which names its output files, has 121 characters, more than the 120 a name may have"},
+        {res_line(3, ""), "", "", "Reservoirs.csv line 2: the name of reservoir 3 (''), which names its output files, "
+                                  "is empty"},
     };
     for (const auto& c : cases) {
             tables(c.reservoirs, c.connections, c.cells);

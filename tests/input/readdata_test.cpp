@@ -103,6 +103,17 @@ TEST_F(ParamsFixture, CellSizeMustBeALength) {
     }
 }
 
+// The run name starts the names of the budget files: an empty one would
+// write output/_CWB1.csv.
+TEST_F(ParamsFixture, EmptyRunNameEndsTheRun) {
+    for (const char* name : {"''", "'   '", "\"\""}) {
+        params(std::string(name) + ",desc,500,none,'1/1/2000','1/2/2000',evap.csv,-999,-999\n");
+        EXPECT_EQ(test::error_of<InputError>([&] { read_parameter_record(m); }),
+                  dir.dir() + "/modelparams.csv line 2: the run name '', which names the budget files, is empty")
+            << name;
+    }
+}
+
 TEST_F(ParamsFixture, MissingOrEmptyParameterRecord) {
     try {
         read_parameter_record(m);

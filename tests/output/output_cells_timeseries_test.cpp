@@ -180,8 +180,9 @@ TEST_F(CellOutput, BasicLayoutsLineByLine) {
                             "  0.2000000E+01,  0.4000000E+01,  0.8000000E+01,"));
     EXPECT_THAT(file("cell_f1_gw.csv"),
                 ElementsAre(kHeaderGwBasic,
+                            // The levels the run starts from: head, ground, soil zone bottom.
                             "12/31/1999 ,"
-                            "  0.9550000E+02,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
+                            "  0.9550000E+02,  0.1000000E+03,  0.9758334E+02,  0.0000000E+00,"
                             "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
                             "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
                             "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
@@ -251,7 +252,7 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
     EXPECT_EQ(gw[0], kHeaderGwAdvanced);
     EXPECT_EQ(gw[1],
               "12/31/1999 ,"
-              "  0.9550000E+02,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
+              "  0.9550000E+02,  0.1000000E+03,  0.9758334E+02,  0.0000000E+00,"
               "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
               "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
               "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,"
@@ -465,6 +466,11 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         {"1,1,'a..b',0\n", "line 2: the label 'a..b' must not hold '..'"},
         {"1,1,'a|b',0\n", "line 2: the label 'a|b' must not hold the character '|'"},
         {"1,1,a,zero\n", "outputcontrol_grid.csv line 2: value 4 must be an integer"},
+        // Labels are never cut: two cut to one would share their files.
+        {"1,1,a,0\n2,1," + std::string(121, 'q') + ",0\n",
+         "outputcontrol_grid.csv line 3: the label '" + std::string(121, 'q') +
+             "' has 121 characters, more than the 120 a name may have"},
+        {"1,1,'',0\n", "outputcontrol_grid.csv line 2: the label '' is empty"},
     };
     for (const auto& c : cases) {
         test::OutputProject bad;
@@ -477,6 +483,19 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(expected)) << c.records;
         EXPECT_TRUE(bad.output_empty()) << c.records;
     }
+}
+
+// A cell the grid table excludes gets its files, of zeros: the run says so.
+TEST_F(CellOutput, ExcludedCellIsWarnedOf) {
+    m.cell_listed(2, 1) = 4;
+    m.cell_par(2, 1).active = false;
+    table("1,1,a,0\n2,1,b,0\n");
+    init_cell_output(m);
+    EXPECT_THAT(out.str(), HasSubstr("\n warning: " + dir.dir() + "outputcontrol_grid.csv line 3: output cell (2, 1) "
+                                     "is excluded from the simulation (line 4 of " + dir.dir() +
+                                     "TavoGrid.csv): its files will hold zeros\n"));
+    EXPECT_EQ(out.str().find("cell (1, 1)"), std::string::npos);
+    EXPECT_TRUE(dir.exists("output/cell_b_gw.csv"));
 }
 
 TEST_F(CellOutput, MissingOutputFolderEndsTheRun) {

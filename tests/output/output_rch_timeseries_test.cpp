@@ -264,6 +264,7 @@ TEST_F(ReachOutput, BadRecordsEndTheRun) {
         {"1,'../a',0\n", "outputcontrol_reachseg.csv line 2: the label '../a' must not hold a path separator"},
         {"1,'b\\c',0\n", "line 2: the label 'b\\c' must not hold a path separator"},
         {"one,a,0\n", "outputcontrol_reachseg.csv line 2: value 1 (reach number) must be an integer"},
+        {"1,,0\n", "outputcontrol_reachseg.csv line 2: the label '' is empty"},
     };
     for (const auto& c : cases) {
         test::OutputProject bad;
@@ -271,6 +272,22 @@ TEST_F(ReachOutput, BadRecordsEndTheRun) {
         bad.dir.write("outputcontrol_reachseg.csv", std::string("Reach,Label,X\n") + c.records);
         EXPECT_THAT(test::error_of<InputError>([&] { init_rch_output(bad.m); }), HasSubstr(c.message)) << c.records;
         EXPECT_TRUE(bad.output_empty()) << c.records;
+    }
+}
+
+// A label is never cut: one longer than 120 characters ends the run.
+TEST_F(ReachOutput, LabelsOfUpTo120Characters) {
+    for (const std::size_t n : {120u, 121u}) {
+        test::OutputProject p;
+        network(p.m);
+        const std::string label(n, 'r');
+        p.dir.write("outputcontrol_reachseg.csv", "Reach,Label,X\n1," + label + ",0\n");
+        const std::string e = test::error_of<InputError>([&] { init_rch_output(p.m); });
+        if (n == 120)
+            EXPECT_EQ(e, "no error");
+        else
+            EXPECT_EQ(e, p.dir.dir() + "outputcontrol_reachseg.csv line 2: the label '" + label +
+                             "' has 121 characters, more than the 120 a name may have");
     }
 }
 

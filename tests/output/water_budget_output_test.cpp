@@ -387,12 +387,12 @@ TEST_F(Budgets, LandUseGroupsAreaWeightedMeans) {
 
     const std::string console = out.str();
     const std::string warning950 =
-        " land-use code 950 of cell (5, 1) lies outside 100 to 899: cells of this code are left out of the "
+        " warning: land-use code 950 of cell (5, 1) lies outside 100 to 899: cells of this code are left out of the "
         "land-use summaries\n";
     EXPECT_THAT(console, HasSubstr(warning950));
     const auto first = console.find("land-use code 950");
     EXPECT_EQ(console.find("land-use code 950", first + 1), std::string::npos);
-    EXPECT_THAT(console, HasSubstr(" land-use code -5 of cell (7, 1) lies outside 100 to 899"));
+    EXPECT_THAT(console, HasSubstr(" warning: land-use code -5 of cell (7, 1) lies outside 100 to 899"));
 }
 
 // Without active cells: the headers, no cell lines, nine zero groups.

@@ -343,7 +343,8 @@ TEST(ForcingFaults, SolarAndTemperatureValuesAreRangeChecked) {
         {"a temperature of -61", "2000,1,12,300", "2000,1,12,-61",
          "temp.csv line 13: value 4 (air temperature) must lie within -60.0 to 60.0 degrees Celsius, found -61.0"},
         {"a temperature beyond any float", "2000,1,12,300", "2000,1,12,1e39",
-         "temp.csv line 13: value 4 (air temperature) must be a number"},
+         "temp.csv line 13: value 4 (air temperature) is out of range: it must be within -3.4e+38 to 3.4e+38, the "
+         "numbers the column holds, found 1e39"},
         {"a radiation of nan", "2000,1,12,nan", "2000,1,12,20", "solar.csv line 13: value 4 (solar radiation) must be a number"},
         {"a year of 2,000,000,000", "2000000000,1,12,300", "2000,1,12,20",
          "solar.csv line 13: the date 1/12/2000000000 (year, month, day in the first three values) has a year outside "
