@@ -56,7 +56,6 @@ int from_slot(int l) { return 2 * l - 1; }
 int to_slot(int l) { return 2 * l; }
 int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
 
-
 // ---- start of the step ----------------------------------------------------------
 
 // Concentration of a reach point source in mass per cubic foot.
@@ -1021,26 +1020,25 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
 // the water leaves.
 void book_end_loads(Model& m, float dt_wq) {
     const routing_work_type& w = m.routing;
-    const bool lower = lower_layer_carried(m);
     const float share = routed_share(m);
-    auto lower_frac = [&m, lower](int r) { return lower ? m.reach_wq(r).wq_par.lower_layer_frac() : 0.0f; };
+    auto layered = [&m](int r, float upper, float lower) {
+        const float u = upper_layer_share(m, r);
+        return u < 1.0f ? u * upper + (1.0f - u) * lower : upper;
+    };
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = w.link(l);
-        const float f = lower_frac(m.link_flow(l).step_flow * share > 0.0f ? g.from : g.to);
+        const int donor = m.link_flow(l).step_flow * share > 0.0f ? g.from : g.to;
         const Fixed1<float, 8>& in = w.flux(to_slot(l));
         const Fixed1<float, 8>& in_lower = w.flux_lower(to_slot(l));
         Fixed1<double, 8>& sum = m.reachcon(l).load_sum;
-        for (int k = 1; k <= m.nwq; ++k) {
-            const float y = f > 0.0f ? (1.0f - f) * in(k) + f * in_lower(k) : in(k);
-            sum(k) += static_cast<double>(y) * dt_wq;
-        }
+        for (int k = 1; k <= m.nwq; ++k) sum(k) += static_cast<double>(layered(donor, in(k), in_lower(k))) * dt_wq;
     }
     for (int b = 1; b <= m.ntrans; ++b) {
-        const float f = lower_frac(w.bc(b).seg);
+        const int r = w.bc(b).seg;
         const Fixed1<float, 8>& out = w.flux(bc_slot(m, b));
         const Fixed1<float, 8>& out_lower = w.flux_lower(bc_slot(m, b));
         Fixed1<float, 8>& sum = m.trans(b).bc_load_sum;
-        for (int k = 1; k <= m.nwq; ++k) sum(k) -= (f > 0.0f ? (1.0f - f) * out(k) + f * out_lower(k) : out(k)) * dt_wq;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) -= layered(r, out(k), out_lower(k)) * dt_wq;
     }
 }
 
