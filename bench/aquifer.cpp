@@ -18,7 +18,7 @@ void BM_AquiferDay(benchmark::State& state) {
     Model m;
     build_aquifer(m);
     for (auto _ : state) {
-        grndwater_steps(m, m.gw_steps);
+        grndwater(m, m.gw_steps);
         benchmark::DoNotOptimize(m.cell_state.data());
         benchmark::ClobberMemory();
     }

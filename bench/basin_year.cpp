@@ -148,7 +148,7 @@ int run_mode(const Options& o, const std::string& mode, const std::filesystem::p
     for (int p = 0; p < tavo::kPhaseCount; ++p) {
         const double s = times.seconds[static_cast<std::size_t>(p)];
         sum += s;
-        std::cout << "  " << tavo::fit(tavo::phase_name(static_cast<Phase>(p)), 52) << tavo::fmt_f(s, 9, 2)
+        std::cout << "  " << tavo::fit(tavo::kPhaseNames[static_cast<std::size_t>(p)], 52) << tavo::fmt_f(s, 9, 2)
                   << tavo::fmt_f(100.0 * s / wall, 7, 1) << " %\n";
     }
     std::cout << "  " << tavo::fit("other (day and step loops, clock)", 52) << tavo::fmt_f(wall - sum, 9, 2)

@@ -53,6 +53,22 @@ inline void build_grid(Model& m) {
         for (int i = 1; i <= kSide; ++i) m.cell_state(i, j).high_wt = (i + j) % 17 == 0;
 }
 
+// Every cell of the grid reads rain gauge 1 and a potential evaporation
+// coefficient of 1 in every month; the day's evaporation is 0.25 in, in
+// July. The caller sets the hourly rain of the gauge.
+inline void give_forcing(Model& m) {
+    m.num_rainfall_ids = 1;
+    m.rain_hourly.allocate(1, 24);
+    m.rain_daily.allocate(1);
+    m.month = 7;
+    m.evap = 0.25f;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            m.cell_par(i, j).icolrf = 1;
+            m.cell_land(i, j).pet_coef.fill(1.0f);
+        }
+}
+
 // The grid above with an aquifer under it: every third cell holds a canal,
 // every fifth lies on one of 1,000 reaches and every seventh on one of 20
 // reservoirs.

@@ -1,6 +1,8 @@
 // Speed of the cell routing of one sub-step on a 135 x 135 grid with 1,000
-// reaches and five constituents: runoff to canals, reaches and reservoirs,
-// the day's loads, and the canal outlets. Reported in cell-steps per second.
+// reaches and five constituents, as the run takes it: the surface routing
+// (runoff to canals, reaches and reservoirs with the day's loads, from the
+// runoff volumes the land pass leaves in its slots), and the canal outlets.
+// Reported in cell-steps per second.
 #include <benchmark/benchmark.h>
 
 #include "bench_grid.h"
@@ -16,6 +18,7 @@ using bench::kSide;
 void build_network(Model& m) {
     allocate_grid(m, kSide, kSide);
     init_timesteps(m);
+    m.basic_wq = true;
     m.nwq = 5;
     m.can_min_depth = 0.25f;
     m.res_min_depth = 0.1f;
@@ -63,6 +66,8 @@ void build_network(Model& m) {
             st.surf_out = 0.0004f + 0.00001f * static_cast<float>((i + j) % 10);
             st.ifw_out = 0.0001f;
             for (int k = 1; k <= m.nwq; ++k) st.runoff_conc(k) = 0.5f * static_cast<float>(k);
+            // The runoff volume of the step, where the land pass leaves it.
+            m.land_runoff_vol.data()[land_slot(m, i, j)] = step_runoff_volume(st, p.area);
         }
     }
 }
@@ -73,7 +78,6 @@ void BM_CellRouting(benchmark::State& state) {
     for (auto _ : state) {
         reset_step_inflows(m);
         surface_water_routing(m);
-        calc_daily_wq_loads(m);
         cell_to_reach(m);
         cell_to_res(m);
         benchmark::DoNotOptimize(m.reach_step.data());

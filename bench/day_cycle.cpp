@@ -14,19 +14,10 @@ namespace {
 void BM_DayOfSubSteps(benchmark::State& state) {
     Model m;
     bench::build_grid(m);
-    m.num_rainfall_ids = 1;
-    m.rain_hourly.allocate(1, 24);
-    m.rain_daily.allocate(1);
+    bench::give_forcing(m);
     for (int h = 6; h <= 10; ++h) m.rain_hourly(1, h) = 0.1f * static_cast<float>(h - 5);
-    m.month = 7;
-    m.evap = 0.25f;
     for (int j = 1; j <= bench::kSide; ++j)
-        for (int i = 1; i <= bench::kSide; ++i) {
-            cell_par_type& cp = m.cell_par(i, j);
-            cp.icolrf = 1;
-            m.cell_land(i, j).pet_coef.fill(1.0f);
-            cp.area = 250000.0f;
-        }
+        for (int i = 1; i <= bench::kSide; ++i) m.cell_par(i, j).area = 250000.0f;
     const int n = static_cast<int>(m.steps_per_hour);
     for (auto _ : state) {
         reset_day_totals(m);

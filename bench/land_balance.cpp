@@ -1,6 +1,9 @@
-// Speed of the land balance (pervious and impervious parts) on a full
-// 135 x 135 grid, in cell-steps per second: one cell-step is one active cell
-// through one half-hour sub-step.
+// Speed of the land pass of the sub-step (land_step: rain, potential
+// evaporation and irrigation per cell, the pervious and impervious balances
+// and their blending) on a full 135 x 135 grid, in cell-steps per second:
+// one cell-step is one active cell through one half-hour sub-step. The pass
+// runs on one thread, as it does with OMP_NUM_THREADS=1; pass_threads
+// times it on several.
 #include <benchmark/benchmark.h>
 
 #include "bench_grid.h"
@@ -21,26 +24,16 @@ float rain_of_step(int step) {
 void run_land(benchmark::State& state, bool wet_only) {
     Model m;
     build_grid(m);
-    const float pet = 0.25f / 48.0f;
+    bench::give_forcing(m);
     int step = 0;
-    float last_rain = -1.0f;
     for (auto _ : state) {
-        step = step % 48 + 1;
-        // The balances leave their inputs alone: set them when they change.
-        const float rain = wet_only ? 0.2f : rain_of_step(step);
-        if (rain != last_rain) {
-            for (int j = 1; j <= kSide; ++j)
-                for (int i = 1; i <= kSide; ++i) {
-                    cell_step_type& st = m.cell_step(i, j);
-                    st.supply = rain;
-                    st.pet_step = pet;
-                    st.supply_imp = rain;
-                    st.pet_imp = pet;
-                }
-            last_rain = rain;
-        }
-        pw_v3(m);
-        imperv(m);
+        // The steps of a day in turn: its first gathers the day's values.
+        step = step % m.steps_per_day + 1;
+        const int hour = (step + 1) / 2;
+        // An hour's rain falls in its two sub-steps.
+        m.rain_hourly(1, hour) = 2.0f * (wet_only ? 0.2f : rain_of_step(step));
+        m.step_of_day = step;
+        land_step(m, hour);
         benchmark::DoNotOptimize(m.cell_state.data());
         benchmark::ClobberMemory();
     }

@@ -49,16 +49,7 @@ void BM_RegionPrice(benchmark::State& state) {
 void BM_LandPass(benchmark::State& state) {
     Model m;
     bench::build_grid(m);
-    m.num_rainfall_ids = 1;
-    m.rain_hourly.allocate(1, 24);
-    m.rain_daily.allocate(1);
-    m.month = 7;
-    m.evap = 0.25f;
-    for (int j = 1; j <= kSide; ++j)
-        for (int i = 1; i <= kSide; ++i) {
-            m.cell_par(i, j).icolrf = 1;
-            m.cell_land(i, j).pet_coef.fill(1.0f);
-        }
+    bench::give_forcing(m);
     m.step_of_day = 1;
     land_step(m, 1);  // the day's values
     m.step_of_day = 2;
@@ -70,7 +61,7 @@ void BM_LandPass(benchmark::State& state) {
 void BM_AquiferStep(benchmark::State& state) {
     Model m;
     bench::build_aquifer(m);
-    time_pass(state, m, kSide * kSide, [&] { grndwater_steps(m, 1); });
+    time_pass(state, m, kSide * kSide, [&] { grndwater(m, 1); });
 }
 
 // The day's totals of every cell added to the run's (kCellSums).

@@ -194,7 +194,10 @@ void BM_ReachRoutingWithStructures(benchmark::State& state) { run(state, false, 
 // The sub-steps on the run's threads (OMP_NUM_THREADS, else every core),
 // on the network without structures: one thread runs all the structures,
 // so a network of structures on most links gains little from threads.
-void BM_ReachRoutingOnThreads(benchmark::State& state) { run(state, false, false, available_threads()); }
+void BM_ReachRoutingOnThreads(benchmark::State& state) {
+    const int set = threads_from_environment();
+    run(state, false, false, set > 0 ? set : usable_cores());
+}
 
 BENCHMARK(BM_ReachRouting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReachRoutingBasicQuality)->Unit(benchmark::kMillisecond);

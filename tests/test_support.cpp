@@ -1,10 +1,13 @@
 #include "test_support.h"
 
+#include "core/format.h"
 #include "core/model.h"
 #include "core/utility_routines.h"
+#include "water/water.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -48,6 +51,12 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
+std::string exponent_text(double v) {
+    std::string s;
+    append_e(s, v);
+    return s;
+}
+
 std::vector<std::string> lines_of(const std::string& s) {
     std::vector<std::string> v;
     std::istringstream in(s);
@@ -61,6 +70,50 @@ void hand_grid(Model& m, int num_i, int num_j) {
     m.ncells = 0;
     allocate_grid(m, num_i, num_j);
     m.cell_listed.allocate(num_i, num_j);
+}
+
+void hand_pervious_part(const CellRef& c) {
+    c.cl.icept_cap = 0.1f;
+    c.cl.uz_nominal = 1.0f;
+    c.cl.lz_nominal = 10.0f;
+    c.cs.lzs = 10.0f;
+    c.cl.infil_index = 0.125f;
+    c.cl.infil_ratio = 1.5f;
+    c.cl.infil_exp = 2.0f;
+    c.cl.ifw_index = 0.5f;
+    c.cl.ifw_recess = 0.5f;
+    c.cl.lz_et_par = 0.5f;
+}
+
+void land_pass(Model& m, float rain, float pet) {
+    if (m.rain_hourly.n1() < 1 || m.rain_hourly.n2() < 1) m.rain_hourly.allocate(1, 24);
+    m.num_rainfall_ids = std::max(m.num_rainfall_ids, 1);
+    // An hour's rain falls in its two sub-steps.
+    m.rain_hourly(1, 1) = rain * m.steps_per_hour;
+    m.month = 1;
+    // The day's evaporation gives each step its share, evap / steps_per_day:
+    // the evaporation nearest to steps_per_day x pet whose share is pet.
+    const float steps = static_cast<float>(m.steps_per_day);
+    float evap = pet * steps;
+    for (int k = 0; k < 8 && evap / steps != pet; ++k)
+        evap = std::nextafter(evap, evap / steps < pet ? HUGE_VALF : -HUGE_VALF);
+    m.evap = evap;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            m.cell_par(i, j).icolrf = 1;
+            m.cell_land(i, j).pet_coef(1) = 1.0f;
+        }
+    m.step_of_day = 1;
+    land_step(m, 1);
+}
+
+void route_runoff(Model& m) {
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) {
+            const cell_par_type& p = m.cell_par(i, j);
+            m.land_runoff_vol.data()[land_slot(m, i, j)] = p.active ? step_runoff_volume(m.cell_step(i, j), p.area) : 0.0f;
+        }
+    surface_water_routing(m);
 }
 
 CellRef cell_at(Model& m, int i, int j) {

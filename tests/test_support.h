@@ -75,6 +75,8 @@ struct ProjectTest : ::testing::Test {
     Model m{tavo_behaviours(), out};
     ProjectTest() { m.project_dir = dir.dir(); }
 };
+// v in the 15-character exponent form of the daily files.
+std::string exponent_text(double v);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& s);
 
@@ -109,6 +111,25 @@ bool untouched(const CellRef& c);
 // elevation 20 ft and land use 100, draining nowhere.
 void hand_grid(Model& m, int num_i, int num_j);
 CellRef list_cell(Model& m, int i, int j);
+
+// A pervious part whose numbers are easy to follow by hand: the lower zone
+// at its nominal storage of 10 in (ratio 1), so the infiltration capacity
+// runs from 0.0625 to 0.1875 in (mean 0.125) and the lower zone keeps half
+// of its inflow; an interflow capacity factor of 1 and a recession of 0.5 a
+// day; interception up to 0.1 in; an empty upper zone of nominal 1 in.
+void hand_pervious_part(const CellRef& c);
+// The run's land pass (land_step) on every cell of m as the first sub-step
+// of a day: `rain` inches fall in the step on rain gauge 1, which every cell
+// reads, and the potential evaporation of the step is `pet` inches. The
+// cells' step results in inches are then their land day totals
+// (m.cell_lday: surf_runoff, interflow, percolation, ET) and, for the
+// impervious part, surf_out_imp and evap_imp of their step records.
+void land_pass(Model& m, float rain, float pet);
+// The run's surface routing (surface_water_routing) of the runoff that the
+// cells' step records hold (surf_out and ifw_out, feet over the cell): each
+// active cell's runoff volume is put in its land slot, as the land pass
+// leaves it, and inactive cells' slots hold 0.
+void route_runoff(Model& m);
 
 // One record of a cell table (CellData_1.csv or CellData_2.csv): the nine
 // leading columns with the cell, its overland slope in percent and its

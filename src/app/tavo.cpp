@@ -1,3 +1,5 @@
+// The program tavo: the run of the current build on the project directory
+// given on the command line.
 #include <memory>
 
 #include "core/model.h"

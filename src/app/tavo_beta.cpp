@@ -1,3 +1,5 @@
+// The program tavo-beta: the run of the earlier build, whose behaviours
+// differ from the current one's by the flags of core/behaviours.h.
 #include <memory>
 
 #include "core/model.h"

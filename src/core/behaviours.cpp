@@ -1,3 +1,5 @@
+// The behaviours of the two builds: the current one with every flag off,
+// the earlier one with each of its differences switched on.
 #include "core/behaviours.h"
 
 namespace tavo {

@@ -243,14 +243,6 @@ struct cell_wq_type {
     Fixed2<float, 3, 12> imp_wq_tab1;  // (group, month) impervious build-up values
     Fixed2<float, 3, 12> imp_wq_tab2;  // (group, month) impervious rate values
 
-    // Build-up and wash-off on the impervious part (the routines that use
-    // them are kept but not called by the run).
-    Fixed1<float, 12> imp_solids_accum;  // solids accumulation by month
-    Fixed1<float, 12> imp_solids_loss;   // share of the store lost by month
-    float imp_wash_coef = 0.0f;          // solids wash-off coefficient
-    float imp_wash_exp = 0.0f;           // solids wash-off exponent
-    Fixed1<float, 2> imp_wq_rate;        // wash-off rates of the two constituents
-
     // groundwater quality
     Fixed1<float, 2> gw_sol_frac;
     Fixed1<float, 8> gw_ratio;
@@ -289,8 +281,6 @@ struct cell_state_type {
     float runoff_bod = 0.0f;
     Fixed1<float, 16> canal_conc;
     Fixed1<float, 8> gw_conc;
-    float imp_solids = 0.0f;        // impervious solids store
-    Fixed1<float, 2> imp_wq_store;  // impervious stores of two constituents
     float ps_vol = 0.0f;            // point-source water of the run
     Fixed1<float, 8> ps_mass;       // point-source mass of the run
     float ls_vol = 0.0f;            // local storage (never enabled)
@@ -386,9 +376,6 @@ struct cell_irr_type {
     // Water withdrawn today that the application shares leave unapplied
     // (they add to less than the whole): it leaves the basin, cu ft.
     float irr_lost = 0.0f;
-    // Demand left for water from local storage, cu ft (local storage is
-    // never enabled).
-    float irr_demand_left = 0.0f;
 
     bool operator==(const cell_irr_type&) const = default;
 };

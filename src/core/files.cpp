@@ -1,3 +1,7 @@
+// File names and openings (core/files.h): the project's and the input's
+// naming rules, the unit counter, the claims that keep two outputs from
+// writing one file, the output files that report a failed write, and the
+// console of the run.
 #include "core/files.h"
 
 #include <cerrno>
@@ -255,7 +259,6 @@ void close_run_outputs(Model& m) {
     close(m.chk_irr2);
     close(m.chk_irr);
     close(m.pump_log);
-    close(m.gw_movie);
     if (!failures.empty()) throw OutputError(failures);
 }
 

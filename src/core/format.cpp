@@ -1,3 +1,6 @@
+// Number and line formatting (core/format.h): the exponent, integer and
+// fixed-point fields of the daily and check files, the shortest text of a
+// value, and the list-style console lines.
 #include "core/format.h"
 
 #include <charconv>
@@ -70,12 +73,6 @@ void append_e(std::string& out, double v, int w, int d) {
         o += static_cast<std::size_t>(std::snprintf(body + o, sizeof body - o, "%c%03d", exp10 < 0 ? '-' : '+', aexp));
     }
     pad_left(out, body, o, w);
-}
-
-std::string fmt_e(double v, int w, int d) {
-    std::string s;
-    append_e(s, v, w, d);
-    return s;
 }
 
 void write_daily_line(std::ostream& f, std::string_view date_text, std::span<const float> values) {

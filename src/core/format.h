@@ -10,11 +10,10 @@
 
 namespace tavo {
 
-// Exponent form with a leading "0.", `d` fraction digits and a two-digit
-// exponent, right-aligned in `w` characters: fmt_e(1.5) == "  0.1500000E+01".
-// A three-digit exponent drops the E ("0.1234567+100"); a value that does
-// not fit gives w asterisks.
-std::string fmt_e(double v, int w = 15, int d = 7);
+// Appends v in exponent form with a leading "0.", `d` fraction digits and a
+// two-digit exponent, right-aligned in `w` characters: 1.5 gives
+// "  0.1500000E+01". A three-digit exponent drops the E ("0.1234567+100");
+// a value that does not fit gives w asterisks.
 void append_e(std::string& out, double v, int w = 15, int d = 7);
 
 // Integer right-aligned in w characters; w asterisks when it does not fit.

@@ -1,3 +1,6 @@
+// The fixed step constants of the run: the half-hour sub-step, the
+// groundwater day of ten steps, the routing sub-step's upper bound, and the
+// grid spacing of every cell.
 #include "core/init_numerics.h"
 
 #include "core/model.h"
@@ -16,8 +19,6 @@ void init_timesteps(Model& m) {
 
     m.dt_hours = 0.5f;
     m.dt_hours2 = 0.5f;
-    m.plot_dx = m.cell_size;
-    m.plot_dy = m.cell_size;
 
     m.gw_steps = 10;
     m.gw_conc_option = 0;

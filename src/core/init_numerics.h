@@ -1,3 +1,4 @@
+// The fixed step constants of the land, channel and aquifer computations.
 #pragma once
 
 namespace tavo {

@@ -1,3 +1,6 @@
+// The list-record reader (core/list_reader.h): values separated by commas or
+// blanks, quoted texts, records that go on over lines, and the messages that
+// name the file, the line and the value of a fault.
 #include "core/list_reader.h"
 
 #include <cerrno>
@@ -100,8 +103,6 @@ NumberFault read_double(std::string_view s, double& out) {
 }
 
 bool parse_int(std::string_view s, int& out) { return read_int(s, out) == NumberFault::none; }
-bool parse_real(std::string_view s, float& out) { return read_real(s, out) == NumberFault::none; }
-bool parse_double(std::string_view s, double& out) { return read_double(s, out) == NumberFault::none; }
 
 ListReader::ListReader() = default;
 ListReader::ListReader(ListReader&&) noexcept = default;

@@ -214,7 +214,5 @@ NumberFault read_int(std::string_view s, int& out);
 NumberFault read_real(std::string_view s, float& out);
 NumberFault read_double(std::string_view s, double& out);
 bool parse_int(std::string_view s, int& out);
-bool parse_real(std::string_view s, float& out);
-bool parse_double(std::string_view s, double& out);
 
 }  // namespace tavo

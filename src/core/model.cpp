@@ -1,3 +1,6 @@
+// The shared model state (core/model.h): allocating the per-cell,
+// per-reach and per-reservoir arrays at their counts, and the day's and the
+// step's resets of the accumulators.
 #include "core/model.h"
 
 #include <unistd.h>
@@ -109,13 +112,7 @@ void reset_step_inflows(Model& m) {
         }
     }
     for (int n = 1; n <= m.nres; ++n) {
-        // The seepage of the drain routine is not an inflow of the step.
-        res_step_type& rs = m.res_step(n);
-        const float seep_in = rs.seep_in;
-        const Fixed1<float, 8> seep_mass = rs.seep_mass;
-        rs = res_step_type{};
-        rs.seep_in = seep_in;
-        rs.seep_mass = seep_mass;
+        m.res_step(n) = res_step_type{};
     }
 }
 

@@ -102,7 +102,6 @@ struct Model {
     int max_wq_substeps = 0;
     bool canal_flood_relief = false;
     int gw_conc_option = 0;
-    float plot_dx = 0.0f, plot_dy = 0.0f;
 
     // ---- mode switches ------------------------------------------------------------
     bool advanced_wq = false;
@@ -141,9 +140,6 @@ struct Model {
     Array1<float> land_perc_vol;
     double irr_res = 0.0, irr_pcan = 0.0;
     double irr_dem = 0.0, irr_ext = 0.0, irr_int = 0.0;
-    // The reach that takes the runoff tail water; set only by
-    // get_runoff_tailwater, which the run does not call.
-    int tailwater_reach = 0;
 
     // ---- files ------------------------------------------------------------------
     std::string project_dir;
@@ -275,7 +271,6 @@ struct Model {
         Array2<double> in_day, out_day, in_tot, out_tot;  // GW_fluxin/out, tot_GW_fluxin/out
         Array2<char> active;           // 1 for an active cell
     } gw_work;
-    OutputFile gw_movie;  // head animation file (plotting routines only)
 
     // ---- output control and budgets ---------------------------------------------------
     Array1<output_cell_type> output_cells;  // 1..num_cell_output

@@ -1,3 +1,6 @@
+// Threads (core/parallel.h): how many threads the run takes and why, the
+// most any pass of a project can use, the cores other work keeps busy, and
+// the barrier at which the routing's threads meet.
 #include "core/parallel.h"
 
 #include <chrono>
@@ -144,14 +147,6 @@ int threads_from_environment() {
 int usable_cores() {
 #ifdef _OPENMP
     return std::max(omp_get_num_procs(), 1);
-#else
-    return 1;
-#endif
-}
-
-int available_threads() {
-#ifdef _OPENMP
-    return omp_get_max_threads();
 #else
     return 1;
 #endif

@@ -143,11 +143,6 @@ int threads_from_environment();
 // The cores this process may run on; 1 in a build without OpenMP.
 int usable_cores();
 
-// The threads a run uses when nothing but the environment decides:
-// OMP_NUM_THREADS when it is set, otherwise every usable core; 1 in a build
-// without OpenMP.
-int available_threads();
-
 // ---- waiting for each other ---------------------------------------------------------
 
 // Where a fixed team of threads waits until all of them have arrived, many

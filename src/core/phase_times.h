@@ -13,43 +13,41 @@ namespace tavo {
 // The phases of a run, in the order the driver meets them.
 enum class Phase {
     start_up,          // tables, checks, output files, series positioning
-    day_start,         // the day's forcing, day resets, irrigation, point sources
+    day_start,         // forcing, day resets, irrigation, high water table, point sources
     land_step,         // per cell: rain, PET, irrigation, both balances, blending
-    land_blending,     // step resets and basin sums
+    step_resets,       // per-step resets of reaches and reservoirs; the land's basin sums
     runoff_quality,    // runoff concentrations
     surface_routing,   // cell runoff to canals, reaches and reservoirs; daily loads
-    aquifer_canals,    // aquifer exchanges, canal outlets and withdrawals
+    exchanges_outlets, // aquifer exchanges, canal outlets and canal withdrawals
     reservoirs,        // reservoir outlets and routing
     water_bodies,      // direct rain and evaporation on canals, reaches, reservoirs
     reach_routing,     // reach routing with structures, boundaries and transport
     kinetics,          // basic decay or the advanced kinetics
     state_checks,      // finite state of each step, land storages, withdrawals
-    day_end_aquifer,   // run totals, recharge and the aquifer steps
+    day_end_aquifer,   // largest canal depths, run totals, recharge, the aquifer steps
     day_end_outputs,   // daily output lines, check files, progress line
     end_of_run,        // water budgets and the hot-start file
 };
 inline constexpr int kPhaseCount = static_cast<int>(Phase::end_of_run) + 1;
 
-inline const char* phase_name(Phase p) {
-    static constexpr const char* kNames[kPhaseCount] = {
-        "start-up",
-        "day start: forcing, resets, irrigation, point sources",
-        "land: rain, PET, balances, blending",
-        "land: step resets, basin sums",
-        "runoff quality",
-        "surface routing and daily loads",
-        "aquifer exchanges and canal outlets",
-        "reservoirs: outlets and routing",
-        "direct rain and evaporation on water",
-        "reach routing, structures, boundaries, transport",
-        "kinetics / decay",
-        "checks: finite state, storages, withdrawals",
-        "day end: totals, recharge, aquifer steps",
-        "day end: outputs and progress line",
-        "end of run: budgets, hot start",
-    };
-    return kNames[static_cast<int>(p)];
-}
+// What each phase holds, for a report of the times.
+inline constexpr std::array<const char*, kPhaseCount> kPhaseNames = {
+    "start-up",
+    "day start: forcing, resets, irrigation, point sources",
+    "land: rain, PET, irrigation, balances, blending",
+    "step resets, land basin sums",
+    "runoff quality",
+    "surface routing and daily loads",
+    "aquifer exchanges, canal outlets, withdrawals",
+    "reservoirs: outlets and routing",
+    "direct rain and evaporation on water",
+    "reach routing, structures, boundaries, transport",
+    "kinetics / decay",
+    "checks: finite state, storages, withdrawals",
+    "day end: totals, recharge, aquifer steps",
+    "day end: outputs and progress line",
+    "end of run: budgets, hot start",
+};
 
 // Wall seconds spent in each phase.
 struct PhaseTimes {

@@ -75,11 +75,9 @@ struct res_outlet_flows {
 
 struct res_step_type {
     float qin = 0.0f;      // inflow rate of the step
-    float seep_in = 0.0f;
     float qout = 0.0f;     // outflow rate of the step
     float side_q = 0.0f;   // loss rate taken equally from the layers
     Fixed1<float, 8> mass_in_rate;   // enters layer 1
-    Fixed1<float, 8> seep_mass;
     Fixed1<float, 8> mass_out_rate;  // leaves layer 5
     Fixed2<float, 5, 8> side_mass_rate;
 

@@ -1,3 +1,6 @@
+// The water-quality mode of the run, from the transport option of the
+// parameter record: the mode switches, the number of constituents and the
+// daily solar and temperature files of advanced runs.
 #include "core/set_transport_options.h"
 
 #include "core/files.h"

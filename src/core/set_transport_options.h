@@ -1,3 +1,4 @@
+// The water-quality mode of the run, from the transport option.
 #pragma once
 
 namespace tavo {

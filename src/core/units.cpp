@@ -1,3 +1,4 @@
+// Unit conversions that need a function (core/units.h).
 #include "core/units.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Shared small routines (core/utility_routines.h): the banner, calendar
+// dates and Julian day numbers, the date texts, the parser of the start and
+// end dates, the end-of-run test and the oxygen saturation.
 #include "core/utility_routines.h"
 
 #include <cmath>
@@ -110,10 +113,6 @@ std::string when_text(const Model& m) {
     return "at the start of " + std::string(rtrim(m.date_text));
 }
 
-float step_hour(const Model& m, int h, int s) {
-    return static_cast<float>(h - 1) + static_cast<float>(s - 1) * m.dt_hours2;
-}
-
 int getvalue(char c) { return (c >= '1' && c <= '9') ? c - '0' : 0; }
 
 namespace {
@@ -155,17 +154,6 @@ int checkfinish(int year, int day, int month, int end_year, int end_day, int end
     return day > end_day ? 1 : 0;
 }
 
-int getfluxcode(int code) {
-    int k = code >= 1000 ? code / 1000 : code / 100;
-    if (k == 2) {
-        const int lead = code >= 1000 ? code / 100 : code / 10;
-        k = lead > 21 ? 10 : 9;
-    }
-    return k;
-}
-
 float dosat(float t) { return 14.38f - 0.3254f * t + 0.0032f * t * t; }
-
-int jdd(int year, int month, int day) { return cal_to_jd(year, month, day) + 32075 - 2447094; }
 
 }  // namespace tavo

@@ -36,8 +36,6 @@ std::string date_of(int year, int month, int day);
 std::string date_of_jd(int jd);
 // Sets m.date_text.
 void idatef(Model& m, int year, int month, int day);
-// The hour of the day at which sub-step s of hour h (both from 1) starts.
-float step_hour(const Model& m, int h, int s);
 
 // The time of day `seconds` after midnight: "04:30", or "04:30:12.5" off
 // the minute (tenths of a second, rounded down).
@@ -60,8 +58,7 @@ int getvalue(char c);
 // 1 when (year, month, day) is after the end date, else 0.
 int checkfinish(int year, int day, int month, int end_year, int end_day, int end_month);
 
-int getfluxcode(int code);
+// Dissolved-oxygen saturation, mg/l, of water at t degrees Celsius.
 float dosat(float t);
-int jdd(int year, int month, int day);
 
 }  // namespace tavo

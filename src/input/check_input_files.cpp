@@ -1,3 +1,6 @@
+// The check, at start-up, that every input file the run will open exists
+// and can be read (input/check_input_files.h), and the names of the files
+// that tables name.
 #include "input/check_input_files.h"
 
 #include <array>

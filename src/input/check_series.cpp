@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/list_reader.h"
 #include "core/model.h"
 #include "core/units.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
@@ -155,9 +156,7 @@ bool read_forcing_day(Model& m, bool announce_end) {
         }
     }
 
-    m.jd = jd;
-    m.julian_day = static_cast<float>(m.jd);
-    idatef(m, m.year, m.month, m.day);
+    set_day_date(m, jd);
     return true;
 }
 

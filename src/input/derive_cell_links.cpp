@@ -1,3 +1,8 @@
+// The last step of the input: links and checks that need more than one
+// table. Reach and reservoir cells take the reach or reservoir their lines
+// name, the aquifer its face conductances, cells too small for the aquifer
+// step the small-cell rule, reaches and reservoirs their rain gauges;
+// output/CHK_celltypes.txt lists every active cell.
 #include <string>
 
 #include "core/files.h"

@@ -160,25 +160,6 @@ void check_series_through_run(Model&);
 // A daily record's date (a Julian day) against the day it must hold: a
 // different date ends the run naming the file, the line and both dates.
 void check_record_day(const ListReader& r, int found_jd, int expected_jd);
-void init_waterelevations(Model&);
-// Resolves where the runoff of canal cells and of cells without a feature
-// goes; writes the flow-route check files; stops the run when a path is
-// closed or ends nowhere.
-void init_cellset2(Model&);
-// Warns of every active cell whose water the resolved paths send nowhere:
-// a canal cell without an outlet keeps its water, and runoff that reaches
-// no canal, reach or reservoir leaves the basin.
-void warn_unrouted_cells(Model&);
-// The report of flow-path errors, opened at the first error.
-struct FlowPathReport {
-    bool opened = false;
-    std::string file_name, directory;
-    OutputFile file;
-    Array1<int> path_i, path_j;
-};
-// Lists, in the report, the closed loop (or the dead end) on the path of
-// cell (i, j).
-void detect_flowpath_errors(Model& m, int i, int j, FlowPathReport& report);
 // hotstart
 void read_hotstart(Model&);
 void write_hotstart(Model&);

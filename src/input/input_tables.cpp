@@ -1,3 +1,6 @@
+// Reading an input table by its policy (input/input_tables.h): the header,
+// the records and their checks against the table's columns, and the
+// messages that name the file, the line and the column.
 #include "input/input_tables.h"
 
 #include <stdexcept>

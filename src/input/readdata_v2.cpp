@@ -1,3 +1,6 @@
+// The single entry of all model input (read_data): the parameter record and
+// its dates, the water-quality mode, every input table in its fixed order,
+// the BUWO table and the derived cell links.
 #include <cmath>
 #include <string>
 

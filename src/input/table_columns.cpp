@@ -1,3 +1,5 @@
+// The column lists of the input tables (input/table_columns.h) and the text
+// of each column's range.
 #include "input/table_columns.h"
 
 #include <cmath>

@@ -11,32 +11,28 @@ struct cell_state_type;
 struct cell_tot_type;
 
 // Each daily writer starts in two phases, so that a run reads and checks
-// every input before it opens its first output file: read_* reads the
-// writer's table (if any), checks it and claims the file names; open_*
-// opens the files and writes their headers. init_* does both.
+// every input before it opens its first output file: read_* (claim_* for
+// the reservoirs, which have no table of their own) reads the writer's
+// table, checks it and claims the file names; open_* opens the files and
+// writes their headers.
 //
 // polyoutput
 // Reads OutputPolygons.csv and the polygons' cell lists when the table
-// exists, and creates each polygon's file with its header (a resumed run
+// exists; then creates each polygon's file with its header (a resumed run
 // appends to the files it finds).
-void init_polygon_output(Model&);
 void read_polygon_output(Model&);
 void open_polygon_output(Model&);
-// The day's line of every polygon file (the run does not call it).
-void write_polygon_output(Model&);
 // output_cells_timeseries
-void init_cell_output(Model&);
 void read_cell_output(Model&);
 void open_cell_output(Model&);
 void cell_output(Model&);
 // output_rch_timeseries
-void init_rch_output(Model&);
 void read_rch_output(Model&);
 void open_rch_output(Model&);
 void rch_output(Model&);
 // output_reservoir_timeseries
-// Opens the file of every reservoir and the file of every emergency outlet.
-void init_res_output(Model&);
+// Claims, then opens, the file of every reservoir and the file of every
+// emergency outlet.
 void claim_res_output(Model&);
 void open_res_output(Model&);
 // The daily file of reservoir r, and that of its emergency outlet.

@@ -242,11 +242,6 @@ void assign_file(Model& m, output_cell_type& o, int k, const std::string& label)
 
 }  // namespace
 
-void init_cell_output(Model& m) {
-    read_cell_output(m);
-    open_cell_output(m);
-}
-
 void read_cell_output(Model& m) {
     m.num_cell_output = 0;
     ListReader r = open_table(m, table::output_cells);

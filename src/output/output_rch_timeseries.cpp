@@ -65,11 +65,6 @@ void assign_file(Model& m, rch_output_type& o, int k, const std::string& name) {
 
 }  // namespace
 
-void init_rch_output(Model& m) {
-    read_rch_output(m);
-    open_rch_output(m);
-}
-
 void read_rch_output(Model& m) {
     m.num_rch_output = 0;
     ListReader r = open_table(m, table::output_reaches);

@@ -58,11 +58,6 @@ std::string emergency_output_file(const Model& m, int r) {
     return project_file(m, "output/" + std::string(rtrim(emergency_outlet(m, r).file_name)));
 }
 
-void init_res_output(Model& m) {
-    claim_res_output(m);
-    open_res_output(m);
-}
-
 void claim_res_output(Model& m) {
     for (int r = 1; r <= m.nres; ++r)
         claim_output_file(m, res_output_file(m, r),

@@ -12,7 +12,6 @@
 #include "core/format.h"
 #include "core/list_reader.h"
 #include "core/model.h"
-#include "core/units.h"
 #include "input/check_input_files.h"
 #include "input/input_tables.h"
 #include "output/output.h"
@@ -29,11 +28,6 @@ constexpr std::string_view kPolyHeader[] = {"rain",   "irrtot",   "irrcan",  "ir
                                             "PPLoad", "SNLoad",   "SPLoad",  "TNLoad", "TPLoad", "GWdisch"};
 constexpr int kPolyColumns = 18;
 static_assert(std::size(kPolyHeader) == kPolyColumns);
-
-// Inches over square feet to acre-feet.
-constexpr float kAcreFtPerInchSqFt = 1.0f / (kInchesPerFoot * kSqFtPerAcre);
-// Runoff loads of the cell's weighted area, scaled down for the file.
-constexpr float kLoadScale = 1.0e-9f;
 
 // The polygon file: the date right-justified in its field, then the column
 // names, a comma between fields and none after the last.
@@ -86,11 +80,6 @@ void read_cell_list(Model& m, output_polygon_type& poly, int p) {
 
 }  // namespace
 
-void init_polygon_output(Model& m) {
-    read_polygon_output(m);
-    open_polygon_output(m);
-}
-
 void read_polygon_output(Model& m) {
     const std::string table = project_file(m, "OutputPolygons.csv");
     if (file_exists(table)) m.poly_on = true;
@@ -134,64 +123,6 @@ void open_polygon_output(Model& m) {
         output_polygon_type& poly = m.output_polygons(p);
         poly.unit = next_unit(m);
         open_daily_output(m, poly.unit, poly.file_name, header);
-    }
-}
-
-// The day's line of every polygon: the day's water in acre-feet and loads
-// over the polygon's weighted area, then that area. The run does not call
-// it.
-void write_polygon_output(Model& m) {
-    enum { rain, irrtot, irrcan, irrext, irrgw, evap, runoff, gwinfilt, gwhgt, canswhgt, sed, pn, pp, sn, sp, tn, tp,
-           gwdisch };
-    std::string line;
-    for (int p = 1; p <= m.num_output_polygons; ++p) {
-        const output_polygon_type& poly = m.output_polygons(p);
-        double totals[kPolyColumns] = {};
-        double area = 0.0;
-        // The mean head is weighted by the area each simulated member
-        // gives the polygon.
-        double head_area = 0.0;
-        for (int k = 1; k <= poly.poly_ncells; ++k) {
-            const int i = poly.cell_i(k), j = poly.cell_j(k);
-            const cell_par_type& cp = m.cell_par(i, j);
-            const float a = poly.weight(k) * cp.area;
-            const float v = a * kAcreFtPerInchSqFt;
-            const float mass = a * kLoadScale;
-            area += a;
-            if (!cp.active) continue;
-            const cell_irr_type& ci = m.cell_irr(i, j);
-            const cell_step_type& st = m.cell_step(i, j);
-            totals[rain] += m.rain_daily(cp.icolrf) * v;
-            totals[irrtot] += ci.irr_depth * v;
-            totals[irrcan] += ci.irr_can_day * v;
-            totals[irrext] += ci.irr_ext_day * v;
-            totals[irrgw] += ci.irr_gw_day * v;
-            // The evap, canswhgt and GWdisch columns have no source among
-            // the cell's values: they stay 0.
-            totals[runoff] += kInchesPerFoot * st.surf_out * v;
-            totals[gwinfilt] += kInchesPerFoot * m.cell_day(i, j).rech * v;
-            totals[gwhgt] += m.cell_state(i, j).gwhgt * a;
-            head_area += a;
-            totals[sed] += st.step_load(5) * mass;
-            totals[pn] += st.step_load(1) * mass;
-            totals[pp] += st.step_load(2) * mass;
-            totals[sn] += st.step_load(3) * mass;
-            totals[sp] += st.step_load(4) * mass;
-            totals[tn] += (st.step_load(1) + st.step_load(3)) * mass;
-            totals[tp] += (st.step_load(2) + st.step_load(4)) * mass;
-        }
-        totals[gwhgt] = head_area > 0.0 ? totals[gwhgt] / head_area : 0.0;
-
-        // Written from double precision; the area closes the line.
-        line = m.date_text;
-        line += ',';
-        for (double t : totals) {
-            append_e(line, t);
-            line += ',';
-        }
-        append_e(line, area);
-        line += '\n';
-        m.daily_files.at(poly.unit) << line;
     }
 }
 

@@ -1,3 +1,5 @@
+// The kinetics of a sub-step: basic decay, or the advanced kinetics of the
+// canals and of one-layer or two-layer reaches, in the order of the build.
 #include "core/model.h"
 #include "quality/quality.h"
 

@@ -206,26 +206,19 @@ void runoff_quality(Model& m) {
         if (m.advanced_wq) runoff_adv_wqual_buwo(m, m.mult_n, m.mult_p, m.mult_c);
         return;
     }
-    // What does not change within a day (the month's values, the day's
-    // random factors) is gathered on its first sub-step.
-    const bool new_day = m.step_of_day <= 1;
-    if (m.basic_wq) {
-        if (new_day) gather_basic_day(m);
-        basic_step(m);
-    }
-    if (m.advanced_wq) {
-        if (new_day) gather_advanced_day(m, m.mult_n, m.mult_p, m.mult_c);
-        advanced_step(m);
-    }
+    if (m.basic_wq) runoff_wqual(m);
+    if (m.advanced_wq) runoff_adv_wqual(m, m.mult_n, m.mult_p, m.mult_c);
 }
 
+// What does not change within a day (the month's values, the day's random
+// factors) is gathered on its first sub-step.
 void runoff_wqual(Model& m) {
-    gather_basic_day(m);
+    if (m.step_of_day <= 1) gather_basic_day(m);
     basic_step(m);
 }
 
 void runoff_adv_wqual(Model& m, float mult_n, float mult_p, float mult_c) {
-    gather_advanced_day(m, mult_n, mult_p, mult_c);
+    if (m.step_of_day <= 1) gather_advanced_day(m, mult_n, mult_p, mult_c);
     advanced_step(m);
 }
 

@@ -1,3 +1,5 @@
+// The driver's own daily files: the three check files, opened at start-up
+// and written a line a day, and the progress line on the console.
 #include "run/check_files.h"
 
 #include <initializer_list>
@@ -80,17 +82,6 @@ void write_daily_check_lines(Model& m) {
 void write_progress_line(Model& m) {
     say_raw(m, " finished :" + fmt_i(m.month, 2) + "/" + fmt_i(m.day, 2) + "/" + fmt_i(m.year, 4) +
                    fmt_f(m.dt_sub_last, 12, 1) + fmt_i(m.max_wq_substeps, 3));
-}
-
-void stamp_day_before_start(Model& m) {
-    int y = 0, mo = 0, d = 0;
-    jd_to_cal(cal_to_jd(m.start_year, m.start_month, m.start_day) - 1, y, mo, d);
-    idatef(m, y, mo, d);
-}
-
-void advance_step_clock(Model& m, int h, int s) {
-    m.hour_of_day = step_hour(m, h, s);
-    m.step_of_day += 1;
 }
 
 }  // namespace tavo

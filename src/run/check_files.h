@@ -1,5 +1,5 @@
 // The driver's own files: the three daily check files and the progress line
-// on the console, and the date stamp of the start state.
+// on the console.
 #pragma once
 
 namespace tavo {
@@ -16,9 +16,5 @@ void write_daily_check_lines(Model& m);
 // " finished :" with the date, the last routing sub-step and the largest
 // number of transport sub-steps of the day.
 void write_progress_line(Model& m);
-// Sets date_text to the day before the start date: the start state's date.
-void stamp_day_before_start(Model& m);
-// The clock at the start of sub-step s of hour h.
-void advance_step_clock(Model& m, int h, int s);
 
 }  // namespace tavo

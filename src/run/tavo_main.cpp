@@ -7,6 +7,7 @@
 #include <iostream>
 #include <new>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/init_numerics.h"
@@ -93,10 +94,10 @@ void substep(Model& m, int h, int s) {
     PhaseTimes* clock = m.phase_times;
     advance_step_clock(m, h, s);
     timed(clock, Phase::land_step, [&] { land_step(m, h); });
-    timed(clock, Phase::land_blending, [&] { reset_step_inflows(m); });
+    timed(clock, Phase::step_resets, [&] { reset_step_inflows(m); });
     timed(clock, Phase::runoff_quality, [&] { runoff_quality(m); });
-    timed(clock, Phase::surface_routing, [&] { surface_routing_and_loads(m); });
-    timed(clock, Phase::aquifer_canals, [&] {
+    timed(clock, Phase::surface_routing, [&] { surface_water_routing(m); });
+    timed(clock, Phase::exchanges_outlets, [&] {
         grndwaterdis_cancell(m);
         grndwaterdis_reaches(m);
         grndwaterdis_ressta(m);
@@ -105,7 +106,7 @@ void substep(Model& m, int h, int s) {
         get_irr_surfacewater_canals(m);
     });
     timed(clock, Phase::reservoirs, [&] { res_sta_exchanges(m); });
-    timed(clock, Phase::land_blending, [&] { add_land_basin_flux(m); });
+    timed(clock, Phase::step_resets, [&] { add_land_basin_flux(m); });
     timed(clock, Phase::water_bodies, [&] { swb_evapandrain(m, m.evap, h); });
     timed(clock, Phase::reservoirs, [&] { res_sta_routing(m); });
     timed(clock, Phase::reach_routing, [&] { reach_routing(m); });
@@ -122,7 +123,7 @@ void end_of_day(Model& m) {
         record_max_canal_depth(m);
         add_day_to_run_totals(m);
         assemble_recharge(m);
-        grndwater_steps(m, m.gw_steps);
+        grndwater(m, m.gw_steps);
     });
     timed(m.phase_times, Phase::day_end_outputs, [&] {
         cell_output(m);
@@ -136,8 +137,7 @@ void end_of_day(Model& m) {
 
 bool run_day(Model& m) {
     if (!timed(m.phase_times, Phase::day_start, [&] { return read_day_forcing(m); })) return false;
-    // The new day stands before its first step while it is set up.
-    m.step_of_day = 0;
+    start_day_steps(m);
     timed(m.phase_times, Phase::day_start, [&] {
         reset_day_totals(m);
         once_a_day(m);

@@ -1,3 +1,5 @@
+// The usage text that --help and -h print: the project folder argument,
+// the thread count, where the outputs go and the exit statuses.
 #include "run/usage.h"
 
 #include "core/errors.h"

@@ -203,9 +203,7 @@ float havxp(const Model& m, int i, int j) { return face_thickness(m, i, j, i + 1
 float havym(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j - 1); }
 float havyp(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j + 1); }
 
-void grndwater(Model& m) { grndwater_steps(m, 1); }
-
-void grndwater_steps(Model& m, int steps) {
+void grndwater(Model& m, int steps) {
     if (m.gw_flow_x.n1() != m.num_i || m.gw_flow_x.n2() != m.num_j) {
         m.gw_flow_x.allocate(m.num_i, m.num_j);
         m.gw_flow_y.allocate(m.num_i, m.num_j);
@@ -416,75 +414,6 @@ void grndwaterdis_ressta(Model& m) {
                     for (int k = 1; k <= m.nwq; ++k) st.side_mass_rate(l, k) -= 0.2f * rate * rs.conc(l, k);
         }
     }
-}
-
-void grndwaterdis_freecell(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active) continue;
-            // Where the drained water goes: a canal cell keeps it as point
-            // -source water, other cells pass it down their flow path to a
-            // cell, a reach or a reservoir.
-            cell_state_type* to_cell = nullptr;
-            reach_step_type* to_reach = nullptr;
-            res_step_type* to_res = nullptr;
-            if (holds_canal(p)) {
-                to_cell = &m.cell_state(i, j);
-            } else if (p.to_row >= 1) {
-                if (p.to_row <= m.num_i && p.to_col >= 1 && p.to_col <= m.num_j)
-                    to_cell = &m.cell_state(p.to_row, p.to_col);
-            } else if (p.to_reach > 0) {
-                if (p.to_reach <= m.nreach) to_reach = &m.reach_step(p.to_reach);
-            } else if (const auto found = m.resmap.find(p.to_res); found != m.resmap.end()) {
-                to_res = &m.res_step(found->second);
-            }
-            if (!to_cell && !to_reach && !to_res) continue;  // nowhere for the water to go
-
-            const cell_state_type& s = m.cell_state(i, j);
-            const float excess =
-                static_cast<float>(std::max(s.gwhgt - static_cast<double>(p.elev - p.drain_depth), 0.0));
-            const float w = excess * m.gw_day * 15.0f * p.drain_coef * std::sqrt(p.area);
-            const float depth = w / p.area;
-            m.cell_tot(i, j).tot_drain += std::max(0.0f, depth);
-            cell_day_type& d = m.cell_day(i, j);
-            d.drain = std::max(0.0f, depth);
-            d.rech_drain -= depth;
-            cell_step_type& c = m.cell_step(i, j);
-            for (int k = 1; k <= m.nwq; ++k) c.step_load(k) += s.gw_conc(k) * w / p.area;
-
-            if (to_cell) {
-                to_cell->ps_vol += w;
-                for (int k = 1; k <= m.nwq; ++k) to_cell->ps_mass(k) += s.gw_conc(k) * w;
-            } else if (to_reach) {
-                to_reach->lateral_in += w;
-                add_reach_mass(m, *to_reach, s.gw_conc, s.gw_conc, w);
-            } else {
-                to_res->seep_in += w;
-                for (int k = 1; k <= m.nwq; ++k) to_res->seep_mass(k) += s.gw_conc(k) * w;
-            }
-        }
-    }
-}
-
-// ---- head animation -------------------------------------------------------------
-
-void groundwaterplotinit(Model& m) {
-    const std::string name = project_file(m, "gwmovie.dat");
-    say(m, ListLine() << name);
-    m.gw_movie = create_output(name);
-    m.gw_movie << (ListLine() << "VARIABLES = " << "\"X\", " << "\"Y\"," << "\"hgt\"").str() << '\n';
-}
-
-void groundwaterplot(Model& m, int t) {
-    m.gw_movie << (ListLine() << "zone t = \"" << t << "\"" << " I = " << m.num_i << " J = " << m.num_j).str()
-               << '\n';
-    for (int j = 1; j <= m.num_j; ++j)
-        for (int i = 1; i <= m.num_i; ++i)
-            m.gw_movie << (ListLine() << static_cast<float>(j) * m.plot_dx << static_cast<float>(i) * m.plot_dy
-                                      << m.cell_state(i, j).gwhgt)
-                              .str()
-                       << '\n';
 }
 
 }  // namespace tavo

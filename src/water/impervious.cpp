@@ -1,19 +1,17 @@
-// Impervious land: retention storage fills and spills to a surface detention
-// store, which drains by a non-iterative form of the overland-flow equation;
+// Impervious land: the balance of the impervious part of a cell in one
+// sub-step. Retention storage fills and spills to a surface detention store,
+// which drains by a non-iterative form of the overland-flow equation;
 // potential evaporation is taken from the retention storage only. Depths are
 // inches over the impervious part of the cell, all in float arithmetic.
 //
-// Runs 48 times a day over the grid: no allocation, I/O or string work here.
-// The active flag is not tested: every cell with an impervious share is
-// balanced.
+// The land pass (land_step.cpp) runs it 48 times a day on every cell with an
+// impervious share, active or not: no allocation, I/O or string work here.
 #include <algorithm>
 #include <cmath>
 
 #include "core/model.h"
-#include "core/units.h"
 #include "water/land_cells.h"
 #include "water/overland.h"
-#include "water/water.h"
 
 namespace tavo {
 
@@ -49,59 +47,6 @@ void impervious_cell(const cell_lstep_type& cl, cell_state_type& cs, cell_step_t
     // Evaporation from the retention storage only.
     cst.evap_imp = std::min(cst.pet_imp, cs.ret_store);
     cs.ret_store -= cst.evap_imp;
-}
-
-void imperv(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j)
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& cp = m.cell_par(i, j);
-            if (!(cp.fimp > 0.0f)) continue;
-            cell_lstep_type view;
-            gather_land_step_params(cp, m.cell_land(i, j), view);
-            impervious_cell(view, m.cell_state(i, j), m.cell_step(i, j));
-        }
-}
-
-void imp_sed(Model& m, int i, int j, float runoff, float& removal, float& out2, float& out3, float& out4,
-             float& out5, float& out6) {
-    if (runoff <= 0.0f) {
-        removal = out2 = out3 = out4 = out5 = out6 = 0.0f;
-        return;
-    }
-    const cell_wq_type& cq = m.cell_wq(i, j);
-    cell_state_type& cs = m.cell_state(i, j);
-    cs.imp_solids = (1.0f - cq.imp_solids_loss(m.month)) * cs.imp_solids + cq.imp_solids_accum(m.month);
-    const float washed =
-        std::min(cs.imp_solids, cq.imp_wash_coef * std::pow(runoff / m.dt_hours2, cq.imp_wash_exp));
-    cs.imp_solids -= washed;
-    // The washed-off solids leave only through the store; the outputs carry
-    // fixed values.
-    out4 = kConcPerMgL;
-    out5 = kConcPerMgL;
-    out6 = kConcPerMgL;
-    removal = kConcPerMgL * runoff / kInchesPerFoot;
-    out2 = kConcPerMgL * runoff / kInchesPerFoot;
-    out3 = kConcPerMgL * runoff / kInchesPerFoot;
-}
-
-void imp_wqual(Model& m, int i, int j, float runoff, float solids_removal, float& out1, float& out2, float& out3,
-               float& out4) {
-    if (runoff <= 0.0f) {
-        out1 = out2 = out3 = out4 = 0.0f;
-        return;
-    }
-    const cell_wq_type& cq = m.cell_wq(i, j);
-    cell_state_type& cs = m.cell_state(i, j);
-    for (int k = 1; k <= 2; ++k) {
-        float& store = cs.imp_wq_store(k);
-        store += cq.imp_wq_tab2(k, m.month) * m.dt_hours2 + cq.imp_wq_tab1(k, m.month) * solids_removal;
-        const float washed = (1.0f - std::exp(-runoff * cq.imp_wq_rate(k))) * store;
-        store = std::max(0.0f, store - washed);
-    }
-    out3 = kConcPerMgL;
-    out4 = kConcPerMgL;
-    out1 = kConcPerMgL * runoff / kInchesPerFoot;
-    out2 = kConcPerMgL * runoff / kInchesPerFoot;
 }
 
 }  // namespace tavo

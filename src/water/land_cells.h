@@ -1,6 +1,6 @@
-// The work of the land step on one cell, shared by the whole-grid routines
-// (pw_v3, imperv, blend_land_fluxes) and the land pass of the sub-step
-// (land_step), which takes each cell through all of it at once.
+// The work of the land pass of a sub-step (land_step) on one cell, which it
+// takes through all of it at once: the pervious balance with its surface
+// routing, the impervious balance, and the blending of the two.
 //
 // The balances read their parameters from a cell_lstep_type, the cell's
 // compact copy of them; the storage-outflow table of a cell routed by table
@@ -55,9 +55,22 @@ void gather_land_step_params(const cell_par_type& cp, const cell_land_type& cl, 
 void pervious_cell(const cell_lstep_type& cl, const cell_land_type& table, cell_state_type& cs,
                    cell_step_type& cst, double dt_hours);
 
+// Routes potential surface water S (in) of a cell over the sub-step of
+// dt_hours: storage holds the cell's surface detention at the start of the
+// step on entry and the storage left on return; outflow is the surface
+// outflow. cl gives the routing method and the equation's coefficients,
+// table the storage-outflow table.
+void proute(const cell_lstep_type& cl, const cell_land_type& table, double dt_hours, double S, double& storage,
+            double& outflow);
+
 // One sub-step of the impervious balance of a cell with an impervious share,
 // from supply_imp and pet_imp of cst: updates ret_store and surs_imp and
 // sets surf_out_imp and evap_imp (inches).
 void impervious_cell(const cell_lstep_type& cl, cell_state_type& cs, cell_step_type& cst);
+
+// Blends the pervious and impervious results of an active cell's step by its
+// impervious fraction f, adds them to the land pass's day totals d (inches)
+// and turns them into feet; percolation recharges the aquifer.
+void blend_land_cell(float f, cell_step_type& c, cell_lday_type& d);
 
 }  // namespace tavo

@@ -28,10 +28,8 @@ namespace {
 // demand. Irrigation reaches the stores in the first irr_nsteps sub-steps of
 // the day; the amounts are per unit of pervious area, the day total is over
 // the whole cell.
-// (Day: the cell's day record or the land pass's day totals.)
-template <class Day>
 void supply_cell(const cell_lstep_type& v, float rain, float pet, const cell_irr_type* ir, cell_state_type& s,
-                 cell_step_type& st, Day& d) {
+                 cell_step_type& st, cell_lday_type& d) {
     st.supply = rain;
     st.pet_step = pet;
     d.rain += rain;
@@ -46,30 +44,6 @@ void supply_cell(const cell_lstep_type& v, float rain, float pet, const cell_irr
         s.lzs += ir->app_step_lz;
         d.irrigation += (1.0f - v.fimp) * (ir->app_step_spr + ir->app_step_surf + ir->app_step_uz + ir->app_step_lz);
     }
-}
-
-// Blends the pervious and impervious results of an active cell by its
-// impervious fraction f, adds them to the day totals and turns them into
-// feet; percolation recharges the aquifer.
-template <class Day>
-void blend_cell(float f, cell_step_type& c, Day& d) {
-    c.surf_out = c.surf_out * (1.0f - f) + c.surf_out_imp * f;
-    c.perc_step = c.perc_step * (1.0f - f);
-    c.ifw_out = c.ifw_out * (1.0f - f);
-    c.et_step = c.et_step * (1.0f - f) + c.evap_imp * f;
-    c.supply = c.supply * (1.0f - f) + c.supply_imp * f;
-    // Day totals in inches.
-    d.surf_runoff += c.surf_out;
-    d.interflow += c.ifw_out;
-    d.percolation += c.perc_step;
-    d.ET += c.et_step;
-    d.PET += c.pet_step;
-    // Inches to feet; percolation recharges the aquifer.
-    c.surf_out = c.surf_out / kInchesPerFoot;
-    c.perc_step = c.perc_step / kInchesPerFoot;
-    c.ifw_out = c.ifw_out / kInchesPerFoot;
-    c.et_step = c.et_step / kInchesPerFoot;
-    d.rech += c.perc_step;
 }
 
 // The land pass's day totals of a cell become those of its day record.
@@ -124,6 +98,26 @@ void gather_land_day(Model& m) {
 
 }  // namespace
 
+void blend_land_cell(float f, cell_step_type& c, cell_lday_type& d) {
+    c.surf_out = c.surf_out * (1.0f - f) + c.surf_out_imp * f;
+    c.perc_step = c.perc_step * (1.0f - f);
+    c.ifw_out = c.ifw_out * (1.0f - f);
+    c.et_step = c.et_step * (1.0f - f) + c.evap_imp * f;
+    c.supply = c.supply * (1.0f - f) + c.supply_imp * f;
+    // Day totals in inches.
+    d.surf_runoff += c.surf_out;
+    d.interflow += c.ifw_out;
+    d.percolation += c.perc_step;
+    d.ET += c.et_step;
+    d.PET += c.pet_step;
+    // Inches to feet; percolation recharges the aquifer.
+    c.surf_out = c.surf_out / kInchesPerFoot;
+    c.perc_step = c.perc_step / kInchesPerFoot;
+    c.ifw_out = c.ifw_out / kInchesPerFoot;
+    c.et_step = c.et_step / kInchesPerFoot;
+    d.rech += c.perc_step;
+}
+
 void gather_land_step_params(const cell_par_type& cp, const cell_land_type& cl, cell_lstep_type& v) {
     v.active = cp.active;
     v.ovl_opt = cl.ovl_opt;
@@ -173,25 +167,10 @@ void land_step(Model& m, int h) {
         supply_cell(v, rain, v.pet, v.irr_nsteps >= step ? &m.cell_irr(i, j) : nullptr, s, st, d);
         pervious_cell(v, m.cell_land(i, j), s, st, dt_hours);
         if (v.fimp > 0.0f) impervious_cell(v, s, st);
-        blend_cell(v.fimp, st, d);
+        blend_land_cell(v.fimp, st, d);
         set_basin_slots(m, i, j, v.area, st);
         if (step == last_step) hand_over_day(d, m.cell_day(i, j));
     });
-}
-
-void blend_land_fluxes(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!p.active) {
-                clear_basin_slots(m, i, j);
-                continue;
-            }
-            cell_step_type& c = m.cell_step(i, j);
-            blend_cell(p.fimp, c, m.cell_day(i, j));
-            set_basin_slots(m, i, j, p.area, c);
-        }
-    }
 }
 
 void add_land_basin_flux(Model& m) {

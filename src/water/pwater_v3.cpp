@@ -1,7 +1,9 @@
-// Pervious land: the moisture balance of the pervious part of every active
-// cell in every sub-step, through five stores (interception, surface
-// detention, interflow, upper zone, lower zone), with the surface detention
-// routed by the overland-flow equation or by a storage-outflow table.
+// Pervious land: the moisture balance of the pervious part of a cell in one
+// sub-step, through five stores (interception, surface detention, interflow,
+// upper zone, lower zone), with the surface detention routed by the
+// overland-flow equation or by a storage-outflow table (proute); and the
+// start values and coefficients of the balance (init_pw). The land pass of
+// the sub-step (land_step.cpp) runs the balance on every active cell.
 //
 // Depths are inches over the pervious part of the cell; rates are per
 // sub-step of dt_hours. The balance works in double precision and every cell
@@ -46,10 +48,8 @@ double excess_above(double m, double lo, double hi) {
 // Overland-flow equation: the outflow q of the step and the storage s left
 // satisfy q = dt x coef x phi(s)^1.667 x s^1.667 with s = S - q, where phi
 // raises the outflow of a storage below its equilibrium with the supply
-// rate. Solved by Newton iteration from q = 0. (cl: the cell's land record
-// or its land-step copy.)
-template <class Land>
-void route_by_equation(const Land& cl, double dt_hours, double S, double& storage, double& outflow) {
+// rate. Solved by Newton iteration from q = 0.
+void route_by_equation(const cell_lstep_type& cl, double dt_hours, double S, double& storage, double& outflow) {
     const double r = (S - storage) / dt_hours;  // supply rate, in per hour
     const double se = r > 0.0 ? static_cast<double>(cl.ovl_det_coef) * std::pow(r, kDetentionExponent) : 0.0;
     const double dt_coef = dt_hours * static_cast<double>(cl.ovl_out_coef);
@@ -120,23 +120,6 @@ void route_by_table(const cell_land_type& cl, double S, double& storage, double&
     storage = S - q;
 }
 
-// cl gives the routing option and the equation's coefficients, table the
-// storage-outflow table.
-template <class Land>
-void route_surface(const Land& cl, const cell_land_type& table, double dt_hours, double S, double& storage,
-                   double& outflow) {
-    if (S <= 0.0002) {
-        // A thin film leaves the cell within the step.
-        outflow = S;
-        storage = 0.0;
-        return;
-    }
-    if (cl.ovl_opt == 3)
-        route_by_table(table, S, storage, outflow);
-    else
-        route_by_equation(cl, dt_hours, S, storage, outflow);
-}
-
 // Evapotranspiration from a store that gives up to all it holds.
 void evaporate_from(float& store, double& demand, float& et) {
     if (demand > store) {
@@ -151,6 +134,20 @@ void evaporate_from(float& store, double& demand, float& et) {
 }
 
 }  // namespace
+
+void proute(const cell_lstep_type& cl, const cell_land_type& table, double dt_hours, double S, double& storage,
+            double& outflow) {
+    if (S <= 0.0002) {
+        // A thin film leaves the cell within the step.
+        outflow = S;
+        storage = 0.0;
+        return;
+    }
+    if (cl.ovl_opt == 3)
+        route_by_table(table, S, storage, outflow);
+    else
+        route_by_equation(cl, dt_hours, S, storage, outflow);
+}
 
 InterflowFractions interflow_fractions(float recess, float dt_hours) {
     const float k = std::log(recess) / (-(24.0f / dt_hours));
@@ -214,7 +211,7 @@ void pervious_cell(const cell_lstep_type& cl, const cell_land_type& table, cell_
         const double potential = rest * over;
         if (potential > 0.0) {
             surface = cs.surs;
-            route_surface(cl, table, dt_hours, potential, surface, surface_out);
+            proute(cl, table, dt_hours, potential, surface, surface_out);
         }
     }
     cs.surs = static_cast<float>(surface);
@@ -321,29 +318,6 @@ void init_pw(Model& m) {
                 overland_coefficients(cl.ovl_n_imp, cl.ovl_len, cl.ovl_slope, cl.ovl_det_coef_imp,
                                       cl.ovl_out_coef_imp);
         }
-}
-
-void pw_v3(Model& m) {
-    const double dt_hours = m.dt_hours;
-    InterflowFractionCache fractions(m.dt_hours);
-    for (int j = 1; j <= m.num_j; ++j)
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& cp = m.cell_par(i, j);
-            if (!cp.active) continue;
-            cell_land_type& cl = m.cell_land(i, j);
-            // The release fractions of the cell's own recession, every step.
-            const InterflowFractions& f = fractions.get(cl.ifw_recess);
-            cl.ifw_store_frac = f.store;
-            cl.ifw_inflow_frac = f.inflow;
-            cell_lstep_type view;
-            gather_land_step_params(cp, cl, view);
-            pervious_cell(view, cl, m.cell_state(i, j), m.cell_step(i, j), dt_hours);
-        }
-}
-
-void proute(Model& m, int i, int j, double s, double& storage, double& outflow) {
-    const cell_land_type& cl = m.cell_land(i, j);
-    route_surface(cl, cl, m.dt_hours, s, storage, outflow);
 }
 
 }  // namespace tavo

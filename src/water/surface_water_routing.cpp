@@ -8,7 +8,11 @@
 //   - a canal cell (to_row, to_col), whose depth it raises and whose
 //     concentrations it mixes by volume.
 // Canal cells take their own runoff into their own canal after the runoff
-// of every other cell of the step.
+// of every other cell of the step. In runs with water quality the same
+// visit adds each active cell's runoff load of the step to its day totals.
+// The runoff volumes are the ones the land pass of the step has just left
+// in its slots (land_runoff_vol), so the routing reads no cell record for
+// them.
 //
 // Reach inflows, canal depths and concentrations and the basin's totals are
 // single-precision sums whose results depend on the order of the cells:
@@ -25,12 +29,9 @@ namespace tavo {
 
 namespace {
 
-// Runoff volume of the step, cu ft: from the cell's records, or from the
-// land step's slots where it has just left the same value.
-float runoff_volume(const Model& m, const listed_cell& c, const float* land) {
-    if (land) return land[land_slot(m, c.i, c.j)];
-    return step_runoff_volume(m.cell_step(c.i, c.j), m.cell_par(c.i, c.j).area);
-}
+// Runoff volume of the step, cu ft, from the slot where the land pass has
+// just left it: a few bytes a cell instead of two records.
+float runoff_volume(const Model& m, const listed_cell& c, const float* land) { return land[land_slot(m, c.i, c.j)]; }
 
 // The step's runoff load of a cell whose runoff volume is v, added to its
 // day totals (double precision: a day's loads are large).
@@ -82,8 +83,7 @@ void fill_reach(Model& m, cell_lists_type& l, int r) {
 
 // The runoff of every active cell to its receiver; with `loads`, each
 // active cell's runoff load of the step is added to its day totals in the
-// same visit. The volumes come from the land step's slots when `land` is
-// given.
+// same visit. `land`: the land pass's runoff slots.
 void route_runoff(Model& m, bool loads, const float* land) {
     cell_lists_type& l = ready_cell_lists(m);
     const int ncanals = static_cast<int>(l.canals.size());
@@ -143,24 +143,8 @@ void route_runoff(Model& m, bool loads, const float* land) {
 
 }  // namespace
 
-void surface_water_routing(Model& m) { route_runoff(m, false, nullptr); }
-
-void surface_routing_and_loads(Model& m) {
-    // The land step has just left every active cell's runoff volume of
-    // the step in its slot: a few bytes a cell instead of two records.
+void surface_water_routing(Model& m) {
     route_runoff(m, m.basic_wq || m.advanced_wq, m.land_runoff_vol.data());
-}
-
-void calc_daily_wq_loads(Model& m) {
-    // Each cell adds to its own day totals.
-    parallel_for_cells(m.threads, kCellSums, m.num_i, m.num_j, [&m](int i, int j) {
-        const cell_par_type& p = m.cell_par(i, j);
-        if (!p.active) return;
-        const cell_step_type& s = m.cell_step(i, j);
-        const float v = step_runoff_volume(s, p.area);
-        if (v == 0.0f) return;  // a dry step adds nothing
-        add_runoff_load(m.cell_day(i, j), s, v, m.nwq);
-    });
 }
 
 }  // namespace tavo

@@ -166,26 +166,4 @@ void get_irr_surfacewater_canals(Model& m) {
     }
 }
 
-void getirr_surfacewater_ponds(Model& m, int i, int j) {
-    cell_state_type& s = m.cell_state(i, j);
-    cell_irr_type& ir = m.cell_irr(i, j);
-    const float take = std::min(s.ls_vol, ir.irr_demand_left);
-    if (!(take > 0.0f)) return;
-    s.ls_vol -= take;
-    ir.irr_demand_left -= take;
-    const float inches = kInchesPerFoot * take / m.cell_par(i, j).area;
-    ir.irr_can_day += inches;
-    ir.irr_can_sum += inches;
-}
-
-void get_runoff_tailwater(Model& m) {
-    for (int j = 1; j <= m.num_j; ++j) {
-        for (int i = 1; i <= m.num_i; ++i) {
-            const cell_par_type& p = m.cell_par(i, j);
-            if (!drains_over_land(p)) continue;
-            if ((p.to_reach != 0 || p.to_res != 0) && p.to_res <= 0) m.tailwater_reach = p.to_reach;
-        }
-    }
-}
-
 }  // namespace tavo

@@ -1,3 +1,6 @@
+// Direct rain and open-water evaporation on every canal, reach and
+// reservoir in each sub-step: rain adds in full, evaporation takes no body
+// below its minimum depth, and the constituents stay in the water.
 #include <algorithm>
 
 #include "core/model.h"

@@ -1,4 +1,5 @@
-// Water movement: land, irrigation, canals, aquifer, reaches and reservoirs.
+// Water movement: land, irrigation, flow paths, canals, aquifer, reaches and
+// reservoirs; the routines of each source file under its name.
 #pragma once
 
 #include <algorithm>
@@ -56,17 +57,15 @@ inline float water_above(double depth, float min_depth, float plan_area, float a
 // potential evaporation of the step from its gauge (pervious and impervious
 // parts) and the irrigation of the day's first irrigated steps, goes
 // through the pervious balance, the impervious balance (cells with an
-// impervious share, active or not) and the blending of blend_land_fluxes,
-// and records its land volumes for add_land_basin_flux. On the first
-// sub-step of a day it first gathers the cells' compact views (cell_lstep).
+// impervious share, active or not) and the blending of the two by the
+// impervious fraction (the per-cell routines of land_cells.h), and records
+// its land volumes for add_land_basin_flux and surface_water_routing. On the
+// first sub-step of a day it first gathers the cells' compact views
+// (cell_lstep).
 // The land totals of the day (rain, irrigation, runoff, interflow,
 // percolation, ET, PET, recharge) build up in cell_lday and reach the cells'
 // day records on the day's last sub-step (steps_per_day).
 void land_step(Model&, int hour);
-// Blends the pervious and impervious results of the sub-step by the
-// impervious fraction, adds them to the day totals, turns them into feet and
-// adds percolation to the recharge; records the land volumes of the step.
-void blend_land_fluxes(Model&);
 // The basin's land runoff and percolation of the step, cu ft, from the
 // volumes the land pass recorded.
 void add_land_basin_flux(Model&);
@@ -80,22 +79,17 @@ void check_land_storages(Model&);
 // first that is not stops the run, naming the element, the quantity, the
 // date and the step.
 void check_network_state(Model&);
-// pwater_v3
+// init_waterelevations: the start state of the canals, reaches, reservoirs
+// and the aquifer, and the minimum depths of the water bodies.
+void init_waterelevations(Model&);
+// flow_paths
+// Resolves where the runoff of canal cells and of cells without a feature
+// goes; writes the flow-route check files; stops the run when a path is
+// closed or ends nowhere, and warns of every active cell whose water the
+// resolved paths send nowhere.
+void init_cellset2(Model&);
+// pwater_v3: start values and coefficients of the pervious balance.
 void init_pw(Model&);
-void pw_v3(Model&);
-// Routes potential surface water s (in) of cell (i, j) over the sub-step:
-// storage holds the cell's surface detention at the start of the step on
-// entry and the storage left on return; outflow is the surface outflow.
-void proute(Model&, int i, int j, double s, double& storage, double& outflow);
-// impervious
-void imperv(Model&);
-// Build-up and wash-off of solids (imp_sed) and of two constituents
-// (imp_wqual) on the impervious part of cell (i, j) for a runoff (in) of the
-// step; not called by the run.
-void imp_sed(Model&, int i, int j, float runoff, float& removal, float& out2, float& out3, float& out4,
-             float& out5, float& out6);
-void imp_wqual(Model&, int i, int j, float runoff, float solids_removal, float& out1, float& out2, float& out3,
-               float& out4);
 // update_irrigation
 // The day's irrigation of every active irrigated cell: steps, depth and
 // volume, sources and the amounts for each store; the basin's demand and
@@ -108,12 +102,6 @@ void check_irrigation_shares(Model&);
 // The canal share of the day's irrigation, withdrawn in each irrigated
 // sub-step from the cell's own canal.
 void get_irr_surfacewater_canals(Model&);
-// Irrigation water from the local storage of cell (i, j), up to the
-// demand left; not called by the run.
-void getirr_surfacewater_ponds(Model&, int i, int j);
-// The reach of the last cell without a canal that drains to a reach, in
-// storage order; not called by the run.
-void get_runoff_tailwater(Model&);
 // highwt
 void highwatertable(Model&);
 // update_point_sources
@@ -121,12 +109,11 @@ void rpsadd(Model&);
 // gw_v2
 // The day's net vertical inflow of every active cell's aquifer.
 void assemble_recharge(Model&);
-// One explicit aquifer step of gw_dt days: lateral flow through the faces
-// of every active cell and the day's recharge move the heads.
-void grndwater(Model&);
-// `steps` such steps in a row (the day's), on compact copies of the cells'
-// heads and totals.
-void grndwater_steps(Model&, int steps);
+// `steps` explicit aquifer steps of gw_dt days in a row (the day's), on
+// compact copies of the cells' heads and totals: in each, lateral flow
+// through the faces of every active cell and the day's recharge move the
+// heads.
+void grndwater(Model&, int steps);
 // Mean saturated thickness, ft, of the face of cell (i, j) towards
 // (i - 1, j), (i + 1, j), (i, j - 1) and (i, j + 1); never negative.
 float havxm(const Model&, int i, int j);
@@ -141,26 +128,13 @@ void check_aquifer_step(Model&);
 void grndwaterdis_cancell(Model&);
 void grndwaterdis_reaches(Model&);
 void grndwaterdis_ressta(Model&);
-// Drains groundwater above each cell's drain level to the surface; not
-// called by the run.
-void grndwaterdis_freecell(Model&);
-// The head animation file gwmovie.dat and one frame t of it; not called by
-// the run.
-void groundwaterplotinit(Model&);
-void groundwaterplot(Model&, int t);
 // surface_water_routing
-// The runoff of every active cell to its canal cell, reach or reservoir.
+// The runoff of every active cell of the step to its canal cell, reach or
+// reservoir and, in runs with water quality, the step's runoff loads added
+// to each active cell's day totals, in one visit of each cell. The runoff
+// volumes are the ones the land pass of the step left in its slots
+// (land_runoff_vol).
 void surface_water_routing(Model&);
-// The step's runoff loads added to every active cell's day totals.
-void calc_daily_wq_loads(Model&);
-// Both in one visit of each cell, after the land step of the sub-step
-// (whose runoff volumes it takes): the runoff routed and, in runs with
-// water quality, the loads booked.
-void surface_routing_and_loads(Model&);
-// update_local_storage
-// Local detention of surface runoff in cells with a storage capacity; not
-// called by the run.
-void localstorage(Model&);
 // update_cell_routing
 // A canal cell with an outlet: features C and R to their reach, C and S
 // to their reservoir.

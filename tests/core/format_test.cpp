@@ -27,8 +27,12 @@ TEST(Format, ExponentFieldOfFifteen) {
         {std::numeric_limits<double>::quiet_NaN(), "            NaN"},
         {-std::numeric_limits<double>::infinity(), "      -Infinity"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fmt_e(c.v), c.s) << c.v;
-    EXPECT_EQ(fmt_e(1.5).size(), 15u);
+    for (const auto& c : cases) {
+        // The field goes after what the line holds already.
+        std::string line = "01/02/2000 ,";
+        append_e(line, c.v);
+        EXPECT_EQ(line, "01/02/2000 ," + std::string(c.s)) << c.v;
+    }
 }
 
 TEST(Format, IntegerAndFixedFields) {

@@ -19,7 +19,6 @@ TEST(InitTimesteps, EveryCellActiveOrNotTakesTheGridSpacing) {
             EXPECT_EQ(m.cell_par(i, j).dxi, 250.0f) << i << "," << j;
             EXPECT_EQ(m.cell_par(i, j).dxj, 250.0f) << i << "," << j;
         }
-    EXPECT_EQ(m.plot_dx, 250.0f);
     EXPECT_EQ(m.steps_per_day, 48);
 }
 

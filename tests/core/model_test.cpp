@@ -94,16 +94,14 @@ TEST(StepReset, ClearsExternalInflowsOfReachesAndReservoirs) {
     m.res_step(1).qin = 2.0f;
     m.res_step(1).side_mass_rate(5, 8) = 1.0f;
     m.res_step(1).mass_in_rate(8) = 1.0f;
-    m.res_step(1).seep_in = 6.0f;
     reset_step_inflows(m);
     EXPECT_EQ(m.reach_step(2).lateral_in, 0.0f);
     EXPECT_EQ(m.reach_step(2).mass_in_lower(8), 0.0f);
     EXPECT_EQ(m.res_step(1).qin, 0.0f);
     EXPECT_EQ(m.res_step(1).side_mass_rate(5, 8), 0.0f);
     EXPECT_EQ(m.res_step(1).mass_in_rate(8), 0.0f);
-    // Not inflows of the step.
+    // Not an inflow of the step.
     EXPECT_EQ(m.reach_step(2).dvolume, 3.0);
-    EXPECT_EQ(m.res_step(1).seep_in, 6.0f);
 }
 
 }  // namespace

@@ -114,7 +114,6 @@ TEST(InitTimesteps, StepConstants) {
     EXPECT_EQ(m.dt_hours2, 0.5f);
     EXPECT_EQ(m.dt_max, 40.0f);
     EXPECT_EQ(m.dt_sub, 40.0f);
-    EXPECT_EQ(m.plot_dx, 500.0f);
     EXPECT_TRUE(m.canal_flood_relief);
 }
 

@@ -143,20 +143,9 @@ TEST(Dates, Checkfinish) {
     EXPECT_EQ(checkfinish(2000, 31, 1, 2000, 1, 2), 0);
 }
 
-TEST(Utilities, Getfluxcode) {
-    struct {
-        int code, cls;
-    } cases[] = {{99, 0},    {100, 1},   {199, 1},   {1000, 1},  {1999, 1}, {200, 9}, {215, 9},
-                 {219, 9},   {2150, 9},  {2199, 9},  {220, 10},  {221, 10}, {2200, 10}, {2999, 10},
-                 {299, 10},  {300, 3},   {3500, 3},  {999, 9},   {9999, 9}};
-    for (const auto& c : cases) EXPECT_EQ(getfluxcode(c.code), c.cls) << c.code;
-}
-
-TEST(Utilities, DosatAndJdd) {
+TEST(Utilities, Dosat) {
     EXPECT_FLOAT_EQ(dosat(0.0f), 14.38f);
     EXPECT_NEAR(dosat(20.0f), 9.152f, 1e-5f);
-    EXPECT_EQ(jdd(1900, 1, 1), 2);
-    EXPECT_EQ(jdd(2000, 1, 1), 36526);
 }
 
 TEST(Utilities, BannerIsSevenFramedLines) {

@@ -19,6 +19,13 @@
 namespace tavo {
 namespace {
 
+// The writer's two start-up phases, as the run takes them: its table read
+// and checked with every input, then its files opened.
+void start_cell_output(Model& m) {
+    read_cell_output(m);
+    open_cell_output(m);
+}
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -160,7 +167,7 @@ const char* kHeaderIrrigation =
 TEST_F(CellOutput, BasicLayoutsLineByLine) {
     canal_cell(2, 1);
     table("2,1,'f1',7\n");
-    init_cell_output(m);
+    start_cell_output(m);
     day(2000, 1, 2);
 
     EXPECT_THAT(file("cell_f1.csv"),
@@ -225,7 +232,7 @@ TEST_F(CellOutput, AdvancedLayoutsLineByLine) {
     canal_cell(3, 2);
     m.cell_par(3, 2).fimp = 0.5f;  // the stores' applications are printed over the whole cell
     table("3,2,'a',0\n");
-    init_cell_output(m);
+    start_cell_output(m);
     day(2000, 1, 2);
 
     EXPECT_THAT(file("cell_a.csv"),
@@ -305,7 +312,7 @@ TEST_F(CellOutput, ConsoleFileNamesAndUnits) {
     m.cell_par(1, 2).feature = 'G';
     table("1,1,'canal',5\n1,2,'plain',6\n");
     m.unit_counter = 20;
-    init_cell_output(m);
+    start_cell_output(m);
 
     EXPECT_EQ(m.num_cell_output, 2);
     const output_cell_type& a = m.output_cells(1);
@@ -350,7 +357,7 @@ TEST_F(CellOutput, CanalFileForCellsHoldingACanal) {
         rows += std::to_string(i) + "," + std::to_string(j) + ",'" + c.feature + "',0\n";
     }
     table(rows);
-    init_cell_output(m);
+    start_cell_output(m);
     n = 0;
     for (const auto& c : cases) {
         ++n;
@@ -365,7 +372,7 @@ TEST_F(CellOutput, ColdStartLineCounts) {
     canal_cell(2, 2);
     table("2,2,x,0\n");
     dir.write("output/cell_x.csv", "an earlier run\nwith lines\nand more lines\nand more\nand more\nand more\n");
-    init_cell_output(m);
+    start_cell_output(m);
     const int n = 3;
     for (int d = 1; d <= n; ++d) day(2000, 1, d);
     for (const char* f : {"cell_x.csv", "cell_x_gw.csv", "cell_x_canal.csv"}) {
@@ -383,7 +390,7 @@ TEST_F(CellOutput, ColdStartLineCounts) {
 TEST_F(CellOutput, HotStartAppends) {
     canal_cell(2, 2);
     table("2,2,x,0\n");
-    init_cell_output(m);
+    start_cell_output(m);
     const int n = 3;
     for (int d = 1; d <= n; ++d) day(2000, 1, d);
     m.daily_files.clear();
@@ -398,7 +405,7 @@ TEST_F(CellOutput, HotStartAppends) {
     resumed.cell_irr = m.cell_irr;
     resumed.hotstart = true;
     idatef(resumed, 2000, 1, 3);
-    init_cell_output(resumed);
+    start_cell_output(resumed);
     for (int d = 4; d <= 3 + n; ++d) {
         idatef(resumed, 2000, 1, d);
         cell_output(resumed);
@@ -420,14 +427,14 @@ TEST_F(CellOutput, HotStartAppends) {
 }
 
 TEST_F(CellOutput, NoOutputCells) {
-    init_cell_output(m);  // no table
+    start_cell_output(m);  // no table
     EXPECT_EQ(m.num_cell_output, 0);
     EXPECT_EQ(out.str(), "");
     EXPECT_FALSE(dir.exists("outputcontrol_grid.csv"));
     cell_output(m);
 
     table("");
-    init_cell_output(m);
+    start_cell_output(m);
     EXPECT_EQ(out.str(), " num_cell_output =            0\n");
     cell_output(m);
     EXPECT_TRUE(output_files().empty());
@@ -439,7 +446,7 @@ TEST_F(CellOutput, LongLabelKeepsItsWholeName) {
     m.advanced_wq = true;
     const std::string label(110, 'q');
     table("1,1," + label + ",0\n");
-    init_cell_output(m);
+    start_cell_output(m);
     EXPECT_EQ(m.output_cells(1).file_name(2), dir.dir() + "output/cell_" + label + ".csv");
     EXPECT_EQ(m.output_cells(1).file_name(4), dir.dir() + "output/cell_" + label + "_gw.csv");
     EXPECT_TRUE(dir.exists("output/cell_" + label + "_gw.csv"));
@@ -480,7 +487,7 @@ TEST_F(CellOutput, BadRecordsEndTheRun) {
         std::string expected = c.message;
         for (auto at = expected.find('%'); at != std::string::npos; at = expected.find('%'))
             expected.replace(at, 1, bad.dir.dir());
-        EXPECT_THAT(test::error_of<InputError>([&] { init_cell_output(bad.m); }), HasSubstr(expected)) << c.records;
+        EXPECT_THAT(test::error_of<InputError>([&] { start_cell_output(bad.m); }), HasSubstr(expected)) << c.records;
         EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }
@@ -490,7 +497,7 @@ TEST_F(CellOutput, ExcludedCellIsWarnedOf) {
     m.cell_listed(2, 1) = 4;
     m.cell_par(2, 1).active = false;
     table("1,1,a,0\n2,1,b,0\n");
-    init_cell_output(m);
+    start_cell_output(m);
     EXPECT_THAT(out.str(), HasSubstr("\n warning: " + dir.dir() + "outputcontrol_grid.csv line 3: output cell (2, 1) "
                                      "is excluded from the simulation (line 4 of " + dir.dir() +
                                      "TavoGrid.csv): its files will hold zeros\n"));
@@ -501,7 +508,7 @@ TEST_F(CellOutput, ExcludedCellIsWarnedOf) {
 TEST_F(CellOutput, MissingOutputFolderEndsTheRun) {
     std::filesystem::remove(dir.path() / "output");
     table("1,1,a,0\n");
-    EXPECT_THAT(test::error_of<OutputError>([&] { init_cell_output(m); }),
+    EXPECT_THAT(test::error_of<OutputError>([&] { start_cell_output(m); }),
                 HasSubstr("output/cell_a.csv: cannot create the file: its folder does not exist"));
 }
 

@@ -20,6 +20,13 @@
 namespace tavo {
 namespace {
 
+// The writer's two start-up phases, as the run takes them: its table read
+// and checked with every input, then its files opened.
+void start_rch_output(Model& m) {
+    read_rch_output(m);
+    open_rch_output(m);
+}
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -91,7 +98,7 @@ TEST_F(ReachOutput, BasicLayout) {
     basic();
     day_integrals(m, 4);
     table("4,'mid',0.0\n");
-    init_rch_output(m);
+    start_rch_output(m);
     day(2000, 1, 1);
     EXPECT_THAT(file("rch_mid.csv"),
                 ElementsAre(kHeaderBasic,
@@ -106,7 +113,7 @@ TEST_F(ReachOutput, AdvancedOneLayer) {
     day_integrals(m, 2);
     m.reachcon(1).flow_sum = -0.5 * 86400.0;  // from reach 2 back into reach 1
     table("2,'up',1\n");
-    init_rch_output(m);
+    start_rch_output(m);
     day(2000, 1, 1);
     EXPECT_THAT(file("rch_up.csv"),
                 ElementsAre(kHeaderAdvanced,
@@ -123,7 +130,7 @@ TEST_F(ReachOutput, AdvancedTwoLayers) {
     day_integrals(m, 5);
     table("5,'low',1\n");
     m.unit_counter = 40;
-    init_rch_output(m);
+    start_rch_output(m);
     day(2000, 1, 1);
     const rch_output_type& o = m.rch_out(1);
     EXPECT_EQ(o.unit(rch_file::basic), 41);
@@ -156,7 +163,7 @@ TEST_F(ReachOutput, LinkOfEachReach) {
     for (const auto& c : cases) rows += std::to_string(c.reach) + ",r" + std::to_string(c.reach) + ",0\n";
     table(rows);
     for (const auto& c : cases) m.reach_day(c.reach).stage_sum = 86400.0f;
-    init_rch_output(m);
+    start_rch_output(m);
     day(2000, 1, 1);
     EXPECT_THAT(out.str(), HasSubstr("            6           6\n"
                                      " warning: output reach           6 is joined by no link of reachcon.csv; "
@@ -166,7 +173,7 @@ TEST_F(ReachOutput, LinkOfEachReach) {
         EXPECT_EQ(m.rch_out(++n).link, c.link) << c.reach;
         const auto lines = file("rch_r" + std::to_string(c.reach) + ".csv");
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1], "01/01/2000 ," + fmt_e(c.link) + ",  0.1000000E+01," +
+        EXPECT_EQ(lines[1], "01/01/2000 ," + test::exponent_text(c.link) + ",  0.1000000E+01," +
                                 "  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,  0.0000000E+00,")
             << c.reach;
     }
@@ -177,7 +184,7 @@ TEST_F(ReachOutput, ConsoleAndUnits) {
     basic();
     table("3,'a',0\n1,'b c',0\n");
     m.unit_counter = 20;
-    init_rch_output(m);
+    start_rch_output(m);
     EXPECT_EQ(m.num_rch_output, 2);
     EXPECT_EQ(m.rch_out(1).unit(1), 21);
     EXPECT_EQ(m.rch_out(2).unit(1), 22);
@@ -201,7 +208,7 @@ TEST_F(ReachOutput, TwoLayerOpeningLine) {
         network(b);
         b.advanced_wq = b.multiple_layers = true;
         p.dir.write("outputcontrol_reachseg.csv", "h\n2,x,0\n");
-        init_rch_output(b);
+        start_rch_output(b);
         const std::string name = p.dir.dir() + "output/rch_x.csv";
         EXPECT_EQ(p.out.str().find(" opening as new " + name + " F F\n") != std::string::npos, !beta) << p.out.str();
         EXPECT_TRUE(p.dir.exists("output/rch_x.csv"));
@@ -210,7 +217,7 @@ TEST_F(ReachOutput, TwoLayerOpeningLine) {
         b.daily_files.clear();
         p.out.str("");
         b.hotstart = true;
-        init_rch_output(b);
+        start_rch_output(b);
         EXPECT_EQ(p.out.str().find(" opening to append " + name + " T T\n") != std::string::npos, !beta)
             << p.out.str();
     }
@@ -222,26 +229,26 @@ TEST_F(ReachOutput, TwoLayerOpeningLine) {
 TEST_F(ReachOutput, ColdAndHotStarts) {
     table("1,a,0\n3,b,0\n");
     dir.write("output/rch_a.csv", "an earlier run\n1\n2\n3\n4\n5\n6\n");
-    init_rch_output(m);
+    start_rch_output(m);
     const int n = 3;
     for (int d = 1; d <= n; ++d) day(2000, 1, d);
     EXPECT_EQ(file("rch_a.csv").size(), 1u + n);
     std::filesystem::remove(dir.path() / "output/rch_b.csv");
 
     m.hotstart = true;
-    init_rch_output(m);
+    start_rch_output(m);
     for (int d = 4; d <= 5; ++d) day(2000, 1, d);
     expect_resumed("rch_a.csv", "rch_b.csv", kHeaderBasic);
 }
 
 TEST_F(ReachOutput, NoOutputReaches) {
-    init_rch_output(m);  // no table
+    start_rch_output(m);  // no table
     EXPECT_EQ(m.num_rch_output, 0);
     EXPECT_EQ(out.str(), "");
     rch_output(m);
 
     table("");
-    init_rch_output(m);
+    start_rch_output(m);
     EXPECT_EQ(out.str(), " num_rch_output =            0\n");
     rch_output(m);
     EXPECT_TRUE(output_files().empty());
@@ -270,7 +277,7 @@ TEST_F(ReachOutput, BadRecordsEndTheRun) {
         test::OutputProject bad;
         network(bad.m);
         bad.dir.write("outputcontrol_reachseg.csv", std::string("Reach,Label,X\n") + c.records);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_rch_output(bad.m); }), HasSubstr(c.message)) << c.records;
+        EXPECT_THAT(test::error_of<InputError>([&] { start_rch_output(bad.m); }), HasSubstr(c.message)) << c.records;
         EXPECT_TRUE(bad.output_empty()) << c.records;
     }
 }
@@ -282,7 +289,7 @@ TEST_F(ReachOutput, LabelsOfUpTo120Characters) {
         network(p.m);
         const std::string label(n, 'r');
         p.dir.write("outputcontrol_reachseg.csv", "Reach,Label,X\n1," + label + ",0\n");
-        const std::string e = test::error_of<InputError>([&] { init_rch_output(p.m); });
+        const std::string e = test::error_of<InputError>([&] { start_rch_output(p.m); });
         if (n == 120)
             EXPECT_EQ(e, "no error");
         else
@@ -294,7 +301,7 @@ TEST_F(ReachOutput, LabelsOfUpTo120Characters) {
 TEST_F(ReachOutput, MissingOutputFolderEndsTheRun) {
     std::filesystem::remove(dir.path() / "output");
     table("1,a,0\n");
-    EXPECT_THAT(test::error_of<OutputError>([&] { init_rch_output(m); }),
+    EXPECT_THAT(test::error_of<OutputError>([&] { start_rch_output(m); }),
                 HasSubstr("output/rch_a.csv: cannot create the file: its folder does not exist"));
 }
 

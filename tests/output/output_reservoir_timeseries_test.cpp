@@ -18,6 +18,13 @@
 namespace tavo {
 namespace {
 
+// The writer's two start-up phases, as the run takes them: its table read
+// and checked with every input, then its files opened.
+void start_res_output(Model& m) {
+    claim_res_output(m);
+    open_res_output(m);
+}
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -99,7 +106,7 @@ TEST_F(ReservoirOutput, BasicAndAdvancedLayouts) {
         p.m.nwq = c.advanced ? 8 : 5;
         reservoirs(p.m, {"pond"});
         set_day(p.m, 1);
-        init_res_output(p.m);
+        start_res_output(p.m);
         idatef(p.m, 2000, 1, 1);
         res_output(p.m);
         p.m.daily_files.clear();
@@ -113,7 +120,7 @@ TEST_F(ReservoirOutput, NoWaterQuality) {
     reservoirs(m, {"pond"});
     set_day(m, 1);
     for (int k = 1; k <= 8; ++k) m.res_day(1).load_in(k) = m.res_day(1).load_out(k) = 0.0f;
-    init_res_output(m);
+    start_res_output(m);
     day(2000, 1, 1);
     const auto lines = file("res_pond.csv");
     ASSERT_EQ(lines.size(), 2u);
@@ -131,7 +138,7 @@ TEST_F(ReservoirOutput, NamesUnitsColdAndHotStarts) {
     reservoirs(m, {"Big Pond  ", "basin"});
     m.unit_counter = 30;
     dir.write("output/res_basin.csv", "an earlier run\n1\n2\n3\n4\n5\n");
-    init_res_output(m);
+    start_res_output(m);
     EXPECT_EQ(m.res_par(1).unit, 31);
     EXPECT_EQ(m.res_par(2).unit, 32);
     EXPECT_EQ(out.str(), "");
@@ -142,7 +149,7 @@ TEST_F(ReservoirOutput, NamesUnitsColdAndHotStarts) {
     std::filesystem::remove(dir.path() / "output/res_Big Pond.csv");
 
     m.hotstart = true;
-    init_res_output(m);
+    start_res_output(m);
     for (int d = 4; d <= 5; ++d) day(2000, 1, d);
     expect_resumed("res_basin.csv", "res_Big Pond.csv", kHeaderBasic);
 }
@@ -171,7 +178,7 @@ TEST_F(ReservoirOutput, EmergencyDischargeFiles) {
         res_day_type& d = p.m.res_day(2);
         d.emergency_outflow = 2.0f * 86400.0f;
         for (int k = 1; k <= p.m.nwq; ++k) d.emergency_load(k) = 1.0e6f * k;
-        init_res_output(p.m);
+        start_res_output(p.m);
         EXPECT_EQ(test::files_in(p.dir.path() / "output"),
                   (std::vector<std::string>{"lake_EmergDisch.csv", "res_lake.csv", "res_pond.csv"}));
         for (int day = 1; day <= 2; ++day) {
@@ -180,7 +187,7 @@ TEST_F(ReservoirOutput, EmergencyDischargeFiles) {
         }
         p.m.daily_files.clear();
         p.m.hotstart = true;
-        init_res_output(p.m);
+        start_res_output(p.m);
         idatef(p.m, 2001, 6, 3);
         emergency_discharge_output(p.m);
         p.m.daily_files.clear();
@@ -204,12 +211,12 @@ TEST_F(ReservoirOutput, EmergencyDischargeFiles) {
     // its header.
     reservoirs(m, {"pond"});
     emergency_outlet(m, 1);
-    init_res_output(m);
+    start_res_output(m);
     EXPECT_EQ(file("pond_EmergDisch.csv").size(), 1u);
 }
 
 TEST_F(ReservoirOutput, NoReservoirs) {
-    init_res_output(m);
+    start_res_output(m);
     res_output(m);
     EXPECT_TRUE(output_files().empty());
     EXPECT_EQ(m.unit_counter, 10);
@@ -230,7 +237,7 @@ TEST_F(ReservoirOutput, BadNamesEndTheRun) {
     for (const auto& c : cases) {
         test::OutputProject bad;
         reservoirs(bad.m, c.names);
-        EXPECT_THAT(test::error_of<InputError>([&] { init_res_output(bad.m); }), HasSubstr(c.message)) << c.message;
+        EXPECT_THAT(test::error_of<InputError>([&] { start_res_output(bad.m); }), HasSubstr(c.message)) << c.message;
         EXPECT_TRUE(bad.output_empty()) << c.message;
     }
 }

@@ -1,6 +1,5 @@
 // Output polygons: the table and the cell lists, the console lines, the
-// polygon files and their header, cold and hot starts, bad tables, and the
-// day line of the polygon files.
+// polygon files and their header, cold and hot starts, and bad tables.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +16,13 @@
 
 namespace tavo {
 namespace {
+
+// The writer's two start-up phases, as the run takes them: its table read
+// and checked with every input, then its files opened.
+void start_polygon_output(Model& m) {
+    read_polygon_output(m);
+    open_polygon_output(m);
+}
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -44,7 +50,7 @@ struct Polygons : test::OutputFolderTest {
 
 // Without the table: one console line, no polygon, no file.
 TEST_F(Polygons, NoTableNoPolygonsNoFiles) {
-    init_polygon_output(m);
+    start_polygon_output(m);
     EXPECT_FALSE(m.poly_on);
     EXPECT_EQ(m.num_output_polygons, 0);
     EXPECT_EQ(out.str(), " no output polygons found - no output will be genreated\n");
@@ -55,7 +61,7 @@ TEST_F(Polygons, NoTableNoPolygonsNoFiles) {
 // list is looked for and no file is made.
 TEST_F(Polygons, HeaderOnlyTable) {
     table("");
-    init_polygon_output(m);
+    start_polygon_output(m);
     EXPECT_TRUE(m.poly_on);
     EXPECT_EQ(m.num_output_polygons, 0);
     EXPECT_EQ(out.str(),
@@ -72,7 +78,7 @@ TEST_F(Polygons, ReadsTableAndCellListsAndCreatesFiles) {
     cells("north wing", "1,1,1.0\n3,2,0.25\n2,1,0\n");
     cells("empty", "");
     m.unit_counter = 40;
-    init_polygon_output(m);
+    start_polygon_output(m);
 
     ASSERT_EQ(m.num_output_polygons, 2);
     const output_polygon_type& north = m.output_polygons(1);
@@ -106,8 +112,9 @@ TEST_F(Polygons, ReadsTableAndCellListsAndCreatesFiles) {
     EXPECT_THAT(file("poly_empty.csv"), ElementsAre(kPolyHeader));
 }
 
-// A resumed run appends to the polygon files it finds and starts the ones
-// it does not find; a cold start replaces what is there.
+// A resumed run keeps the polygon files it finds as they are, to go on
+// after their lines, and starts the ones it does not find; a cold start
+// replaces what is there.
 TEST_F(Polygons, HotStartAppendsColdStartReplaces) {
     for (bool hot : {true, false}) {
         table("'kept',1\n'new',2\n");
@@ -119,23 +126,12 @@ TEST_F(Polygons, HotStartAppendsColdStartReplaces) {
         m.project_dir = dir.dir();
         SetUp();
         m.hotstart = hot;
-        idatef(m, 2000, 1, 2);
-        m.rain_daily.allocate(1);
-        m.cell_par(1, 1).icolrf = 1;
-        init_polygon_output(m);
-        write_polygon_output(m);
-        const auto kept = file("poly_kept.csv");
-        const auto fresh = file("poly_new.csv");
-        if (hot) {
-            ASSERT_EQ(kept.size(), 3u);
-            EXPECT_EQ(kept[0], "old header");
-            EXPECT_EQ(kept[2].substr(0, 12), "01/02/2000 ,");
-        } else {
-            ASSERT_EQ(kept.size(), 2u);
-            EXPECT_EQ(kept[0], kPolyHeader);
-        }
-        ASSERT_EQ(fresh.size(), 2u) << hot;
-        EXPECT_EQ(fresh[0], kPolyHeader) << hot;
+        start_polygon_output(m);
+        if (hot)
+            EXPECT_THAT(file("poly_kept.csv"), ElementsAre("old header", "old line"));
+        else
+            EXPECT_THAT(file("poly_kept.csv"), ElementsAre(kPolyHeader));
+        EXPECT_THAT(file("poly_new.csv"), ElementsAre(kPolyHeader)) << hot;
     }
 }
 
@@ -178,7 +174,7 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
         std::filesystem::remove(dir.path() / "outputpolygon_a.csv");
         if (c.cell_list) cells("a", c.cell_list);
         cells("b", "1,1,1.0\n");
-        const std::string error = test::error_of<InputError>([&] { init_polygon_output(fresh); });
+        const std::string error = test::error_of<InputError>([&] { start_polygon_output(fresh); });
         std::string expected = c.message;
         for (auto at = expected.find('%'); at != std::string::npos; at = expected.find('%'))
             expected.replace(at, 1, dir.dir());
@@ -192,7 +188,7 @@ TEST_F(Polygons, BadTablesAndCellListsEndTheRun) {
 TEST_F(Polygons, WeightsRoundedByOtherToolsAreTakenAsWholeOrNone) {
     table("'a',1\n");
     cells("a", "1,1,1.0000001\n2,1,1.000001\n3,1,-1e-7\n1,2,-0.000001\n2,2,0.9999999\n");
-    init_polygon_output(m);
+    start_polygon_output(m);
     const output_polygon_type& a = m.output_polygons(1);
     ASSERT_EQ(a.poly_ncells, 5);
     EXPECT_EQ(a.weight(1), 1.0f);
@@ -206,52 +202,10 @@ TEST_F(Polygons, WeightsRoundedByOtherToolsAreTakenAsWholeOrNone) {
 // table that ends before its header.
 TEST_F(Polygons, EmptyTableOrCellList) {
     dir.write("OutputPolygons.csv", "");
-    EXPECT_THAT(test::error_of<InputError>([&] { init_polygon_output(m); }), HasSubstr("OutputPolygons.csv"));
+    EXPECT_THAT(test::error_of<InputError>([&] { start_polygon_output(m); }), HasSubstr("OutputPolygons.csv"));
     table("'a',1\n");
     dir.write("outputpolygon_a.csv", "");
-    EXPECT_THAT(test::error_of<InputError>([&] { init_polygon_output(m); }), HasSubstr("outputpolygon_a.csv"));
-}
-
-// The day line of a polygon: water in acre-feet over the weighted area of
-// the simulated members, loads scaled by that area, the mean head weighted
-// by it, then the weighted area of every member.
-TEST_F(Polygons, DayLineWeightedSums) {
-    table("'p',1\n");
-    // A member of weight 0.5, one of weight 1 and an inactive one of 0.25.
-    cells("p", "1,1,0.5\n2,1,1.0\n3,1,0.25\n");
-    m.cell_par(3, 1).active = false;
-    // 522,720 sq ft is 12 acres: an inch over it is one acre-foot.
-    for (int i = 1; i <= 3; ++i) m.cell_par(i, 1).area = 522720.0f;
-    m.rain_daily.allocate(2);
-    m.rain_daily(1) = 2.0f;
-    m.rain_daily(2) = 1.0f;
-    m.cell_par(1, 1).icolrf = 1;
-    m.cell_par(2, 1).icolrf = 2;
-    m.cell_irr(1, 1).irr_depth = 1.0f;
-    m.cell_irr(2, 1).irr_can_day = 0.5f;
-    m.cell_irr(2, 1).irr_ext_day = 0.25f;
-    m.cell_irr(1, 1).irr_gw_day = 4.0f;
-    m.cell_step(2, 1).surf_out = 0.25f;  // ft
-    m.cell_day(1, 1).rech = 0.5;         // ft
-    m.cell_state(1, 1).gwhgt = 10.0;
-    m.cell_state(2, 1).gwhgt = 16.0;
-    m.cell_state(3, 1).gwhgt = 100.0;
-    for (int k = 1; k <= 5; ++k) m.cell_step(2, 1).step_load(k) = 1.0e6f * k;
-    m.cell_step(3, 1).step_load(1) = 1.0e9f;
-    init_polygon_output(m);
-    idatef(m, 2000, 1, 2);
-    write_polygon_output(m);
-
-    // Rain 2 x 0.5 + 1 x 1 acre-ft; irrigation 0.5; canal 0.5, external
-    // 0.25, wells 2; runoff 12 x 0.25; recharge 12 x 0.5 x 0.5; head (10 x 0.5
-    // + 16) / 1.5; loads times 522,720e-9 (TSS is index 5), nitrogen 1 + 3,
-    // phosphorus 2 + 4; the area 1.75 x 522,720.
-    EXPECT_THAT(file("poly_p.csv"),
-                ElementsAre(kPolyHeader,
-                            "01/02/2000 ,  0.2000000E+01,  0.5000000E+00,  0.5000000E+00,  0.2500000E+00,"
-                            "  0.2000000E+01,  0.0000000E+00,  0.3000000E+01,  0.3000000E+01,  0.1400000E+02,"
-                            "  0.0000000E+00,  0.2613600E+04,  0.5227200E+03,  0.1045440E+04,  0.1568160E+04,"
-                            "  0.2090880E+04,  0.2090880E+04,  0.3136320E+04,  0.0000000E+00,  0.9147600E+06"));
+    EXPECT_THAT(test::error_of<InputError>([&] { start_polygon_output(m); }), HasSubstr("outputpolygon_a.csv"));
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ TEST_F(Budgets, GroundwaterBalanceGainsAndLosses) {
         water_budget_output(m);
         const std::string l = line("_CWB2.csv", 1);
         ASSERT_EQ(l.size(), 5u * 6u + 3u + 14u * 16u) << k.term;
-        EXPECT_EQ(l.substr(33 + 4 * 16, 15), fmt_e(k.discharge)) << k.term;
-        EXPECT_EQ(l.substr(33 + 12 * 16, 15), fmt_e(k.balance)) << k.term;
+        EXPECT_EQ(l.substr(33 + 4 * 16, 15), test::exponent_text(k.discharge)) << k.term;
+        EXPECT_EQ(l.substr(33 + 12 * 16, 15), test::exponent_text(k.balance)) << k.term;
     }
 }
 
@@ -445,7 +445,7 @@ void set_polygons(Model& m, const std::vector<std::pair<std::string, std::vector
 // characters.
 std::string polygon_line(const std::vector<double>& values, const std::string& name) {
     std::string line;
-    for (double v : values) line += fmt_e(v) + ",";
+    for (double v : values) line += test::exponent_text(v) + ",";
     return line + std::string(60 - name.size(), ' ') + name;
 }
 

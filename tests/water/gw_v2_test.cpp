@@ -1,6 +1,5 @@
-// The aquifer: its daily explicit step, the start-up overshoot warning, its
-// sub-step exchanges with canals, reaches and reservoirs, the drain to the
-// surface and the head animation file.
+// The aquifer: its daily explicit steps, the start-up overshoot warning, and
+// its sub-step exchanges with canals, reaches and reservoirs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,12 +48,11 @@ void connect(Model& m, float k) {
         }
 }
 
-void one_day(Model& m) {
-    for (int s = 1; s <= m.gw_steps; ++s) grndwater(m);
-}
+// The day's aquifer steps, as the run takes them.
+void one_day(Model& m) { grndwater(m, m.gw_steps); }
 
 // A day's steps taken together on the compact copies leave every record as
-// the same steps taken one at a time do, to the last bit: heads, the day's
+// the same steps taken one call at a time do, to the last bit: heads, the day's
 // and the run's face flows, and inactive cells untouched. Uneven heads,
 // bottoms, widths and recharge, a dry face and an inactive cell.
 TEST(AquiferStep, StepsOfADayMatchSingleSteps) {
@@ -77,8 +75,8 @@ TEST(AquiferStep, StepsOfADayMatchSingleSteps) {
         m->cell_par(1, 3).aq_bot = 20.0f;  // its faces are dry
         connect(*m, 15.0f);
     }
-    for (int s = 1; s <= one.gw_steps; ++s) grndwater(one);
-    grndwater_steps(day, day.gw_steps);
+    for (int s = 1; s <= one.gw_steps; ++s) grndwater(one, 1);
+    grndwater(day, day.gw_steps);
     ASSERT_GT(day.gw_steps, 1);
     for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 4; ++i) {
@@ -109,9 +107,9 @@ TEST(AquiferStep, IsolatedCellRisesByItsRecharge) {
     c.cs.gwhgt = 10.0;
     c.cp.porosity = 0.25f;
     c.cd.rech = 0.5;
-    grndwater(m);
+    grndwater(m, 1);
     EXPECT_NEAR(c.cs.gwhgt, 10.2, 1e-6);
-    for (int s = 2; s <= 10; ++s) grndwater(m);
+    for (int s = 2; s <= 10; ++s) grndwater(m, 1);
     EXPECT_NEAR(c.cs.gwhgt, 12.0, 1e-5);
     EXPECT_EQ(c.cd.GW_fluxin, 0.0);
     EXPECT_EQ(c.cd.GW_fluxout, 0.0);
@@ -134,7 +132,7 @@ TEST(AquiferStep, TwoCellExchangeByHand) {
         lo.cs.gwhgt = 8.0;
         EXPECT_EQ(along_i ? havxp(m, 1, 1) : havyp(m, 1, 1), 9.0f);
         EXPECT_EQ(along_i ? havxm(m, 2, 1) : havym(m, 1, 2), 9.0f);
-        grndwater(m);
+        grndwater(m, 1);
         EXPECT_NEAR(hi.cs.gwhgt, 9.982, 1e-9) << along_i;
         EXPECT_NEAR(lo.cs.gwhgt, 8.018, 1e-9) << along_i;
         EXPECT_EQ(hi.cd.GW_fluxout, 36.0);
@@ -193,7 +191,7 @@ TEST(AquiferStep, DryFacesPassNoWater) {
         m.cell_par(1, 1).aq_bot = c.bottom;
         m.cell_par(2, 1).aq_bot = c.bottom;
         EXPECT_GE(havxp(m, 1, 1), 0.0f);
-        grndwater(m);
+        grndwater(m, 1);
         const double moved = c.flow * 0.1 / (0.2 * 10000.0);
         EXPECT_NEAR(m.cell_state(1, 1).gwhgt, c.h1 - moved, 1e-9) << c.h1;
         EXPECT_NEAR(m.cell_state(2, 1).gwhgt, c.h2 + moved, 1e-9) << c.h1;
@@ -590,78 +588,6 @@ TEST_F(Exchange, EachKindOfCellExchangesWithItsWaters) {
         EXPECT_NEAR(canal.cd.rech_can + canal.cd.rech_reach + canal.cd.rech_res,
                     -(canal.cd.gw_to_can + canal.cd.gw_to_R + canal.cd.gw_to_Res), 1e-12);
     }
-}
-
-// ---- drain to the surface and head animation ------------------------------------
-
-// Head 18 ft over a drain 4 ft under land at 20 ft: 2 ft above the drain;
-// W = 2 x 1 day x 15 x 0.01 x 500 ft = 150 ft3 (0.0006 ft over the cell),
-// to the cell's own point-source water (canal cells), the downstream cell,
-// the reach or the reservoir. A head under the drain level drains nothing.
-TEST(AquiferDrain, DrainsToTheCellsReceiver) {
-    enum Receiver { own, downstream, reach, reservoir };
-    struct Case {
-        Receiver to;
-        double head;
-    } cases[] = {{own, 18.0}, {downstream, 18.0}, {reach, 18.0}, {reservoir, 18.0}, {own, 15.0}};
-    for (const Case& k : cases) {
-        const Receiver to = k.to;
-        const double w = k.head > 16.0 ? 150.0 : 0.0;
-        Model m;
-        init_timesteps(m);
-        m.nwq = 1;
-        m.multiple_layers = true;
-        allocate_grid(m, 2, 1);
-        m.nreach = 1;
-        allocate_reaches(m, 1);
-        m.nres = 1;
-        allocate_reservoirs(m, 1);
-        m.resmap[3] = 1;
-        test::CellRef c = test::cell_at(m, 1, 1);
-        c.cp.active = true;
-        c.cp.area = 250000.0f;
-        c.cp.elev = 20.0f;
-        c.cp.drain_depth = 4.0f;
-        c.cp.drain_coef = 0.01f;
-        c.cs.gwhgt = k.head;
-        c.cs.gw_conc(1) = 2.0f;
-        c.cp.feature = to == own ? 'C' : 'F';
-        c.cp.to_row = to == downstream ? 2 : 0;
-        c.cp.to_col = to == downstream ? 1 : 0;
-        c.cp.to_reach = to == reach ? 1 : 0;
-        c.cp.to_res = to == reservoir ? 3 : 0;
-        grndwaterdis_freecell(m);
-        EXPECT_NEAR(c.cd.drain, w / 250000.0, 1e-9) << to;
-        EXPECT_NEAR(c.ct.tot_drain, w / 250000.0, 1e-9);
-        EXPECT_NEAR(c.cd.rech_drain, -w / 250000.0, 1e-9);
-        EXPECT_NEAR(c.cst.step_load(1), 2.0 * w / 250000.0, 1e-9);
-        const cell_state_type& got = to == own ? c.cs : m.cell_state(2, 1);
-        EXPECT_NEAR(got.ps_vol, to == own || to == downstream ? w : 0.0, 1e-3) << to;
-        EXPECT_NEAR(got.ps_mass(1), to == own || to == downstream ? 2.0 * w : 0.0, 1e-3) << to;
-        EXPECT_NEAR(m.reach_step(1).lateral_in, to == reach ? w : 0.0, 1e-3);
-        EXPECT_NEAR(m.reach_step(1).mass_in_lower(1), to == reach ? 2.0 * w : 0.0, 1e-3);
-        EXPECT_NEAR(m.res_step(1).seep_in, to == reservoir ? w : 0.0, 1e-3);
-        EXPECT_NEAR(m.res_step(1).seep_mass(1), to == reservoir ? 2.0 * w : 0.0, 1e-3);
-    }
-}
-
-using HeadAnimation = test::ProjectTest;
-
-TEST_F(HeadAnimation, FileOfFrames) {
-    m.cell_size = 500.0f;
-    init_timesteps(m);
-    allocate_grid(m, 2, 1);
-    m.cell_state(1, 1).gwhgt = 12.5;
-    m.cell_state(2, 1).gwhgt = 11.0;
-    groundwaterplotinit(m);
-    groundwaterplot(m, 3);
-    m.gw_movie.flush();
-    EXPECT_EQ(out.str(), " " + dir.dir() + "gwmovie.dat\n");
-    EXPECT_EQ(dir.read("gwmovie.dat"),
-              " VARIABLES = \"X\", \"Y\",\"hgt\"\n"
-              " zone t = \"           3 \" I =            2  J =            1\n"
-              "            500.0           500.0                     12.5\n"
-              "            500.0          1000.0                     11.0\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Impervious land balance: retention, surface detention and outflow,
-// evaporation; and the build-up and wash-off routines kept beside it.
+// Impervious land balance, through the land pass of the sub-step
+// (land_step) on a one- or few-cell model: retention, surface detention and
+// outflow, evaporation, and which cells have their impervious part balanced.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,18 +14,18 @@
 namespace tavo {
 namespace {
 
-// One cell, a quarter impervious, with the coefficients of roughness 0.05 on
-// a 1 % slope over 5000 ft and a retention capacity of 0.05 in.
+// One cell, a quarter impervious (its pervious part balanced beside it),
+// with the coefficients of roughness 0.05 on a 1 % slope over 5000 ft and a
+// retention capacity of 0.05 in.
 struct ImperviousCell : ::testing::Test {
     Model m;
     void SetUp() override {
-        m.num_i = 1;
-        m.num_j = 1;
         allocate_grid(m, 1, 1);
         init_timesteps(m);
         test::CellRef c = cell();
         c.cp.active = true;
         c.cp.fimp = 0.25f;
+        test::hand_pervious_part(c);
         c.cl.ret_cap = 0.05f;
         c.cl.ovl_det_coef_imp = 1.0736816f;
         c.cl.ovl_out_coef_imp = 0.408f;
@@ -53,11 +54,11 @@ TEST_F(ImperviousCell, RetentionAtBelowAndAboveCapacity) {
         SetUp();
         test::CellRef c = cell();
         c.cs.ret_store = k.ret_store;
-        c.cst.supply_imp = k.supply;
         c.cs.surs_imp = k.surs;
-        c.cst.pet_imp = k.pet;
-        imperv(m);
+        test::land_pass(m, k.supply, k.pet);
         SCOPED_TRACE(k.what);
+        EXPECT_EQ(c.cst.supply_imp, k.supply);
+        EXPECT_EQ(c.cst.pet_imp, k.pet);
         EXPECT_NEAR(c.cs.ret_store, k.ret_after, 1e-8f);
         EXPECT_NEAR(c.cs.surs_imp, k.surs_after, 1e-7f);
         EXPECT_NEAR(c.cst.surf_out_imp, k.outflow, 1e-7f);
@@ -69,9 +70,8 @@ TEST_F(ImperviousCell, OutflowNeverExceedsTheSurfaceWater) {
     test::CellRef c = cell();
     c.cl.ovl_out_coef_imp = 1000.0f;
     c.cs.ret_store = 0.05f;
-    c.cst.supply_imp = 0.3f;
     c.cs.surs_imp = 0.2f;
-    imperv(m);
+    test::land_pass(m, 0.3f, 0.0f);
     EXPECT_NEAR(c.cst.surf_out_imp, 0.5f, 1e-7f);
     EXPECT_EQ(c.cs.surs_imp, 0.0f);
 
@@ -82,19 +82,20 @@ TEST_F(ImperviousCell, OutflowNeverExceedsTheSurfaceWater) {
         c.cl.ovl_out_coef_imp = std::numeric_limits<float>::infinity();
         c.cl.ovl_det_coef_imp = 0.0f;
         c.cs.surs_imp = surs;
-        imperv(m);
+        test::land_pass(m, 0.0f, 0.0f);
         EXPECT_EQ(c.cst.surf_out_imp, surs);
         EXPECT_EQ(c.cs.surs_imp, 0.0f);
     }
 }
 
-// Only a positive impervious fraction is balanced; the active flag is not
-// looked at.
+// Only a positive impervious fraction is balanced, and the active flag is
+// not looked at: an inactive cell gets no rain, but balances the impervious
+// supply it holds.
 TEST_F(ImperviousCell, WhichCellsAreBalanced) {
     allocate_grid(m, 3, 1);
-    m.num_i = 3;
     for (int i = 1; i <= 3; ++i) {
         test::CellRef c = test::cell_at(m, i, 1);
+        test::hand_pervious_part(c);
         c.cl.ret_cap = 0.05f;
         c.cl.ovl_out_coef_imp = 0.408f;
         c.cst.supply_imp = 0.1f;
@@ -106,67 +107,16 @@ TEST_F(ImperviousCell, WhichCellsAreBalanced) {
     m.cell_par(2, 1).fimp = 0.5f;
     m.cell_par(3, 1).active = true;
     m.cell_par(3, 1).fimp = 0.5f;
-    const cell_state_type state = m.cell_state(1, 1);
-    const cell_step_type step = m.cell_step(1, 1);
-    imperv(m);
-    EXPECT_EQ(m.cell_state(1, 1), state);
-    EXPECT_EQ(m.cell_step(1, 1), step);
+    test::land_pass(m, 0.1f, 0.0f);
+    const test::CellRef c = test::cell_at(m, 1, 1);
+    EXPECT_EQ(c.cs.ret_store, 0.0f);
+    EXPECT_EQ(c.cs.surs_imp, 0.0f);
+    EXPECT_EQ(c.cst.supply_imp, 0.1f);
+    EXPECT_EQ(c.cst.surf_out_imp, 7.0f);
+    EXPECT_EQ(c.cst.evap_imp, 7.0f);
     EXPECT_EQ(m.cell_state(2, 1).ret_store, 0.05f);
     EXPECT_EQ(m.cell_state(3, 1).ret_store, 0.05f);
     EXPECT_NE(m.cell_step(2, 1).surf_out_imp, 7.0f);
-}
-
-TEST_F(ImperviousCell, SolidsBuildUpAndWashOff) {
-    m.month = 3;
-    test::CellRef c = cell();
-    c.cs.imp_solids = 10.0f;
-    c.cq.imp_solids_loss(3) = 0.1f;
-    c.cq.imp_solids_accum(3) = 2.0f;
-    c.cq.imp_wash_coef = 0.5f;
-    c.cq.imp_wash_exp = 1.5f;
-    float out[6] = {1, 1, 1, 1, 1, 1};
-    // 0.9 x 10 + 2 builds up; 0.5 x (0.2 / 0.5)^1.5 washes off.
-    imp_sed(m, 1, 1, 0.2f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_NEAR(c.cs.imp_solids, 10.8735089f, 1e-6f);
-    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(out[k], 28.3f * 0.2f / 12.0f);
-    for (int k = 3; k < 6; ++k) EXPECT_EQ(out[k], 28.3f);
-
-    // The wash-off cannot take more than the store.
-    c.cq.imp_wash_coef = 100.0f;
-    imp_sed(m, 1, 1, 0.2f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_EQ(c.cs.imp_solids, 0.0f);
-
-    // Without runoff nothing changes and every output is 0.
-    c.cs.imp_solids = 10.0f;
-    imp_sed(m, 1, 1, 0.0f, out[0], out[1], out[2], out[3], out[4], out[5]);
-    EXPECT_EQ(c.cs.imp_solids, 10.0f);
-    for (float v : out) EXPECT_EQ(v, 0.0f);
-}
-
-TEST_F(ImperviousCell, ConstituentsBuildUpAndWashOff) {
-    m.month = 3;
-    test::CellRef c = cell();
-    c.cs.imp_wq_store(1) = 1.0f;
-    c.cs.imp_wq_store(2) = 0.5f;
-    c.cq.imp_wq_rate(1) = 2.0f;
-    c.cq.imp_wq_rate(2) = 0.0f;
-    c.cq.imp_wq_tab2(1, 3) = 0.2f;
-    c.cq.imp_wq_tab1(1, 3) = 0.5f;
-    c.cq.imp_wq_tab1(2, 3) = 1.0f;
-    float out[4] = {1, 1, 1, 1};
-    // Store 1: 1 + 0.2 x 0.5 + 0.5 x 0.4 = 1.3, of which 1 - exp(-0.2 x 2)
-    // washes off; store 2 gains 0.4 and, with rate 0, keeps it.
-    imp_wqual(m, 1, 1, 0.2f, 0.4f, out[0], out[1], out[2], out[3]);
-    EXPECT_NEAR(c.cs.imp_wq_store(1), 0.87141606f, 1e-6f);
-    EXPECT_NEAR(c.cs.imp_wq_store(2), 0.9f, 1e-7f);
-    EXPECT_FLOAT_EQ(out[0], 28.3f * 0.2f / 12.0f);
-    EXPECT_FLOAT_EQ(out[1], 28.3f * 0.2f / 12.0f);
-    EXPECT_EQ(out[2], 28.3f);
-    EXPECT_EQ(out[3], 28.3f);
-
-    imp_wqual(m, 1, 1, -0.1f, 0.4f, out[0], out[1], out[2], out[3]);
-    EXPECT_NEAR(c.cs.imp_wq_store(2), 0.9f, 1e-7f);
-    for (float v : out) EXPECT_EQ(v, 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The cell work around the land balances: blending the pervious and
-// impervious results, and the basin's land totals of a step.
+// The land pass of the sub-step (land_step) around the two balances:
+// blending the pervious and impervious results, the basin's land totals of
+// a step, threads, and the end-of-day check of the land storages.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,33 +10,18 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/parallel.h"
+#include "water/land_cells.h"
 #include "test_support.h"
 #include "water/water.h"
 
 namespace tavo {
 namespace {
 
-// Three cells with the same pervious and impervious results and impervious
+// The blending that the land pass applies to each active cell after its two
+// balances, on the same pervious and impervious results with impervious
 // fractions 0, 0.25 and 1; the expected values are worked by hand.
 TEST(LandStep, BlendingByTheImperviousFraction) {
-    Model m;
-    allocate_grid(m, 1, 3);
     const float fimp[3] = {0.0f, 0.25f, 1.0f};
-    for (int j = 1; j <= 3; ++j) {
-        test::CellRef c = test::cell_at(m, 1, j);
-        c.cp.active = true;
-        c.cp.fimp = fimp[j - 1];
-        c.cst.surf_out = 1.2f;
-        c.cst.perc_step = 0.6f;
-        c.cst.ifw_out = 0.3f;
-        c.cst.et_step = 0.024f;
-        c.cst.supply = 0.5f;
-        c.cst.pet_step = 0.03f;
-        c.cst.surf_out_imp = 2.4f;
-        c.cst.evap_imp = 0.012f;
-        c.cst.supply_imp = 0.7f;
-    }
-    blend_land_fluxes(m);
     struct Want {
         double surf, perc, ifw, et, supply;
     } want[3] = {
@@ -43,43 +29,71 @@ TEST(LandStep, BlendingByTheImperviousFraction) {
         {1.5, 0.45, 0.225, 0.021, 0.55},    // a quarter impervious
         {2.4, 0.0, 0.0, 0.012, 0.7},        // fully impervious: no percolation or interflow
     };
-    for (int j = 1; j <= 3; ++j) {
-        const test::CellRef c = test::cell_at(m, 1, j);
-        const Want& w = want[j - 1];
-        EXPECT_NEAR(c.cd.surf_runoff, w.surf, 1e-6) << j;
-        EXPECT_NEAR(c.cd.percolation, w.perc, 1e-6) << j;
-        EXPECT_NEAR(c.cd.interflow, w.ifw, 1e-6) << j;
-        EXPECT_NEAR(c.cd.ET, w.et, 1e-7) << j;
-        EXPECT_NEAR(c.cd.PET, 0.03, 1e-7) << j;  // pervious potential evaporation, never blended
-        EXPECT_NEAR(c.cst.supply, w.supply, 1e-6) << j;
+    for (int k = 0; k < 3; ++k) {
+        cell_step_type c;
+        c.surf_out = 1.2f;
+        c.perc_step = 0.6f;
+        c.ifw_out = 0.3f;
+        c.et_step = 0.024f;
+        c.supply = 0.5f;
+        c.pet_step = 0.03f;
+        c.surf_out_imp = 2.4f;
+        c.evap_imp = 0.012f;
+        c.supply_imp = 0.7f;
+        cell_lday_type d;
+        blend_land_cell(fimp[k], c, d);
+        const Want& w = want[k];
+        EXPECT_NEAR(d.surf_runoff, w.surf, 1e-6) << k;
+        EXPECT_NEAR(d.percolation, w.perc, 1e-6) << k;
+        EXPECT_NEAR(d.interflow, w.ifw, 1e-6) << k;
+        EXPECT_NEAR(d.ET, w.et, 1e-7) << k;
+        EXPECT_NEAR(d.PET, 0.03, 1e-7) << k;  // pervious potential evaporation, never blended
+        EXPECT_NEAR(c.supply, w.supply, 1e-6) << k;
         // The step's fluxes go on in feet; percolation recharges the aquifer.
-        EXPECT_NEAR(c.cst.surf_out, w.surf / 12.0, 1e-7) << j;
-        EXPECT_NEAR(c.cst.perc_step, w.perc / 12.0, 1e-7) << j;
-        EXPECT_NEAR(c.cst.ifw_out, w.ifw / 12.0, 1e-7) << j;
-        EXPECT_NEAR(c.cst.et_step, w.et / 12.0, 1e-8) << j;
-        EXPECT_NEAR(c.cd.rech, w.perc / 12.0, 1e-7) << j;
+        EXPECT_NEAR(c.surf_out, w.surf / 12.0, 1e-7) << k;
+        EXPECT_NEAR(c.perc_step, w.perc / 12.0, 1e-7) << k;
+        EXPECT_NEAR(c.ifw_out, w.ifw / 12.0, 1e-7) << k;
+        EXPECT_NEAR(c.et_step, w.et / 12.0, 1e-8) << k;
+        EXPECT_NEAR(d.rech, w.perc / 12.0, 1e-7) << k;
     }
 }
 
-// Inactive cells are neither blended nor counted in the basin totals.
+// The land pass records the runoff and percolation of each active cell for
+// the basin totals, in cubic feet; an inactive cell is neither blended nor
+// counted, even when its impervious part runs off. Here every canopy holds
+// all the rain; a fully impervious cell whose surface drains without
+// friction sends its rain on at once (6 in, 0.5 ft over 1,000 sq ft, in each
+// of two steps), and a pervious cell whose surface water (0.06 in) all
+// infiltrates sends half of it on to the aquifer (0.0025 ft over 1,000 sq
+// ft, in the first step).
 TEST(LandStep, BasinTotalsOfActiveCellsInCubicFeet) {
     Model m;
-    allocate_grid(m, 2, 1);
-    for (int i = 1; i <= 2; ++i) {
+    allocate_grid(m, 3, 1);
+    init_timesteps(m);
+    for (int i = 1; i <= 3; ++i) {
         test::CellRef c = test::cell_at(m, i, 1);
-        c.cp.active = i == 1;
+        c.cp.active = i != 3;
         c.cp.area = 1000.0f;
-        c.cst.surf_out = 6.0f;  // in: 0.5 ft once blended
-        c.cst.ifw_out = 3.0f;
-        c.cst.perc_step = 1.5f;
+        test::hand_pervious_part(c);
+        c.cl.icept_cap = 100.0f;
+        c.cl.ovl_out_coef_imp = std::numeric_limits<float>::infinity();
     }
-    blend_land_fluxes(m);
+    m.cell_par(1, 1).fimp = 1.0f;
+    m.cell_state(2, 1).surs = 0.06f;
+    m.cell_par(3, 1).fimp = 1.0f;
+    m.cell_step(3, 1).supply_imp = 6.0f;
+    m.basin_flux.fill(0.0f);
+    test::land_pass(m, 6.0f, 0.0f);
     add_land_basin_flux(m);
+    m.step_of_day = 2;
+    land_step(m, 1);
     add_land_basin_flux(m);
-    EXPECT_EQ(m.basin_flux(6), 1500.0f);
-    EXPECT_EQ(m.basin_flux(7), 250.0f);
-    EXPECT_EQ(m.cell_step(2, 1).surf_out, 6.0f);
-    EXPECT_EQ(m.cell_day(2, 1).surf_runoff, 0.0);
+    EXPECT_EQ(m.basin_flux(6), 1000.0f);
+    EXPECT_NEAR(m.basin_flux(7), 2.5f, 1e-5f);
+    // The inactive cell ran off, but only its impervious step record shows it.
+    EXPECT_EQ(m.cell_step(3, 1).surf_out_imp, 6.0f);
+    EXPECT_EQ(m.cell_step(3, 1).surf_out, 0.0f);
+    EXPECT_EQ(m.cell_lday(3, 1), cell_lday_type{});
 }
 
 // A grid of unlike cells (impervious shares, a storage-outflow table,

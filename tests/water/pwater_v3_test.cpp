@@ -1,6 +1,8 @@
-// Pervious land balance: start values and coefficients, the split of the
-// moisture supply, surface routing by equation and by table, interflow,
-// percolation, evapotranspiration, and the water balance over several days.
+// Pervious land balance, through the land pass of the sub-step (land_step)
+// on a one- or few-cell model: start values and coefficients, the split of
+// the moisture supply, surface routing by equation and by table (proute,
+// which the pass calls), interflow, percolation, evapotranspiration, and the
+// water balance of the whole land pass over several days.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 #include "core/init_numerics.h"
 #include "core/model.h"
-#include "run/tavo_main.h"
+#include "water/land_cells.h"
 #include "water/water.h"
 #include "test_support.h"
 
@@ -25,10 +27,10 @@ void set_table(const test::CellRef& c, std::vector<float> x, std::vector<float> 
     }
 }
 
-// One active cell whose numbers are easy to follow by hand: the lower zone at
-// its nominal storage (ratio 1), so the infiltration capacity runs from 0.0625
-// to 0.1875 in (mean 0.125) and the lower zone keeps half of its inflow; an
-// interflow capacity factor of 1; no supply, no demand, empty upper zone.
+// One active cell whose numbers are easy to follow by hand
+// (test::hand_pervious_part), its surface routed by a table.
+// The step's results in inches are the land pass's day totals of its first
+// step (cell_lday).
 struct PerviousCell : ::testing::Test {
     Model m;
     void SetUp() override {
@@ -38,19 +40,17 @@ struct PerviousCell : ::testing::Test {
         init_timesteps(m);
         test::CellRef c = cell();
         c.cp.active = true;
-        c.cl.icept_cap = 0.1f;
-        c.cl.uz_nominal = 1.0f;
-        c.cl.lz_nominal = 10.0f;
-        c.cs.lzs = 10.0f;
-        c.cl.infil_index = 0.125f;
-        c.cl.infil_ratio = 1.5f;
-        c.cl.infil_exp = 2.0f;
-        c.cl.ifw_index = 0.5f;
-        c.cl.ifw_recess = 0.5f;
-        c.cl.lz_et_par = 0.5f;
+        test::hand_pervious_part(c);
         set_table(c, {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}, {0.0f, 0.0625f, 0.125f, 0.25f, 0.5f});
     }
     test::CellRef cell() { return test::cell_at(m, 1, 1); }
+    const cell_lday_type& result() { return m.cell_lday(1, 1); }
+    // Routes potential surface water s (in) of the cell as its balance does.
+    void route(double s, double& storage, double& outflow) {
+        cell_lstep_type view;
+        gather_land_step_params(m.cell_par(1, 1), m.cell_land(1, 1), view);
+        proute(view, m.cell_land(1, 1), m.dt_hours, s, storage, outflow);
+    }
 };
 
 TEST_F(PerviousCell, InterceptionOverflowReachesTheSurfaceInTheSameStep) {
@@ -62,15 +62,14 @@ TEST_F(PerviousCell, InterceptionOverflowReachesTheSurfaceInTheSameStep) {
         SetUp();
         test::CellRef c = cell();
         c.cs.icept = k.icept;
-        c.cst.supply = k.supply;
-        pw_v3(m);
+        test::land_pass(m, k.supply, 0.0f);
         EXPECT_NEAR(c.cs.icept, k.icept_after, 1e-7f);
         // The overflow is below the lowest infiltration capacity: all of it
         // infiltrates, and the lower zone at its nominal storage keeps half.
-        EXPECT_NEAR(c.cst.perc_step, k.to_surface / 2.0f, 1e-7f);
+        EXPECT_NEAR(result().percolation, k.to_surface / 2.0f, 1e-7f);
         EXPECT_NEAR(c.cs.lzs, 10.0f + k.to_surface / 2.0f, 2e-6f);
         EXPECT_EQ(c.cs.surs, 0.0f);
-        EXPECT_EQ(c.cst.surf_out, 0.0f);
+        EXPECT_EQ(result().surf_runoff, 0.0);
     }
 }
 
@@ -85,15 +84,15 @@ TEST_F(PerviousCell, InfiltrationSplitsAtTheCapacityRange) {
         SetUp();
         test::CellRef c = cell();
         c.cs.surs = k.moisture;
-        pw_v3(m);
+        test::land_pass(m, 0.0f, 0.0f);
         SCOPED_TRACE(k.moisture);
         EXPECT_NEAR(c.cs.uzs, k.above, 1e-7f);
-        EXPECT_NEAR(c.cst.perc_step, k.infiltration / 2.0f, 1e-7f);
+        EXPECT_NEAR(result().percolation, k.infiltration / 2.0f, 1e-7f);
         EXPECT_NEAR(c.cs.lzs, 10.0f + k.infiltration / 2.0f, 2e-6f);
         EXPECT_EQ(c.cs.surs, 0.0f);
-        EXPECT_EQ(c.cst.surf_out, 0.0f);
+        EXPECT_EQ(result().surf_runoff, 0.0);
         EXPECT_EQ(c.cs.ifws, 0.0f);
-        EXPECT_EQ(c.cst.ifw_out, 0.0f);
+        EXPECT_EQ(result().interflow, 0.0);
     }
 }
 
@@ -123,14 +122,14 @@ TEST_F(PerviousCell, UpperZoneShareAndSecondDivision) {
         c.cs.high_wt = true;
         c.cs.uzs = k.uzs;
         c.cs.surs = k.moisture;
-        pw_v3(m);
+        test::land_pass(m, 0.0f, 0.0f);
         SCOPED_TRACE(::testing::Message() << k.uzs << " " << k.moisture);
         EXPECT_NEAR(c.cs.uzs - k.uzs, k.to_uz, 1e-6f);
         EXPECT_NEAR(c.cs.lzs - 10.0f, k.infiltration, 2e-6f);
-        EXPECT_EQ(c.cst.perc_step, 0.0f);
-        EXPECT_NEAR(c.cs.ifws + c.cst.ifw_out, k.to_interflow, 1e-7f);
-        EXPECT_NEAR(c.cst.ifw_out, 0.007184088f * k.to_interflow, 1e-8f);
-        EXPECT_NEAR(c.cs.surs + c.cst.surf_out, k.to_surface, 1e-7f);
+        EXPECT_EQ(result().percolation, 0.0);
+        EXPECT_NEAR(c.cs.ifws + result().interflow, k.to_interflow, 1e-7f);
+        EXPECT_NEAR(result().interflow, 0.007184088f * k.to_interflow, 1e-8f);
+        EXPECT_NEAR(c.cs.surs + result().surf_runoff, k.to_surface, 1e-7f);
     }
 }
 
@@ -150,7 +149,7 @@ TEST_F(PerviousCell, RoutingByTable) {
     };
     for (const Case& k : cases) {
         double storage = 0.3, outflow = -1.0;
-        proute(m, 1, 1, k.water, storage, outflow);
+        route(k.water, storage, outflow);
         SCOPED_TRACE(k.water);
         EXPECT_DOUBLE_EQ(outflow, k.outflow);
         EXPECT_DOUBLE_EQ(storage, k.water - k.outflow);
@@ -158,7 +157,7 @@ TEST_F(PerviousCell, RoutingByTable) {
     // An interpolated outflow above the water present is cut to it.
     set_table(cell(), {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}, {0.0f, 0.2f, 0.3f, 0.4f, 0.5f});
     double storage = 0.0, outflow = 0.0;
-    proute(m, 1, 1, 0.1, storage, outflow);
+    route(0.1, storage, outflow);
     EXPECT_DOUBLE_EQ(outflow, 0.1);
     EXPECT_DOUBLE_EQ(storage, 0.0);
 }
@@ -188,7 +187,7 @@ TEST_F(PerviousCell, RoutingByEquation) {
     };
     for (const Case& k : cases) {
         double storage = k.storage, outflow = -1.0;
-        proute(m, 1, 1, k.water, storage, outflow);
+        route(k.water, storage, outflow);
         SCOPED_TRACE(k.water);
         EXPECT_NEAR(outflow, k.outflow, 1e-12);
         EXPECT_DOUBLE_EQ(storage, k.water - outflow);
@@ -224,7 +223,7 @@ TEST_F(PerviousCell, RoutingByEquationStaysWithinTheWaterPresent) {
     for (const Case& k : cases) {
         c.cl.ovl_out_coef = k.out_coef;
         double storage = 0.0, outflow = -1.0;
-        proute(m, 1, 1, 0.5, storage, outflow);
+        route(0.5, storage, outflow);
         SCOPED_TRACE(k.out_coef);
         EXPECT_GE(outflow, 0.0);
         EXPECT_LE(outflow, 0.5);
@@ -240,16 +239,16 @@ TEST_F(PerviousCell, InterflowBelowAndAboveItsThreshold) {
     // At most 0.00002 in: moved to the upper zone.
     c.cs.ifws = 0.00002f;
     c.cs.uzs = 0.5f;
-    pw_v3(m);
-    EXPECT_EQ(c.cst.ifw_out, 0.0f);
+    test::land_pass(m, 0.0f, 0.0f);
+    EXPECT_EQ(result().interflow, 0.0);
     EXPECT_EQ(c.cs.ifws, 0.0f);
     EXPECT_NEAR(c.cs.uzs, 0.50002f, 1e-7f);
 
     SetUp();
     c.cs.ifws = 0.001f;
-    pw_v3(m);
+    test::land_pass(m, 0.0f, 0.0f);
     // Recession 0.5 a day: 1 - exp(ln(0.5)/48) of the store leaves per step.
-    EXPECT_NEAR(c.cst.ifw_out, 0.014336824f * 0.001f, 1e-11f);
+    EXPECT_NEAR(result().interflow, 0.014336824f * 0.001f, 1e-11f);
     EXPECT_NEAR(c.cs.ifws, 0.001f - 0.014336824f * 0.001f, 1e-10f);
     EXPECT_EQ(c.cs.uzs, 0.0f);
 }
@@ -300,34 +299,31 @@ TEST_F(PerviousCell, StartValuesAndInterflowFractions) {
     EXPECT_EQ(a.cl.ifw_inflow_frac, 0.0f);
 }
 
-// Each step recomputes the release fractions from the cell's own recession
-// constant, also for neighbours with different constants.
-TEST_F(PerviousCell, EveryStepReleasesInterflowByTheCellsOwnRecession) {
+// The first step of each day recomputes the release fractions from the
+// cell's own recession constant, also for neighbours with different
+// constants.
+TEST_F(PerviousCell, EachDayReleasesInterflowByTheCellsOwnRecession) {
     allocate_grid(m, 3, 1);
     m.num_i = 3;
     const float recess[] = {0.5f, 1.0f, 0.5f};
     for (int i = 1; i <= 3; ++i) {
         test::CellRef c = test::cell_at(m, i, 1);
         c.cp.active = true;
-        c.cl.uz_nominal = 1.0f;
-        c.cl.lz_nominal = 10.0f;
-        c.cs.lzs = 10.0f;
-        c.cl.infil_index = 0.125f;
-        c.cl.infil_ratio = 1.5f;
-        c.cl.infil_exp = 2.0f;
+        test::hand_pervious_part(c);
         c.cl.ifw_recess = recess[i - 1];
         c.cs.ifws = 0.001f;
         c.cl.ifw_store_frac = c.cl.ifw_inflow_frac = 0.75f;  // stale values
     }
-    pw_v3(m);
+    test::land_pass(m, 0.0f, 0.0f);
     EXPECT_NEAR(m.cell_land(1, 1).ifw_store_frac, 0.014336824f, 1e-9f);
     EXPECT_NEAR(m.cell_land(1, 1).ifw_inflow_frac, 0.007184088f, 1e-9f);
     EXPECT_EQ(m.cell_land(2, 1).ifw_store_frac, 0.0f);
     EXPECT_EQ(m.cell_land(2, 1).ifw_inflow_frac, 0.0f);
-    EXPECT_EQ(m.cell_step(2, 1).ifw_out, 0.0f);
+    EXPECT_EQ(m.cell_lday(2, 1).interflow, 0.0);
     EXPECT_EQ(m.cell_state(2, 1).ifws, 0.001f);
     EXPECT_EQ(m.cell_land(3, 1).ifw_store_frac, m.cell_land(1, 1).ifw_store_frac);
-    EXPECT_EQ(m.cell_step(3, 1).ifw_out, m.cell_step(1, 1).ifw_out);
+    EXPECT_EQ(m.cell_lday(3, 1).interflow, m.cell_lday(1, 1).interflow);
+    EXPECT_GT(m.cell_lday(1, 1).interflow, 0.0);
 }
 
 TEST_F(PerviousCell, PercolationWithAndWithoutHighWaterTable) {
@@ -359,11 +355,11 @@ TEST_F(PerviousCell, PercolationWithAndWithoutHighWaterTable) {
         c.cs.surs = k.moisture;
         c.cl.infil_index = k.infil_index;
         c.cs.high_wt = k.high_wt;
-        pw_v3(m);
+        test::land_pass(m, 0.0f, 0.0f);
         SCOPED_TRACE(k.what);
         EXPECT_NEAR(c.cs.uzs, k.uzs_after, 1e-6f);
         EXPECT_NEAR(c.cs.lzs, k.lzs_after, 2e-6f);
-        EXPECT_NEAR(c.cst.perc_step, k.perc, 1e-8f);
+        EXPECT_NEAR(result().percolation, k.perc, 1e-8f);
     }
 }
 
@@ -399,18 +395,18 @@ TEST_F(PerviousCell, EvapotranspirationThroughAllStores) {
         c.cs.surs = 0.04f;
         c.cs.ifws = 0.03f;
         c.cs.uzs = 2.0f;
-        c.cst.pet_step = k.demand;
         c.cl.lz_et_par = k.lz_et_par;
-        pw_v3(m);
+        test::land_pass(m, 0.0f, k.demand);
         SCOPED_TRACE(::testing::Message() << k.demand << " " << k.lz_et_par);
+        EXPECT_EQ(c.cst.pet_step, k.demand);
         EXPECT_NEAR(c.cs.icept, k.icept, 1e-8f);
         EXPECT_NEAR(c.cs.surs, k.surs, 1e-8f);
         EXPECT_NEAR(c.cs.ifws, k.ifws, 1e-8f);
         EXPECT_NEAR(c.cs.uzs, k.uzs, 1e-6f);
         EXPECT_NEAR(c.cs.lzs, k.lzs, 2e-6f);
-        EXPECT_NEAR(c.cst.et_step, k.et, 1e-6f);
-        EXPECT_EQ(c.cst.surf_out, 0.0f);
-        EXPECT_EQ(c.cst.perc_step, 0.0f);
+        EXPECT_NEAR(result().ET, k.et, 1e-6f);
+        EXPECT_EQ(result().surf_runoff, 0.0);
+        EXPECT_EQ(result().percolation, 0.0);
     }
 }
 
@@ -438,42 +434,49 @@ TEST_F(PerviousCell, EvapotranspirationFromDrierZones) {
         c.cs.lzs = k.lzs;
         c.cl.lz_nominal = k.lz_nominal;
         c.cl.lz_et_par = k.lz_et_par;
-        c.cst.pet_step = k.demand;
-        pw_v3(m);
+        test::land_pass(m, 0.0f, k.demand);
         SCOPED_TRACE(k.what);
+        EXPECT_EQ(c.cst.pet_step, k.demand);
         EXPECT_NEAR(c.cs.uzs, k.uzs_after, 1e-7f);
         EXPECT_NEAR(c.cs.lzs, k.lzs_after, 2e-6f);
-        EXPECT_NEAR(c.cst.et_step, k.et, 1e-7f);
+        EXPECT_NEAR(result().ET, k.et, 1e-7f);
     }
 }
 
+// An inactive cell (here without an impervious share) gets no rain, no
+// evaporation and no balance.
 TEST_F(PerviousCell, InactiveCellsAreNotBalanced) {
     test::CellRef c = cell();
     c.cp.active = false;
-    c.cst.supply = 1.0f;
     c.cs.surs = 0.5f;
-    c.cst.pet_step = 0.1f;
     const cell_state_type state = c.cs;
     const cell_step_type step = c.cst;
-    pw_v3(m);
+    test::land_pass(m, 1.0f, 0.1f);
     EXPECT_EQ(c.cs, state);
     EXPECT_EQ(c.cst, step);
+    EXPECT_EQ(result(), cell_lday_type{});
 }
 
-// Several days of rain and evaporation on cells of different kinds: in every
-// step the pervious and the impervious stores change by the supply less the
-// outflows, percolation and evapotranspiration, and the day totals of the
-// whole cell close the same balance.
+// Several days of rain and evaporation on cells of different kinds through
+// the land pass: in every step the impervious stores change by the supply
+// less their outflow and evaporation, the pervious stores by the supply less
+// the pervious results (what the blending by the impervious share leaves of
+// them), and the whole cell by the supply less its blended results; the day
+// totals of the whole cell close the same balance over the three days.
 TEST(LandBalance, WaterIsConservedOverSeveralDays) {
     Model m;
-    m.num_i = 4;
-    m.num_j = 1;
     allocate_grid(m, 4, 1);
     init_timesteps(m);
+    m.num_rainfall_ids = 1;
+    m.rain_hourly.allocate(1, 24);
+    m.month = 1;
+    m.evap = 0.3f;
     const float fimp[] = {0.0f, 0.3f, 0.6f, 1.0f};
     for (int i = 1; i <= 4; ++i) {
         test::CellRef c = test::cell_at(m, i, 1);
         c.cp.active = true;
+        c.cp.icolrf = 1;
+        c.cl.pet_coef(1) = 1.0f;
         c.cl.icept_cap = 0.1f;
         c.cl.uz_nominal = 0.5f + 0.2f * static_cast<float>(i);
         c.cl.lz_nominal = 6.0f;
@@ -495,6 +498,7 @@ TEST(LandBalance, WaterIsConservedOverSeveralDays) {
     m.cell_state(3, 1).high_wt = true;
 
     std::vector<double> start(5), supplied(5, 0.0);
+    std::vector<cell_day_type> totals(5);
     auto pervious = [](const test::CellRef& c) {
         return static_cast<double>(c.cs.icept) + c.cs.surs + c.cs.ifws + c.cs.uzs + c.cs.lzs;
     };
@@ -506,63 +510,80 @@ TEST(LandBalance, WaterIsConservedOverSeveralDays) {
     for (int i = 1; i <= 4; ++i) start[static_cast<std::size_t>(i)] = whole(test::cell_at(m, i, 1));
 
     for (int day = 1; day <= 3; ++day) {
-        for (int step = 1; step <= 48; ++step) {
-            // A storm on the first morning, a dry day, then drizzle.
-            float rain = 0.0f;
-            if (day == 1 && step >= 10 && step <= 20) rain = 0.4f;
-            if (day == 3) rain = 0.01f * static_cast<float>(step % 3);
-            const float pet = 0.3f / 48.0f;
-            for (int i = 1; i <= 4; ++i) {
-                test::CellRef c = test::cell_at(m, i, 1);
-                c.cst.supply = rain;
-                c.cst.pet_step = pet;
-                c.cst.supply_imp = rain;
-                c.cst.pet_imp = pet;
-            }
-            std::vector<double> before_p(5), before_i(5);
-            for (int i = 1; i <= 4; ++i) {
-                before_p[static_cast<std::size_t>(i)] = pervious(test::cell_at(m, i, 1));
-                before_i[static_cast<std::size_t>(i)] = impervious(test::cell_at(m, i, 1));
-            }
-            pw_v3(m);
-            imperv(m);
-            for (int i = 1; i <= 4; ++i) {
-                const test::CellRef c = test::cell_at(m, i, 1);
-                SCOPED_TRACE(::testing::Message() << "cell " << i << " day " << day << " step " << step);
-                const double out_p = static_cast<double>(c.cst.surf_out) + c.cst.ifw_out + c.cst.perc_step + c.cst.et_step;
-                EXPECT_NEAR(pervious(c) - before_p[static_cast<std::size_t>(i)], rain - out_p, 4e-6);
-                if (c.cp.fimp > 0.0f) {
+        m.step_of_day = 0;
+        for (int h = 1; h <= 24; ++h)
+            for (int s = 1; s <= 2; ++s) {
+                const int step = 2 * (h - 1) + s;
+                // A storm on the first morning, a dry day, then drizzle.
+                float rain = 0.0f;
+                if (day == 1 && step >= 10 && step <= 20) rain = 0.4f;
+                if (day == 3) rain = 0.01f * static_cast<float>(step % 3);
+                m.rain_hourly(1, h) = 2.0f * rain;  // the step's share of the hour's rain
+                std::vector<double> before_p(5), before_i(5), before(5);
+                for (int i = 1; i <= 4; ++i) {
+                    const test::CellRef c = test::cell_at(m, i, 1);
+                    before_p[static_cast<std::size_t>(i)] = pervious(c);
+                    before_i[static_cast<std::size_t>(i)] = impervious(c);
+                    before[static_cast<std::size_t>(i)] = whole(c);
+                }
+                m.step_of_day += 1;
+                land_step(m, h);
+                for (int i = 1; i <= 4; ++i) {
+                    const test::CellRef c = test::cell_at(m, i, 1);
+                    SCOPED_TRACE(::testing::Message() << "cell " << i << " day " << day << " step " << step);
+                    EXPECT_EQ(c.cst.pet_step, 0.3f / 48.0f);
+                    const double f = c.cp.fimp;
+                    // The blended results of the step, in inches over the
+                    // whole cell, and the impervious part's own.
+                    const double out = 12.0 * (static_cast<double>(c.cst.surf_out) + c.cst.ifw_out + c.cst.perc_step +
+                                               c.cst.et_step);
                     const double out_i = static_cast<double>(c.cst.surf_out_imp) + c.cst.evap_imp;
-                    EXPECT_NEAR(impervious(c) - before_i[static_cast<std::size_t>(i)], rain - out_i, 1e-6);
+                    EXPECT_NEAR(whole(c) - before[static_cast<std::size_t>(i)], rain - out, 4e-6);
+                    if (f > 0.0) {
+                        EXPECT_NEAR(impervious(c) - before_i[static_cast<std::size_t>(i)], rain - out_i, 1e-6);
+                    }
+                    if (f < 1.0) {
+                        const double out_p = (out - out_i * f) / (1.0 - f);
+                        EXPECT_NEAR(pervious(c) - before_p[static_cast<std::size_t>(i)], rain - out_p, 1e-5);
+                    }
+                    supplied[static_cast<std::size_t>(i)] += rain;
                 }
             }
-            for (int i = 1; i <= 4; ++i) {
-                test::CellRef c = test::cell_at(m, i, 1);
-                supplied[static_cast<std::size_t>(i)] += c.cst.supply * (1.0f - c.cp.fimp) + c.cst.supply_imp * c.cp.fimp;
-            }
-            blend_land_fluxes(m);
+        // The day's totals reach the day records on the day's last step.
+        for (int i = 1; i <= 4; ++i) {
+            const cell_day_type& d = m.cell_day(i, 1);
+            cell_day_type& t = totals[static_cast<std::size_t>(i)];
+            t.surf_runoff += d.surf_runoff;
+            t.interflow += d.interflow;
+            t.percolation += d.percolation;
+            t.ET += d.ET;
+            t.rech += d.rech;
+            t.rain += d.rain;
         }
     }
     for (int i = 1; i <= 4; ++i) {
         const test::CellRef c = test::cell_at(m, i, 1);
+        const cell_day_type& t = totals[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
+        EXPECT_NEAR(t.rain, supplied[static_cast<std::size_t>(i)], 1e-6);
         const double change = whole(c) - start[static_cast<std::size_t>(i)];
-        const double net = supplied[static_cast<std::size_t>(i)] - c.cd.surf_runoff - c.cd.interflow - c.cd.percolation - c.cd.ET;
+        const double net = supplied[static_cast<std::size_t>(i)] - t.surf_runoff - t.interflow - t.percolation - t.ET;
         // The rounding of 144 steps of float stores, a few millionths at most.
         EXPECT_NEAR(change, net, 1e-5);
         // Percolation recharges the aquifer, in feet.
-        EXPECT_NEAR(c.cd.rech, c.cd.percolation / 12.0, 1e-7);
+        EXPECT_NEAR(t.rech, t.percolation / 12.0, 1e-7);
         // Something of every kind happened.
-        EXPECT_GT(c.cd.surf_runoff, 0.0);
-        EXPECT_GT(c.cd.ET, 0.0);
+        EXPECT_GT(t.surf_runoff, 0.0);
+        EXPECT_GT(t.ET, 0.0);
         if (c.cp.fimp < 1.0f) {
-            EXPECT_GT(c.cd.interflow, 0.0);
+            EXPECT_GT(t.interflow, 0.0);
             if (!c.cs.high_wt) {
-                EXPECT_GT(c.cd.percolation, 0.0);
+                EXPECT_GT(t.percolation, 0.0);
             }
         } else {
-            EXPECT_EQ(c.cd.interflow, 0.0);
-            EXPECT_EQ(c.cd.percolation, 0.0);
+            // Fully impervious: no interflow and no percolation.
+            EXPECT_EQ(t.interflow, 0.0);
+            EXPECT_EQ(t.percolation, 0.0);
         }
     }
 }

@@ -1,5 +1,7 @@
-// Surface routing of cell runoff to reaches, canals and reservoirs, the day's
-// runoff loads, and the water balance of a closed basin over several days.
+// Surface routing of cell runoff to reaches, canals and reservoirs with the
+// day's runoff loads (surface_water_routing, on the runoff volumes the land
+// pass leaves in its slots), and the water balance of a closed basin over
+// several days of the run's sub-steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +69,7 @@ TEST_F(SurfaceRouting, RunoffReachesItsReachCanalOrReservoir) {
         cell(3, 2, 'F', 500.0f, 1.0f, 1.0f).cp.to_reach = 1;
         m.cell_par(3, 2).active = false;
 
-        surface_water_routing(m);
+        test::route_runoff(m);
 
         const reach_step_type& r2 = m.reach_step(2);
         EXPECT_FLOAT_EQ(r2.lateral_in, 220.0f);
@@ -106,7 +108,7 @@ TEST_F(SurfaceRouting, CanalTakesItsOwnRunoffLast) {
     test::CellRef up = cell(3, 2, 'F', 123.0f, 1.3f, 0.0f);
     up.cp.to_row = 1;
     up.cp.to_col = 1;
-    surface_water_routing(m);
+    test::route_runoff(m);
     // (7.1 x 1,550 + 1.3 x 123 + 2.7 x 457) / 2,130 cu ft
     EXPECT_NEAR(m.cell_state(1, 1).canal_conc(1), 5.8210329, 1e-6);
     EXPECT_EQ(m.cell_state(1, 1).canal_conc(1), 5.821033f);
@@ -119,7 +121,7 @@ TEST_F(SurfaceRouting, DryStepsAndRunsWithoutQuality) {
     up.cp.to_row = 2;
     up.cp.to_col = 1;
     canal(2, 1, 'C', 0.0f, 0.7, 0.1f, 0.3f);
-    surface_water_routing(m);
+    test::route_runoff(m);
     EXPECT_EQ(m.cell_state(2, 1).SW_depth, 0.7);
     EXPECT_EQ(m.cell_state(2, 1).canal_conc(1), 0.1f);
     EXPECT_EQ(m.cell_state(2, 1).canal_conc(2), 0.3f);
@@ -129,7 +131,7 @@ TEST_F(SurfaceRouting, DryStepsAndRunsWithoutQuality) {
     cell(1, 2, 'G', 90.0f, 5.0f, 5.0f).cp.to_reach = 1;
     test::cell_at(m, 1, 1).cst.surf_out = 0.01f;  // 100 cu ft
     build_cell_lists(m);  // a new draining cell: the lists are made anew
-    surface_water_routing(m);
+    test::route_runoff(m);
     EXPECT_FLOAT_EQ(m.reach_step(1).lateral_in, 90.0f);
     EXPECT_EQ(m.reach_step(1).mass_in(1), 0.0f);
     EXPECT_NEAR(m.cell_state(2, 1).SW_depth, 0.72, 1e-7);
@@ -150,7 +152,7 @@ TEST_F(SurfaceRouting, RunoffWithoutReceiverGoesNowhere) {
     canal(2, 2, 'C', 0.0f, 1.0, 0.0f, 0.0f).cp.active = false;
     const Array2<cell_state_type> state = m.cell_state;
     const Array2<cell_day_type> day = m.cell_day;
-    surface_water_routing(m);
+    test::route_runoff(m);
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 2; ++j) {
             EXPECT_EQ(m.cell_state(i, j), state(i, j)) << i << "," << j;
@@ -172,33 +174,34 @@ TEST(CanalVolumes, EmptyCanalKeepsItsConcentrations) {
     EXPECT_EQ(s.canal_conc(1), 4.0f);
 }
 
+// In runs with water quality the routing adds every active cell's runoff
+// load of the step to its day totals, whatever its receiver, in double
+// precision.
 TEST_F(SurfaceRouting, DailyLoadsSumEveryActiveCellsRunoffInDoublePrecision) {
+    m.basic_wq = true;
     test::CellRef a = cell(1, 1, 'F', 120.0f, 3.0f, 0.5f);
-    test::CellRef b = cell(2, 1, 'C', 50.0f, 2.0f, 0.0f);
+    a.cp.to_reach = 1;
+    test::CellRef b = canal(2, 1, 'C', 50.0f, 1.0, 0.0f, 0.0f);
+    b.cst.runoff_conc(1) = 2.0f;
     cell(3, 1, 'F', 10.0f, 1.0f, 1.0f).cp.active = false;
     // A large load so far: a single-precision sum would lose the step's 360.
     a.cd.runoff_load(1) = 1.0e9;
-    calc_daily_wq_loads(m);
+    test::route_runoff(m);
     a.cst.runoff_conc(1) = 1.0f;
-    calc_daily_wq_loads(m);
+    test::route_runoff(m);
     EXPECT_EQ(a.cd.runoff_load(1), 1.0e9 + 360.0 + 120.0);
     EXPECT_NEAR(a.cd.runoff_load(2), 120.0, 1e-4);
     EXPECT_NEAR(b.cd.runoff_load(1), 200.0, 1e-4);
     EXPECT_EQ(m.cell_day(3, 1).runoff_load(1), 0.0);
 }
 
-// The run routes the runoff and books the loads in one visit of each cell,
-// taking the volumes the land step left in its slots: every cell's loads,
-// including those of a cell of no known feature, and every receiver come
-// out as the two passes leave them; without water quality no load is
-// booked.
-TEST_F(SurfaceRouting, RoutingAndLoadsInOneVisitMatchTheTwoPasses) {
-    struct Result {
-        std::vector<double> loads;
-        double depth = 0.0;
-        float conc = 0.0f, lateral = 0.0f, flux4 = 0.0f;
-    };
-    auto run = [&](bool one_visit, bool wq) {
+// The loads of one step of every kind of cell, a cell of no known feature
+// included (it routes nothing but keeps its load), with water quality and
+// without it: without it no load is booked, and the water goes where it
+// goes with it.
+TEST_F(SurfaceRouting, LoadsOfEveryActiveCellOnlyInRunsWithQuality) {
+    for (bool wq : {true, false}) {
+        SCOPED_TRACE(wq);
         SetUp();
         m.basic_wq = wq;
         test::CellRef up = cell(1, 1, 'F', 200.0f, 6.0f, 0.5f);
@@ -209,70 +212,24 @@ TEST_F(SurfaceRouting, RoutingAndLoadsInOneVisitMatchTheTwoPasses) {
         canal(2, 2, 'C', 52.0f, 1.0, 1.0f, 2.0f).cst.runoff_conc(1) = 3.0f;
         cell(1, 2, '\0', 70.0f, 5.0f, 2.0f);  // an unknown feature text
         cell(3, 2, 'F', 500.0f, 1.0f, 1.0f).cp.active = false;
-        if (one_visit) {
-            // The volumes the land step leaves in its slots.
+        test::route_runoff(m);
+        const double f = wq ? 1.0 : 0.0;
+        const double loads[3][2][2] = {
+            {{1200.0, 100.0}, {350.0, 140.0}},  // (1, 1), (1, 2)
+            {{100.0, 100.0}, {156.0, 0.0}},     // (2, 1), the canal (2, 2)
+            {{360.0, 720.0}, {0.0, 0.0}},       // (3, 1), the inactive (3, 2)
+        };
+        for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 2; ++j)
-                for (int i = 1; i <= 3; ++i) {
-                    const cell_step_type& st = m.cell_step(i, j);
-                    m.land_runoff_vol.data()[land_slot(m, i, j)] =
-                        m.cell_par(i, j).active ? (st.surf_out + st.ifw_out) * m.cell_par(i, j).area : 0.0f;
-                }
-            surface_routing_and_loads(m);
-        } else {
-            surface_water_routing(m);
-            if (wq) calc_daily_wq_loads(m);
-        }
-        Result r;
-        for (int j = 1; j <= 2; ++j)
-            for (int i = 1; i <= 3; ++i)
-                for (int k = 1; k <= 2; ++k) r.loads.push_back(m.cell_day(i, j).runoff_load(k));
-        r.depth = m.cell_state(2, 2).SW_depth;
-        r.conc = m.cell_state(2, 2).canal_conc(1);
-        r.lateral = m.reach_step(2).lateral_in;
-        r.flux4 = m.basin_flux(4);
-        return r;
-    };
-    for (bool wq : {true, false}) {
-        const Result two = run(false, wq), one = run(true, wq);
-        EXPECT_EQ(one.loads, two.loads) << "water quality " << wq;
-        EXPECT_EQ(one.depth, two.depth);
-        EXPECT_EQ(one.conc, two.conc);
-        EXPECT_EQ(one.lateral, two.lateral);
-        EXPECT_EQ(one.flux4, two.flux4);
-        // The unknown-feature cell's load: 5 x 70 cu ft.
-        EXPECT_NEAR(one.loads[6], wq ? 350.0 : 0.0, 1e-3);
+                for (int k = 1; k <= 2; ++k)
+                    EXPECT_NEAR(m.cell_day(i, j).runoff_load(k), f * loads[i - 1][j - 1][k - 1], 1e-3)
+                        << i << "," << j << " " << k;
+        // The canal takes 200 + 52 cu ft over 5,000 sq ft; the reach 100.
+        EXPECT_NEAR(m.cell_state(2, 2).SW_depth, 1.0504, 1e-7);
+        EXPECT_FLOAT_EQ(m.cell_state(2, 2).canal_conc(1), (5000.0f + 1200.0f + 156.0f) / 5252.0f);
+        EXPECT_FLOAT_EQ(m.reach_step(2).lateral_in, 100.0f);
+        EXPECT_FLOAT_EQ(m.basin_flux(4), 252.0f);
     }
-}
-
-// The local detention store (not used by the run): 100 cu ft of runoff
-// meets a store of 100 holding 20 at concentration 1; it takes 80, mixes to
-// 2.6, lets a quarter of its 100 go and passes 20 on.
-TEST_F(SurfaceRouting, LocalStorageCapturesThenReleases) {
-    m.nwq = 1;
-    test::CellRef c = cell(1, 1, 'F', 0.0f, 3.0f, 0.0f);
-    c.cp.area = 1000.0f;
-    c.cp.ls_cap = 100.0f;
-    c.cp.ls_rel = 0.25f;
-    c.cs.ls_vol = 20.0f;
-    c.cs.ls_conc(1) = 1.0f;
-    c.cst.surf_out = 0.1f;
-    c.cst.step_load(1) = 0.3f;
-    // A dry cell with an empty store stays dry and finite.
-    test::CellRef dry = cell(2, 1, 'F', 0.0f, 3.0f, 0.0f);
-    dry.cp.ls_cap = 50.0f;
-    dry.cp.ls_rel = 0.5f;
-    localstorage(m);
-
-    EXPECT_FLOAT_EQ(c.cs.ls_vol, 75.0f);
-    EXPECT_FLOAT_EQ(c.cs.ls_conc(1), 2.6f);
-    EXPECT_FLOAT_EQ(c.cst.surf_out, 0.045f);
-    // 20 cu ft at 3 and 25 at 2.6 leave: 125 over 45 cu ft.
-    EXPECT_FLOAT_EQ(c.cst.runoff_conc(1), 125.0f / 45.0f);
-    EXPECT_FLOAT_EQ(c.cst.step_load(1), 0.125f);  // mass per sq ft
-    EXPECT_TRUE(std::isfinite(dry.cst.runoff_conc(1)));
-    EXPECT_TRUE(std::isfinite(dry.cs.ls_conc(1)));
-    EXPECT_LT(dry.cst.surf_out, 1e-30f);
-    EXPECT_EQ(m.cell_state(3, 1).ls_vol, 0.0f);  // no store
 }
 
 // A closed basin: no outfall, no evaporation, no aquifer leakage. Rain

@@ -1,7 +1,6 @@
 // Irrigation: the day's steps, depth and volume, its sources and stores,
 // the canal withdrawals of the irrigated sub-steps, the water balance of an
-// irrigated, partly impervious cell; the high-water-table flags; and the two
-// routines that the run does not call.
+// irrigated, partly impervious cell; and the high-water-table flags.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -357,49 +356,6 @@ TEST(HighWaterTable, FlagsOfActiveCells) {
     }
     highwatertable(m);
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(m.cell_state(i, 1).high_wt, cases[i - 1].flagged) << i;
-}
-
-// Water from local storage, up to what it holds and what is still wanted.
-TEST(IrrigationFromLocalStorage, TakesTheSmallerOfStoreAndDemand) {
-    const struct {
-        float store, wanted, take;
-    } cases[] = {{800.0f, 200.0f, 200.0f}, {150.0f, 200.0f, 150.0f}, {0.0f, 200.0f, 0.0f}, {300.0f, 0.0f, 0.0f}};
-    for (const auto& k : cases) {
-        Model m;
-        allocate_grid(m, 2, 2);
-        const test::CellRef c = test::cell_at(m, 2, 1);
-        c.cp.area = 48000.0f;
-        c.cs.ls_vol = k.store;
-        c.ci.irr_demand_left = k.wanted;
-        c.ci.irr_can_sum = 1.0f;
-        getirr_surfacewater_ponds(m, 2, 1);
-        EXPECT_EQ(c.cs.ls_vol, k.store - k.take);
-        EXPECT_EQ(c.ci.irr_demand_left, k.wanted - k.take);
-        EXPECT_EQ(c.ci.irr_can_day, 12.0f * k.take / 48000.0f);
-        EXPECT_EQ(c.ci.irr_can_sum, 1.0f + 12.0f * k.take / 48000.0f);
-        EXPECT_EQ(m.cell_irr(1, 1), cell_irr_type{});
-    }
-}
-
-// The last cell without a canal that drains to a reach, j outer and i inner.
-TEST(RunoffTailwater, LastCellDrainingToAReach) {
-    Model m;
-    allocate_grid(m, 2, 3);
-    auto set = [&](int i, int j, char feature, int to_reach, int to_res) {
-        cell_par_type& p = m.cell_par(i, j);
-        p.feature = feature;
-        p.to_reach = to_reach;
-        p.to_res = to_res;
-    };
-    set(1, 1, 'F', 4, 0);
-    set(2, 2, 'G', 7, 0);  // the last one in storage order
-    set(1, 3, 'T', 9, 2);  // drains to a reservoir
-    set(2, 3, 'C', 5, 0);  // a canal cell
-    get_runoff_tailwater(m);
-    EXPECT_EQ(m.tailwater_reach, 7);
-    set(2, 2, 'F', 0, 0);  // drains nowhere
-    get_runoff_tailwater(m);
-    EXPECT_EQ(m.tailwater_reach, 4);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "core/units.h"
-#include "input/input.h"
 #include "test_support.h"
 #include "water/water.h"
 

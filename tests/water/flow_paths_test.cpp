@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
-#include "input/input.h"
+#include "water/water.h"
 #include "test_support.h"
 
 namespace tavo {
