@@ -323,6 +323,27 @@ inline double reach_room(const Model& m, int r) {
                          static_cast<double>(m.reach_par(r).area);
     return std::max(above - st.lateral_out - st.intake, 0.0);
 }
+// Whether the reach transport carries the lower layer of two-layer reaches
+// (the earlier build carries the upper layer only, and its lower layer is
+// then no part of the water that moves).
+inline bool lower_layer_carried(const Model& m) {
+    return m.multiple_layers && !m.behaviours.reach_upper_layer_transport_only;
+}
+// Concentration of WQ variable k of reach r's water as a whole: its only
+// layer, or both layers in their proportion where the transport carries
+// both. Water that leaves the reach as a whole (to a reservoir, a canal,
+// the aquifer, a withdrawal, the outfall) takes its mass at it.
+inline float reach_water_conc(const Model& m, int r, int k) {
+    const reach_state_type& rs = m.reach_state(r);
+    if (!lower_layer_carried(m)) return rs.conc(k);
+    const float f = m.reach_wq(r).wq_par.lower_layer_frac();
+    return (1.0f - f) * rs.conc(k) + f * rs.conc_lower(k);
+}
+// The share of reach r's water that its upper layer's concentrations stand
+// for: all of it, unless the transport carries a lower layer too.
+inline float upper_layer_share(const Model& m, int r) {
+    return lower_layer_carried(m) ? 1.0f - m.reach_wq(r).wq_par.lower_layer_frac() : 1.0f;
+}
 // Sizes the link records and their flows to 1..nreachcon, zero-filled.
 void allocate_links(Model& m, int nreachcon);
 // Sizes every reservoir array to 1..nres, zero-filled.

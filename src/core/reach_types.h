@@ -51,8 +51,9 @@ struct reach_step_type {
     float lateral_in = 0.0f;   // external inflow volume of the step
     float lateral_out = 0.0f;  // external outflow volume of the step
     // Volume that reservoir intakes (a diversion, an exchange running
-    // towards the reservoir) took from the reach in the step; booked in
-    // lateral_in too, as a negative inflow.
+    // towards the reservoir) take from the reach in the step, committed
+    // when the reservoirs plan their outflows; booked in lateral_in too, as
+    // a negative inflow.
     float intake = 0.0f;
     Fixed1<float, 8> mass_in;        // external mass entering in the step
     Fixed1<float, 8> mass_in_lower;

@@ -59,6 +59,20 @@ struct res_state_type {
     Fixed2<float, 5, 8> conc;  // (layer, WQ variable)
 };
 
+// The flows of a reservoir's outlets in a step (cfs), planned from its
+// depth at the start of the step with its intakes limited to what their
+// reaches can give, before the share of the outflows. The exchange is
+// signed (negative when the reach stands higher and feeds the reservoir);
+// the others are never negative.
+struct res_outlet_flows {
+    float diversion = 0.0f;
+    float weir = 0.0f;
+    float emergency = 0.0f;
+    float transfer = 0.0f;
+    float release = 0.0f;
+    float exchange = 0.0f;
+};
+
 struct res_step_type {
     float qin = 0.0f;      // inflow rate of the step
     float qout = 0.0f;     // outflow rate of the step
@@ -92,6 +106,9 @@ struct res_step_type {
     // concentrations at which the outflow leaves.
     float outflow_scale = 1.0f;
     Fixed1<float, 8> out_conc;
+    // The outlets' flows as the plan of the step set them: the booking
+    // moves exactly this water.
+    res_outlet_flows outlet_q;
 };
 
 struct res_day_type {

@@ -204,10 +204,14 @@ void advancedwq(Model& m) {
         if (!(rs.depth > kDryDepth)) continue;
         const wq_par_type& p = m.reach_wq(r).wq_par;
         const float h = static_cast<float>(rs.depth);
+        const Fixed1<float, 8> before = rs.conc;
         MgConc c = to_mg(rs.conc, m.nwq);
         const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
         column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours);
         store_mg(rs.conc, c, m.nwq);
+        // What settled to the bed, reacted away or was made.
+        book_kinetic_loss(m.reach_day(r).kinetic_loss, before, rs.conc,
+                          rs.depth * m.reach_par(r).area * upper_layer_share(m, r), m.nwq);
     }
 }
 

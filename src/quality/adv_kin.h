@@ -169,6 +169,15 @@ void settle_column(MgConc& c, const Settling& v, float depth);
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
                       const ColumnTerms& t, const Behaviours& b);
 
+// Books in `loss` the mass that a step of the kinetics took from water of
+// volume v (cu ft) whose stored concentrations (mass per cu ft) went from
+// `before` to `after`; negative where the step added mass.
+template <int N>
+void book_kinetic_loss(Fixed1<float, 8>& loss, const Fixed1<float, N>& before, const Fixed1<float, N>& after,
+                       double v, int nwq) {
+    for (int k = 1; k <= nwq; ++k) loss(k) += static_cast<float>(v * (static_cast<double>(before(k)) - after(k)));
+}
+
 // One step of a well-mixed column of water `depth` ft deep (above
 // kDryDepth) open to the air and lying on the bed: settling, then the
 // reactions with the rates taken from the values before settling.

@@ -74,6 +74,7 @@ void advancedllwq(Model& m) {
         // A reach whose layers do not both hold water keeps what it holds.
         if (!(hu > kDryDepth && hw > kDryDepth)) continue;
 
+        const Fixed1<float, 8> upper_before = rs.conc, lower_before = rs.conc_lower;
         MgConc u = to_mg(rs.conc, m.nwq);
         MgConc w = to_mg(rs.conc_lower, m.nwq);
         exchange_layers(u, w, m.nwq, hu, hw, m.reach_par(r).layer_exchange, b);
@@ -102,6 +103,16 @@ void advancedllwq(Model& m) {
 
         store_mg(rs.conc, u, m.nwq);
         store_mg(rs.conc_lower, w, m.nwq);
+        // What settled to the bed, reacted away or was made, each layer
+        // for its share of the water (the mixing and the settling between
+        // the layers move mass within the reach); a lower layer that the
+        // transport does not carry is no part of the reach's water.
+        const double water = rs.depth * m.reach_par(r).area;
+        const float upper_share = upper_layer_share(m, r);
+        book_kinetic_loss(m.reach_day(r).kinetic_loss, upper_before, rs.conc, water * upper_share, m.nwq);
+        if (upper_share < 1.0f)
+            book_kinetic_loss(m.reach_day(r).kinetic_loss, lower_before, rs.conc_lower, water * (1.0f - upper_share),
+                              m.nwq);
     }
 }
 

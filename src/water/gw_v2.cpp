@@ -274,7 +274,8 @@ void book_cell(double& rech, double& day_to, double& tot_to, double& day_from, d
 // The mass that a volume v (ft3) carries into a reach in the step, or out
 // of it when v is negative: at concentration upper for the upper or only
 // layer, lower for the lower layer of a two-layer run. The upper layer's
-// mass is added to `booked` too when one is given.
+// mass is added to `booked` too when one is given (water of one
+// concentration in both layers).
 void add_reach_mass(const Model& m, reach_step_type& st, const Fixed1<float, 8>& upper,
                     const Fixed1<float, 8>& lower, float v, Fixed1<float, 8>* booked = nullptr) {
     for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += upper(k) * v;
@@ -355,8 +356,13 @@ void grndwaterdis_reaches(Model& m) {
                 if (wq) add_reach_mass(m, st, s.gw_conc, s.gw_conc, q, &m.reach_day(r).gw_load);
             } else {
                 st.lateral_out += -q;
-                // The lost water takes the reach's mass with it.
-                if (wq && q < 0.0f) add_reach_mass(m, st, rs.conc, rs.conc_lower, q, &m.reach_day(r).gw_load);
+                // The lost water takes the reach's mass with it, from each
+                // layer at its own concentration.
+                if (wq && q < 0.0f) {
+                    add_reach_mass(m, st, rs.conc, rs.conc_lower, q);
+                    Fixed1<float, 8>& booked = m.reach_day(r).gw_load;
+                    for (int c = 1; c <= m.nwq; ++c) booked(c) += reach_water_conc(m, r, c) * q;
+                }
             }
         }
     });

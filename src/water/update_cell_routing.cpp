@@ -103,7 +103,8 @@ void cell_to_reach(Model& m) {
                 // reach loses it from both layers at their own
                 // concentrations.
                 const float pumped_in = -v;
-                d.Reach_inputs -= add_to_canal(s, a, pumped_in, rc.conc, nwq);
+                d.Reach_inputs -=
+                    add_to_canal(s, a, pumped_in, [&m, r](int c) { return reach_water_conc(m, r, c); }, nwq);
                 rs.lateral_out += pumped_in;
                 for (int c = 1; c <= nwq; ++c) rs.mass_in(c) -= rc.conc(c) * pumped_in;
                 if (m.multiple_layers)

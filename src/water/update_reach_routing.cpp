@@ -56,8 +56,6 @@ int from_slot(int l) { return 2 * l - 1; }
 int to_slot(int l) { return 2 * l; }
 int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
 
-bool lower_layer(const Model& m) { return m.multiple_layers && !m.behaviours.reach_upper_layer_transport_only; }
-
 // ---- start of the step ----------------------------------------------------------
 
 // Concentration of a reach point source in mass per cubic foot.
@@ -74,7 +72,7 @@ float point_source_conc(const Model& m, const reachps_type& ps, int k) {
 // booked as its shortfall.
 void add_point_sources(Model& m) {
     routing_work_type& w = m.routing;
-    const bool lower = lower_layer(m);
+    const bool lower = lower_layer_carried(m);
     const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
@@ -117,7 +115,7 @@ void add_point_sources(Model& m) {
 
 // The step's external volumes and masses become rates.
 void inflow_rates(Model& m) {
-    const bool lower = lower_layer(m);
+    const bool lower = lower_layer_carried(m);
     const float dt = m.dt_seconds;
     for (int r = 1; r <= m.nreach; ++r) {
         reach_step_type& st = m.reach_step(r);
@@ -852,7 +850,7 @@ void substeps_on_threads(Model& m) {
 // withdrawn, and the rest is its shortfall.
 void settle_withdrawals(Model& m) {
     routing_work_type& w = m.routing;
-    const bool lower = lower_layer(m);
+    const bool lower = lower_layer_carried(m);
     const float dt = m.dt_seconds;
     for (int r = 1; r <= m.nreach; ++r) {
         if (w.cut(r) == 0.0) continue;
@@ -878,8 +876,7 @@ void settle_withdrawals(Model& m) {
         }
         ps.ps_withdrawn += taken;
         ps.tot_ps_withdrawn += taken;
-        const reach_state_type& rs = m.reach_state(r);
-        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_withdrawn(k) += taken * rs.conc(k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_withdrawn(k) += taken * reach_water_conc(m, r, k);
     }
 }
 
@@ -1017,18 +1014,31 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
 }
 
 // The day's mass through every link and out through every boundary, of
-// one transport sub-step of dt_wq seconds.
+// one transport sub-step of dt_wq seconds. Where the transport carries two
+// layers, each carries its share of the water: the mass is that of the
+// upper layer's flux and the lower layer's in the proportion of the reach
+// the water leaves.
 void book_end_loads(Model& m, float dt_wq) {
     const routing_work_type& w = m.routing;
+    const float share = routed_share(m);
+    auto layered = [&m](int r, float upper, float lower) {
+        const float u = upper_layer_share(m, r);
+        return u < 1.0f ? u * upper + (1.0f - u) * lower : upper;
+    };
     for (int l = 1; l <= m.nreachcon; ++l) {
+        const link_geom_type& g = w.link(l);
+        const int donor = m.link_flow(l).step_flow * share > 0.0f ? g.from : g.to;
         const Fixed1<float, 8>& in = w.flux(to_slot(l));
+        const Fixed1<float, 8>& in_lower = w.flux_lower(to_slot(l));
         Fixed1<double, 8>& sum = m.reachcon(l).load_sum;
-        for (int k = 1; k <= m.nwq; ++k) sum(k) += static_cast<double>(in(k)) * dt_wq;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) += static_cast<double>(layered(donor, in(k), in_lower(k))) * dt_wq;
     }
     for (int b = 1; b <= m.ntrans; ++b) {
+        const int r = w.bc(b).seg;
         const Fixed1<float, 8>& out = w.flux(bc_slot(m, b));
+        const Fixed1<float, 8>& out_lower = w.flux_lower(bc_slot(m, b));
         Fixed1<float, 8>& sum = m.trans(b).bc_load_sum;
-        for (int k = 1; k <= m.nwq; ++k) sum(k) -= out(k) * dt_wq;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) -= layered(r, out(k), out_lower(k)) * dt_wq;
     }
 }
 
@@ -1048,12 +1058,12 @@ void mix_layer(const Model& m, int r, const Fixed1<float, 8>& mass_in, const Arr
 
 void transport(Model& m, int n) {
     routing_work_type& w = m.routing;
-    const bool lower = lower_layer(m);
+    const bool lower = lower_layer_carried(m);
     const float dt_wq = m.dt_seconds / static_cast<float>(n);
     for (int i = 1; i <= n; ++i) {
         end_fluxes(m, w.flux, [&m](int r, int k) { return m.reach_state(r).conc(k); });
-        book_end_loads(m, dt_wq);
         if (lower) end_fluxes(m, w.flux_lower, [&m](int r, int k) { return m.reach_state(r).conc_lower(k); });
+        book_end_loads(m, dt_wq);
         for (int r = 1; r <= m.nreach; ++r) {
             reach_step_type& st = m.reach_step(r);
             reach_state_type& rs = m.reach_state(r);
@@ -1067,7 +1077,7 @@ void transport(Model& m, int n) {
 }
 
 void concentration_integrals(Model& m) {
-    const bool lower = lower_layer(m);
+    const bool lower = lower_layer_carried(m);
     for (int r = 1; r <= m.nreach; ++r) {
         const reach_state_type& rs = m.reach_state(r);
         reach_day_type& rd = m.reach_day(r);

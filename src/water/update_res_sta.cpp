@@ -18,7 +18,10 @@
 // receives in the step (other than from transfers, so that no order of the
 // reservoirs matters), and its concentration is known before any of it is
 // booked: the transfers and the rain lie above everything the outflow can
-// reach.
+// reach. What its intakes receive is settled when the outflow is planned,
+// and the booking moves exactly the planned water: reservoirs that draw on
+// one reach take their turns, each planning with what the ones before it
+// left.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -41,59 +44,45 @@ float crest_flow(float coef, float width, float head, float exponent) {
     return coef * width * std::pow(head, exponent);
 }
 
-// The flows of a reservoir's present outlets from its depth at the start of
-// the step, before any limit by the water it holds. The exchange is signed
-// (negative when the reach stands higher); the others are never negative.
-struct OutletFlows {
-    float diversion = 0.0f;
-    float weir = 0.0f;
-    float emergency = 0.0f;
-    float transfer = 0.0f;
-    float release = 0.0f;
-    float exchange = 0.0f;
-
-    // What the outlets take out of the reservoir and what they bring in.
-    double drawn() const {
-        return static_cast<double>(weir) + emergency + transfer + release + std::max(exchange, 0.0f);
-    }
-    double brought() const { return static_cast<double>(diversion) + std::max(-exchange, 0.0f); }
-    void scale_outflows(float f) {
-        weir *= f;
-        emergency *= f;
-        transfer *= f;
-        release *= f;
-        if (exchange > 0.0f) exchange *= f;
-    }
-};
-
-// The intakes of a reservoir (its diversion, and its exchange when the
-// reach stands higher) take no more than their reach can give above its
-// minimum depth, the diversion first: the reservoir receives exactly what
-// leaves the reach. The outfall is outside water and sets no limit.
-void limit_intakes(const Model& m, const res_par_type& rp, OutletFlows& q) {
-    const float dt = m.dt_seconds;
-    const res_outlet_type& d = rp.outlet(res_outlet::diversion);
-    const res_outlet_type& e = rp.outlet(res_outlet::exchange);
-    double diverted = 0.0;
-    if (d.outlet_on && q.diversion > 0.0f && d.reach_no > 0) {
-        const double room = reach_room(m, d.reach_no);
-        if (static_cast<double>(dt * q.diversion) > room) q.diversion = static_cast<float>(room / dt);
-        diverted = static_cast<double>(dt * q.diversion);
-    }
-    if (e.outlet_on && q.exchange < 0.0f && e.reach_no > 0) {
-        double room = reach_room(m, e.reach_no);
-        if (d.outlet_on && d.reach_no == e.reach_no) room = std::max(room - diverted, 0.0);
-        if (static_cast<double>(dt * -q.exchange) > room) q.exchange = -static_cast<float>(room / dt);
-    }
+// What a reservoir's outlets take out of it and what they bring in.
+double drawn(const res_outlet_flows& q) {
+    return static_cast<double>(q.weir) + q.emergency + q.transfer + q.release + std::max(q.exchange, 0.0f);
+}
+double brought(const res_outlet_flows& q) { return static_cast<double>(q.diversion) + std::max(-q.exchange, 0.0f); }
+void scale_outflows(res_outlet_flows& q, float f) {
+    q.weir *= f;
+    q.emergency *= f;
+    q.transfer *= f;
+    q.release *= f;
+    if (q.exchange > 0.0f) q.exchange *= f;
 }
 
-OutletFlows outlet_flows(const Model& m, int n) {
+// An intake of q cfs from reach r takes no more than the reach can still
+// give above its minimum depth (after the aquifer, the canals and the
+// intakes planned before it), and commits what it takes to the reach's
+// intake of the step, so that every later intake plans with what is left.
+// The outfall is outside water and sets no limit.
+void commit_intake(Model& m, int r, float& q) {
+    if (r <= 0 || !(q > 0.0f)) return;
+    const float dt = m.dt_seconds;
+    const double room = reach_room(m, r);
+    if (static_cast<double>(dt * q) > room) q = static_cast<float>(room / dt);
+    m.reach_step(r).intake += dt * q;
+}
+
+// The flows of reservoir n's present outlets from its depth at the start of
+// the step, its intakes (the diversion, then the exchange when the reach
+// stands higher) limited and committed; its outflows are not yet limited
+// by the water it holds.
+res_outlet_flows outlet_flows(Model& m, int n) {
     const res_par_type& rp = m.res_par(n);
     const float h = m.res_state(n).depth;
     const float z = rp.bottom_elev + h;
-    OutletFlows q;
-    if (const res_outlet_type& o = rp.outlet(res_outlet::diversion); o.outlet_on)
+    res_outlet_flows q;
+    if (const res_outlet_type& o = rp.outlet(res_outlet::diversion); o.outlet_on) {
         q.diversion = o.par(2) * std::max(std::fabs(m.link_flow(o.link).flow) - o.par(3), 0.0f);
+        commit_intake(m, o.reach_no, q.diversion);
+    }
     if (const res_outlet_type& o = rp.outlet(res_outlet::weir_outflow); o.outlet_on)
         q.weir = crest_flow(o.par(2), o.par(3), z - o.level(m.month), o.par(1));
     if (const res_outlet_type& o = rp.outlet(res_outlet::emergency_discharge); o.outlet_on)
@@ -110,18 +99,11 @@ OutletFlows outlet_flows(const Model& m, int n) {
         q.exchange = static_cast<float>((static_cast<double>(z) - m.reach_state(r).depth -
                                          static_cast<double>(m.reach_par(r).bottom_elev)) *
                                         static_cast<double>(o.par(2)));
+        float in = -q.exchange;
+        commit_intake(m, r, in);
+        if (q.exchange < 0.0f) q.exchange = -in;
     }
-    limit_intakes(m, rp, q);
     return q;
-}
-
-// Concentration of WQ variable k of the water a reservoir draws from reach
-// r: its only layer, or both layers in their proportion.
-float reach_water_conc(const Model& m, int r, int k) {
-    const reach_state_type& rs = m.reach_state(r);
-    if (!m.multiple_layers) return rs.conc(k);
-    const float f = m.reach_wq(r).wq_par.lower_layer_frac();
-    return (1.0f - f) * rs.conc(k) + f * rs.conc_lower(k);
 }
 
 // ---- the water column of a step ----------------------------------------------
@@ -221,16 +203,16 @@ std::array<double, kLayers> cut_layers(const Parcels& vol, const Parcels& mass) 
 // exchange and receives at the top (other than from transfers), and sets the
 // concentration of the outflow: the mean of the water at the bottom of the
 // column that it takes.
-void plan_outflow(Model& m, int n, const OutletFlows& q) {
+void plan_outflow(Model& m, int n, const res_outlet_flows& q) {
     res_step_type& st = m.res_step(n);
     const double dt = m.dt_seconds;
     // The diversion and water from a higher reach enter at the top with
     // the canal releases.
-    const double top_flow = static_cast<double>(st.top_in) + q.brought();
+    const double top_flow = static_cast<double>(st.top_in) + brought(q);
     const Parcels vol = volumes(m, n, top_flow);
     double held = 0.0;
     for (int p = kTop; p < kParcels; ++p) held += vol[p];
-    const double asked = dt * (q.drawn() + st.pump_demand);
+    const double asked = dt * (drawn(q) + st.pump_demand);
     double share = 1.0;
     if (asked > held) share = held > 0.0 ? held / asked : 0.0;
     // Rounded down: the scaled outflows never exceed the water held.
@@ -301,7 +283,6 @@ void divert_from_reach(Model& m, int n, int r, float q) {
     }
     reach_step_type& rt = m.reach_step(r);
     rt.lateral_in -= dt * q;
-    rt.intake += dt * q;
     for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) -= dt * q * rs.conc(k);
     if (m.multiple_layers)
         for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) -= dt * q * rs.conc_lower(k);
@@ -309,8 +290,9 @@ void divert_from_reach(Model& m, int n, int r, float q) {
 
 // The outlets of reservoir n act in their fixed order: diversion, weir,
 // emergency discharge, transfer, low-flow release, exchange with a reach.
-void book_outlets(Model& m, int n, OutletFlows q) {
-    q.scale_outflows(m.res_step(n).outflow_scale);
+void book_outlets(Model& m, int n) {
+    res_outlet_flows q = m.res_step(n).outlet_q;
+    scale_outflows(q, m.res_step(n).outflow_scale);
     const float dt = m.dt_seconds;
     const Fixed1<res_outlet_type, 6>& o = m.res_par(n).outlet;
 
@@ -467,16 +449,28 @@ void convert_nutrients(Model& m, int n) {
 }  // namespace
 
 void plan_res_outflows(Model& m) {
-    for (int n = 1; n <= m.nres; ++n) plan_outflow(m, n, outlet_flows(m, n));
+    // The plan is made afresh from the state of the start of the step: the
+    // intakes it committed last time are released first.
+    for (int n = 1; n <= m.nres; ++n)
+        for (const int kind : {res_outlet::diversion, res_outlet::exchange})
+            if (const res_outlet_type& o = m.res_par(n).outlet(kind); o.outlet_on && o.reach_no > 0)
+                m.reach_step(o.reach_no).intake = 0.0f;
+    // Each reservoir plans its outflows with the water its intakes will
+    // actually receive, the reservoirs in turn on a reach they share.
+    for (int n = 1; n <= m.nres; ++n) {
+        m.res_step(n).outlet_q = outlet_flows(m, n);
+        plan_outflow(m, n, m.res_step(n).outlet_q);
+    }
 }
 
 void res_sta_exchanges(Model& m) {
     // Each reservoir's outflows are limited by its own water before any of
     // them is booked, so transfers between reservoirs do not depend on the
     // order of the reservoirs. The canal outlets planned the same limit from
-    // the same water when they pumped back from the reservoirs.
+    // the same water when they pumped back from the reservoirs. The booking
+    // moves the flows of the plan.
     plan_res_outflows(m);
-    for (int n = 1; n <= m.nres; ++n) book_outlets(m, n, outlet_flows(m, n));
+    for (int n = 1; n <= m.nres; ++n) book_outlets(m, n);
 
     const float dt = m.dt_seconds;
     for (int n = 1; n <= m.nres; ++n) {

@@ -79,11 +79,16 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         const float rain = gauge_rain(m, rp.icolrf, hour, steps_per_hour);
         const double before = rs.depth;
         const float ev = rain_and_evaporation(rs.depth, rain, ev_open, m.reach_min_depth);
-        // Both layers of a two-layer reach are fields over the same water.
+        // Both layers of a two-layer reach rise and fall with the reach;
+        // each gives off oxygen for its share of the water.
         reach_day_type& d = m.reach_day(r);
         const double given_off = keep_mass(rs.conc, m.nwq, oxygen, before, rs.depth);
-        keep_mass(rs.conc_lower, m.nwq, oxygen, before, rs.depth);
-        if (oxygen > 0) d.kinetic_loss(oxygen) += static_cast<float>(given_off * rp.area);
+        const double given_off_lower = keep_mass(rs.conc_lower, m.nwq, oxygen, before, rs.depth);
+        if (oxygen > 0) {
+            const double upper = upper_layer_share(m, r);
+            d.kinetic_loss(oxygen) +=
+                static_cast<float>((upper * given_off + (1.0 - upper) * given_off_lower) * rp.area);
+        }
         d.rain_vol += rain * rp.area;
         d.evap_vol += ev * rp.area;
     });

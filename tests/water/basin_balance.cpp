@@ -57,7 +57,7 @@ BasinStores basin_stores(const Model& m) {
     for (int r = 1; r <= m.nreach; ++r) {
         const double v = m.reach_state(r).depth * static_cast<double>(m.reach_par(r).area);
         s.reaches += v;
-        for (int k = 1; k <= m.nwq; ++k) s.reach_mass(k) += v * m.reach_state(r).conc(k);
+        for (int k = 1; k <= m.nwq; ++k) s.reach_mass(k) += v * reach_water_conc(m, r, k);
     }
     for (int n = 1; n <= m.nres; ++n) {
         const double v = static_cast<double>(m.res_state(n).depth) * m.res_par(n).area;

@@ -22,7 +22,7 @@ struct BasinStores {
     double land = 0.0;        // land storages of every active cell, pervious and impervious
     double canals = 0.0;      // canal water of every active canal cell
     double aquifer = 0.0;     // drainable water above the aquifer bottom
-    double reaches = 0.0;     // reach water (both layers of a two-layer reach are the same water)
+    double reaches = 0.0;     // reach water (of a two-layer reach, both layers in their shares)
     double reservoirs = 0.0;  // reservoir water
     Fixed1<double, 8> canal_mass;
     Fixed1<double, 8> reach_mass;

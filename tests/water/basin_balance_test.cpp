@@ -4,7 +4,9 @@
 // few of its cells changed so that every water path runs: irrigation from
 // canals, wells and outside (with water withdrawn and never applied), and
 // canals that start below their minimum depth and pump back from their
-// reach and their reservoir.
+// reach and their reservoir. It runs in every mode of both builds, and in
+// variants in which the limits on what a reservoir, a reach or a shared
+// intake can give bind.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/units.h"
 #include "core/utility_routines.h"
 #include "run/tavo_main.h"
 #include "test_support.h"
@@ -81,11 +84,13 @@ void write_forcing(const test::TempDir& d) {
 // The river at the level boundary of reach 3 swings 0.25 ft about 0 ft
 // over six days, filling the network while it rises; on two days in every
 // 120 it stands 2 ft higher, which opens the outfall gate of reach 3 (above
-// 1 ft) and starts its outfall pump (above 2 ft).
-void write_river(const test::TempDir& d) {
+// 1 ft) and starts its outfall pump (above 2 ft). A flood holds it 6 ft
+// higher from the 220th to the 259th day.
+void write_river(const test::TempDir& d, bool flood) {
     std::string s = "Year,Month,Day,Hour,Level\n";
     series_days([&](int n, int y, int mo, int day) {
-        const double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
+        double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
+        if (flood && n >= 220 && n < 260) high += 6.0;
         s += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + ",0," +
              fixed(high + 0.25 * std::sin(2.0 * M_PI * n / 6.0), 3) + "\n";
     });
@@ -95,14 +100,14 @@ void write_river(const test::TempDir& d) {
 // The reach point sources (an effluent into reach 2, an intake on reach 3)
 // in both layouts, and the cell source into the citrus canal (3, 2), which
 // withdraws on two days of every week.
-void write_point_sources(const test::TempDir& d) {
+void write_point_sources(const test::TempDir& d, double intake) {
     struct Source {
         const char* name;
         double flow;
         const char* conc;
     };
     const Source sources[] = {{"ps_effluent", 1.5, "2.000,0.500,8.000,1.000,15.000,6.000,1.500,0.300"},
-                              {"ps_intake", -0.2, "0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000"}};
+                              {"ps_intake", intake, "0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000"}};
     for (const Source& s : sources) {
         std::string dated = "Date,Flow,Spare,C1,C2,C3,C4,C5,C6,C7,C8\n";
         std::string listed = "Year,Month,Day,Flow,C1,C2,C3,C4,C5,C6,C7,C8\n";
@@ -126,10 +131,11 @@ void write_point_sources(const test::TempDir& d) {
     d.write("ps_cell_3_2.csv", cell);
 }
 
-// Sets value n (column n + 9) of cell (i, j)'s record of a cell table.
-void set_cell_value(const test::TempDir& d, const std::string& table, int i, int j, int n, const std::string& v) {
+// Sets field `column` (from 1) of the one record of a table that begins
+// with `key`.
+void set_field(const test::TempDir& d, const std::string& table, const std::string& key, int column,
+               const std::string& v) {
     test::edit(d, table, [&](std::vector<std::string>& lines) {
-        const std::string key = std::to_string(i) + "," + std::to_string(j) + ",";
         int found = 0;
         for (std::string& l : lines) {
             if (l.rfind(key, 0) != 0) continue;
@@ -137,25 +143,51 @@ void set_cell_value(const test::TempDir& d, const std::string& table, int i, int
             std::vector<std::string> f;
             std::stringstream s(l);
             for (std::string x; std::getline(s, x, ',');) f.push_back(x);
-            f.at(n + 8) = v;
+            f.at(static_cast<size_t>(column - 1)) = v;
             l.clear();
             for (size_t k = 0; k < f.size(); ++k) l += (k ? "," : "") + f[k];
         }
-        // The example must keep the cell this test changes.
-        if (found != 1) throw std::runtime_error(table + " holds no single record of cell " + key);
+        // The example must keep the record this test changes.
+        if (found != 1) throw std::runtime_error(table + " holds no single record beginning " + key);
     });
 }
 
+// Sets value n (column n + 9) of cell (i, j)'s record of a cell table.
+void set_cell_value(const test::TempDir& d, const std::string& table, int i, int j, int n, const std::string& v) {
+    set_field(d, table, std::to_string(i) + "," + std::to_string(j) + ",", n + 9, v);
+}
+
+// What the year asks of the basin besides the bundled example's own paths.
+enum class Variant {
+    example,  // the example as it is: no limit binds
+    // The pond's weir and spillway stand 0.5 and 0.6 ft above its bed, and
+    // its release asks 40 cfs whenever the river holds reach 3 below 0 ft:
+    // it fills for days, its canal pumps back from it, and then the release
+    // asks more than it holds. The intake on reach 3 moves to the small
+    // tributary, reach 4, and asks 5 cfs, more than the reach holds above
+    // its minimum depth. The reaches' beds leak 500 times as much: the
+    // aquifer drains into them, until a flood holds the river 6 ft higher
+    // for 40 days of the summer and they lose water to it.
+    drained,
+    // The pond and the settling basin both divert the whole flow of reach
+    // 1's link, and the basin releases 20 cfs into reach 3 at any stage:
+    // whenever reach 1 cannot give both, the pond takes its water first
+    // and the basin, holding little, can release only what it receives.
+    // The pond seeps to the aquifer under its cells through a bed of
+    // 400,000 times the example's leakance.
+    shared,
+};
+
 // The bundled example for `program`, a year long, with the changes above.
-void write_project(const test::TempDir& d, const char* program, const std::string& option) {
+void write_project(const test::TempDir& d, const char* program, const std::string& option, Variant variant) {
     test::copy_example(d, program);
     d.write("modelparams.csv",
             "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
             "'basin','Basin balance year',500.0,'" +
                 option + "','12/25/1999','12/23/2000','evap.csv','-999','-999'\n");
     write_forcing(d);
-    write_point_sources(d);
-    write_river(d);
+    write_point_sources(d, variant == Variant::drained ? -5.0 : -0.2);
+    write_river(d, variant == Variant::drained);
     // A lawn watered 80 % from its well and 20 % from outside, whose
     // sprinklers put only 90 % of the water on the lawn.
     set_cell_value(d, "CellData_2.csv", 3, 1, 26, "80.0");
@@ -168,28 +200,70 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
         set_cell_value(d, "CellData_2.csv", 6, 4, n, v);
     set_cell_value(d, "CellData_1.csv", 6, 4, 186, "0.4");
     set_cell_value(d, "CellData_1.csv", 2, 2, 186, "0.4");
+
+    // connections.csv: N, Type, Label, ResId, Reach, ToRes, DivFrac, DivQ,
+    // LowStage, LowQ, Level, Coef, Width, Exp, Exch.
+    if (variant == Variant::drained) {
+        set_field(d, "connections.csv", "3,1,", 7, "1.0");
+        set_field(d, "connections.csv", "3,1,", 8, "0.0");
+        set_field(d, "connections.csv", "4,2,", 9, "0.0");
+        set_field(d, "connections.csv", "4,2,", 10, "40.0");
+        set_field(d, "connections.csv", "1,5,", 11, "15.5");
+        set_field(d, "connections.csv", "2,3,", 11, "15.6");
+        set_field(d, "pointsource_reach.csv", "3,", 1, "4");
+        for (const char* r : {"1,1,", "2,2,", "3,3,", "4,4,"}) set_field(d, "reaches.csv", r, 14, "0.5");
+    } else if (variant == Variant::shared) {
+        set_field(d, "connections.csv", "3,1,", 7, "1.0");
+        set_field(d, "connections.csv", "3,1,", 8, "0.0");
+        test::edit(d, "connections.csv", [](std::vector<std::string>& lines) {
+            lines.push_back("8,1,'basin intake',2,1,0,1.0,0.0,0,0,0,0,0,0,0");
+            lines.push_back("9,2,'basin release',2,3,0,0,0,100.0,20.0,0,0,0,0,0");
+        });
+        set_field(d, "Reservoirs.csv", "1,", 4, "200.0");
+    }
 }
 
 struct Case {
     bool beta;
     const char* option;
+    Variant variant;
+    // The largest residual asserted, as a share of what entered: a few
+    // times what the build achieves, for water and for the constituents.
+    double water_tolerance;
+    double mass_tolerance;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << (c.beta ? "tavo-beta, " : "tavo, ") << c.option; }
+const char* variant_name(Variant v) {
+    switch (v) {
+        case Variant::example: return "";
+        case Variant::drained: return "Drained";
+        case Variant::shared: return "SharedIntake";
+    }
+    return "";
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << (c.beta ? "tavo-beta, " : "tavo, ") << c.option << (c.variant == Variant::example ? "" : ", ")
+        << variant_name(c.variant);
+}
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string mode;
     for (const char* c = info.param.option; *c; ++c)
         if (std::isalnum(static_cast<unsigned char>(*c))) mode += *c;
-    return std::string(info.param.beta ? "Beta" : "Tavo") + mode;
+    return std::string(info.param.beta ? "Beta" : "Tavo") + mode + variant_name(info.param.variant);
 }
+
+// The reach point sources as the test writes them: 1 the effluent, 2 the
+// intake.
+constexpr int kIntake = 2;
 
 class BasinBalanceYear : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     const Case c = GetParam();
     test::TempDir d;
-    write_project(d, c.beta ? TAVO_BETA_EXE : TAVO_EXE, c.option);
+    write_project(d, c.beta ? TAVO_BETA_EXE : TAVO_EXE, c.option, c.variant);
     test::InFolder in_project(d.path());
 
     std::ostringstream out;
@@ -199,6 +273,7 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     m.pump_log.close();  // a line for every routing sub-step: not needed here
     ASSERT_EQ(m.nres, 2);
     ASSERT_EQ(m.ntrans, 1);
+    ASSERT_EQ(m.nreachps, 2);
 
     std::vector<BasinBalance> balances;
     for (int k = 0; k <= m.nwq; ++k) balances.emplace_back(m, k);
@@ -207,12 +282,24 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     std::vector<std::string> worst_day(balances.size());
     int days = 0;
     double spilled = 0.0, pumped_from_reaches = 0.0, pumped_from_reservoirs = 0.0;
+    // What shows that the limits bound: the days that ended in a step in
+    // which the pond's or the basin's outflows asked more than it held and
+    // received; what the intake could not withdraw; the pond's seepage.
+    int pond_cut = 0, basin_cut = 0;
+    double short_of = 0.0, seeped = 0.0;
     while (run_day(m)) {
         ++days;
         m.ndays_real = static_cast<float>(days);
         for (int n = 1; n <= m.nres; ++n) spilled += m.res_day(n).emergency_outflow;
         pumped_from_reaches += m.irr_pcan;
         pumped_from_reservoirs += m.irr_res;
+        if (m.res_step(1).outflow_scale < 1.0f) ++pond_cut;
+        if (m.res_step(2).outflow_scale < 1.0f) ++basin_cut;
+        short_of += m.reachps(kIntake).ps_short;
+        for (int g = 1; g <= m.nresgrid; ++g) {
+            const resgrid_type& rg = m.resgrid(g);
+            seeped += m.cell_day(rg.i, rg.j).gw_frm_Res * m.cell_par(rg.i, rg.j).area;
+        }
         for (size_t k = 0; k < balances.size(); ++k) {
             const double before = balances[k].entered();
             const double residual = balances[k].add_day(m);
@@ -226,10 +313,10 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     ASSERT_EQ(days, 365) << out.str();
     for (size_t k = 0; k < balances.size(); ++k) {
         const BasinBalance& b = balances[k];
-        std::cout << (c.beta ? "tavo-beta " : "tavo ") << c.option << ", " << b.summary() << "\n   " << b.paths()
-                  << "\n";
+        std::cout << (c.beta ? "tavo-beta " : "tavo ") << c.option << " " << variant_name(c.variant) << ", "
+                  << b.summary() << "\n   " << b.paths() << "\n";
         EXPECT_GT(b.entered(), 0.0);
-        EXPECT_LE(std::fabs(b.residual()), 1.0e-5 * b.entered())
+        EXPECT_LE(std::fabs(b.residual()), (k == 0 ? c.water_tolerance : c.mass_tolerance) * b.entered())
             << b.summary() << "; the day that closed worst: " << worst_day[k];
     }
     // Every path ran.
@@ -246,12 +333,43 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     EXPECT_GT(spilled, 0.0);
     EXPECT_GT(pumped_from_reaches, 0.0);
     EXPECT_GT(pumped_from_reservoirs, 0.0);
+    // And the limits of the variant bound.
+    std::cout << "   last step of the day limited on " << pond_cut << " days in the pond, " << basin_cut
+              << " in the basin; withdrawal short by " << short_of << " cu ft; pond seepage " << seeped << " cu ft\n";
+    if (c.variant == Variant::drained) {
+        EXPECT_GT(pond_cut, 0);
+        EXPECT_GT(short_of, 0.0);
+    }
+    if (c.variant == Variant::shared) {
+        EXPECT_GT(basin_cut, 0);
+        // Seepage far beyond what the balance tolerates.
+        EXPECT_GT(seeped, 100.0 * c.water_tolerance * balances[0].entered());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, BasinBalanceYear,
-                         ::testing::Values(Case{false, "none"}, Case{false, "Basic"}, Case{true, "none"},
-                                           Case{true, "Basic"}),
-                         case_name);
+// The tolerances are three to four times the residuals the builds leave:
+// the current build's water closes to about 9e-7 of what entered in the
+// example (7e-8 to 2e-7 in the variants), the earlier build's to 4e-8 to
+// 6e-8; each constituent to 1e-9 to 1e-7.
+INSTANTIATE_TEST_SUITE_P(
+    Builds, BasinBalanceYear,
+    ::testing::Values(Case{false, "none", Variant::example, 3e-6, 0.0},
+                      Case{false, "Basic", Variant::example, 3e-6, 1.5e-7},
+                      Case{false, "Advanced: Single Layer", Variant::example, 3e-6, 2.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::example, 3e-6, 2.5e-7},
+                      Case{true, "none", Variant::example, 2e-7, 0.0},
+                      Case{true, "Basic", Variant::example, 2e-7, 2e-7},
+                      Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 3e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3e-7},
+                      Case{false, "Basic", Variant::drained, 2.5e-7, 6e-8},
+                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 7e-8},
+                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.2e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 1e-7},
+                      Case{false, "Basic", Variant::shared, 5e-7, 5e-8},
+                      Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 1.5e-7},
+                      Case{true, "Basic", Variant::shared, 2e-7, 5e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2e-7}),
+    case_name);
 
 }  // namespace
 }  // namespace tavo

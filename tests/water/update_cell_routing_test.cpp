@@ -132,11 +132,20 @@ TEST_F(CanalOutlets, ReleaseEntersBothLayersOfATwoLayerReach) {
 
 // An irrigated canal below 0.25 ft pumps 0.5 cfs (900 cu ft) from its
 // reach, even with its outlet open: 0.18 ft of reach water at 8 mixes with
-// 0.2 ft at 2.
+// 0.2 ft at 2. Of a two-layer reach whose layers hold half the water each,
+// the canal gets both halves (at 8 and 4: 6); the earlier build, whose
+// transport carries no lower layer, gives the upper layer's water.
 TEST_F(CanalOutlets, IrrigatedCanalPumpsBackFromItsReach) {
-    for (bool two_layers : {false, true}) {
+    const struct {
+        bool two_layers, beta;
+        float pumped_conc;
+    } cases[] = {{false, false, 8.0f}, {true, false, 6.0f}, {true, true, 8.0f}};
+    for (const auto& k : cases) {
         SetUp();
-        m.multiple_layers = two_layers;
+        m.behaviours = k.beta ? beta_behaviours() : tavo_behaviours();
+        m.multiple_layers = k.two_layers;
+        m.reach_wq(1).wq_par.lower_layer_frac() = 0.5f;
+        const bool two_layers = k.two_layers;
         test::CellRef c = canal('C', 0.2, true);
         c.cp.can_open_depth = 0.1f;
         c.cp.can_close_depth = 0.05f;
@@ -144,7 +153,8 @@ TEST_F(CanalOutlets, IrrigatedCanalPumpsBackFromItsReach) {
         c.cp.can_qmax = 0.5f;
         cell_to_reach(m);
         EXPECT_NEAR(c.cs.SW_depth, 0.38, 1e-7);
-        EXPECT_FLOAT_EQ(c.cs.canal_conc(1), (2.0f * 1000.0f + 8.0f * 900.0f) / 1900.0f);
+        EXPECT_FLOAT_EQ(c.cs.canal_conc(1), (2.0f * 1000.0f + k.pumped_conc * 900.0f) / 1900.0f)
+            << two_layers << k.beta;
         EXPECT_FLOAT_EQ(c.cs.canal_conc(2), 1000.0f * 0.5f / 1900.0f);
         EXPECT_FLOAT_EQ(c.cd.Reach_inputs, -0.18f);
         EXPECT_EQ(c.cd.Disch_pump, 0.0f);

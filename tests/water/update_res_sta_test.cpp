@@ -135,33 +135,40 @@ TEST_F(Outlets, TransferAboveADepthThresholdIntoAnotherReservoir) {
     }
 }
 
+// Of a two-layer reach the reservoir takes both layers in their shares;
+// the earlier build, whose transport carries no lower layer, takes the
+// upper layer's water.
 TEST_F(Outlets, DiversionTakesAShareOfTheLinkFlowAboveItsThreshold) {
-    for (bool two_layers : {false, true}) {
-        for (float flow : {-20.0f, 20.0f, 3.0f}) {
-            SetUp();
-            m.multiple_layers = two_layers;
-            m.link_flow(1).flow = flow;
-            res_outlet_type& o = outlet(res_outlet::diversion, 1);
-            o.link = 1;
-            o.par(2) = 0.25f;
-            o.par(3) = 4.0f;
-            res_sta_exchanges(m);
-            const float q = flow == 3.0f ? 0.0f : 4.0f;  // 0.25 x (20 - 4), either direction
-            const res_step_type& st = m.res_step(1);
-            EXPECT_EQ(st.qin, q);
-            EXPECT_EQ(st.qout, 0.0f);
-            const reach_step_type& rt = m.reach_step(1);
-            EXPECT_EQ(rt.lateral_in, -1800.0f * q);
-            EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
-            if (two_layers) {
-                // The reservoir takes both layers of the reach, a quarter from the lower.
-                EXPECT_FLOAT_EQ(st.mass_in_rate(1), q * (0.75f * 3.0f + 0.25f * 30.0f));
-                EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
-            } else {
-                EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
-                EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+    for (bool beta : {false, true}) {
+        for (bool two_layers : {false, true}) {
+            for (float flow : {-20.0f, 20.0f, 3.0f}) {
+                SetUp();
+                m.behaviours = beta ? beta_behaviours() : tavo_behaviours();
+                m.multiple_layers = two_layers;
+                m.link_flow(1).flow = flow;
+                res_outlet_type& o = outlet(res_outlet::diversion, 1);
+                o.link = 1;
+                o.par(2) = 0.25f;
+                o.par(3) = 4.0f;
+                res_sta_exchanges(m);
+                const float q = flow == 3.0f ? 0.0f : 4.0f;  // 0.25 x (20 - 4), either direction
+                const res_step_type& st = m.res_step(1);
+                EXPECT_EQ(st.qin, q);
+                EXPECT_EQ(st.qout, 0.0f);
+                const reach_step_type& rt = m.reach_step(1);
+                EXPECT_EQ(rt.lateral_in, -1800.0f * q);
+                EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+                if (two_layers) {
+                    // A quarter of the reach's water is its lower layer.
+                    EXPECT_FLOAT_EQ(st.mass_in_rate(1), beta ? q * 3.0f : q * (0.75f * 3.0f + 0.25f * 30.0f))
+                        << beta;
+                    EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
+                } else {
+                    EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
+                    EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+                }
+                EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
             }
-            EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
         }
     }
 }
@@ -279,6 +286,91 @@ TEST_F(Outlets, OutflowsAreLimitedToTheWaterHeld) {
     EXPECT_EQ(m.res_step(1).qout, 0.0f);
     res_sta_routing(m);
     EXPECT_EQ(m.res_state(1).depth, 0.0f);
+}
+
+// Two reservoirs of 0.5 acre (21,780 sq ft) on a bed at 4 ft, 0.1 ft deep
+// (2,178 cu ft each), both with an exchange outlet from reach 1 (2,000 x 40
+// ft, bed 2 ft, stage 8 ft: 160,000 cu ft above its minimum depth of 4 ft)
+// that asks 50 x 3.9 = 195 cfs, 351,000 cu ft a step, more than the reach
+// can give. One of them also releases 20 cfs (36,000 cu ft a step) into
+// reach 2. Whichever reservoir comes first takes the reach's 160,000 cu ft
+// and the other receives nothing: a reservoir that releases never sends
+// out more than it holds and actually receives, in either order, also when
+// the plan was made once before (as the canals pumping back from the
+// reservoirs make it).
+TEST(SharedIntake, ReservoirsOnOneReachReleaseOnlyWhatTheyReceive) {
+    const struct {
+        int releaser;
+        bool planned_before;
+        float released;  // cu ft in the step
+    } cases[] = {
+        {2, false, 2178.0f},   // the second receives nothing: it lets go of what it holds
+        {2, true, 2178.0f},
+        {1, false, 36000.0f},  // the first receives the reach's water: the full release
+        {1, true, 36000.0f},
+    };
+    for (const auto& c : cases) {
+        Model m;
+        init_timesteps(m);
+        m.month = 7;
+        m.nwq = 1;
+        m.reach_min_depth = 4.0f;
+        m.nreach = 2;
+        allocate_reaches(m, 2);
+        for (int r = 1; r <= 2; ++r) {
+            reach_par_type& p = m.reach_par(r);
+            p.width = 40.0f;
+            p.length = 2000.0f;
+            p.area = 80000.0f;
+            p.bottom_elev = 2.0f;
+            m.reach_state(r).depth = 6.0;
+            m.reach_state(r).conc(1) = 5.0f;
+        }
+        m.nres = 2;
+        allocate_reservoirs(m, 2);
+        for (int n = 1; n <= 2; ++n) {
+            m.res_par(n).area = 21780.0f;
+            m.res_par(n).bottom_elev = 4.0f;
+            m.res_state(n).depth = 0.1f;
+            for (int l = 1; l <= 5; ++l) m.res_state(n).conc(l, 1) = 2.0f;
+            res_outlet_type& e = m.res_par(n).outlet(res_outlet::exchange);
+            e.outlet_on = true;
+            e.reach_no = 1;
+            e.par(2) = 50.0f;
+        }
+        res_outlet_type& release = m.res_par(c.releaser).outlet(res_outlet::low_flow_release);
+        release.outlet_on = true;
+        release.reach_no = 2;
+        release.par(1) = 100.0f;
+        release.par(2) = 20.0f;
+        const int other = 3 - c.releaser;
+        const int first = 1, second = 2;
+
+        if (c.planned_before) plan_res_outflows(m);
+        res_sta_exchanges(m);
+        const std::string what =
+            "release from reservoir " + std::to_string(c.releaser) + (c.planned_before ? ", planned before" : "");
+        // The first intake takes what the reach can give, the second nothing.
+        EXPECT_NEAR(m.res_day(first).flowin, 160000.0f, 0.02f) << what;
+        EXPECT_EQ(m.res_day(second).flowin, 0.0f) << what;
+        EXPECT_NEAR(m.reach_step(1).lateral_in, -160000.0f, 0.02f) << what;
+        EXPECT_NEAR(m.reach_step(1).intake, 160000.0f, 0.02f) << what;
+        EXPECT_NEAR(m.reach_step(1).mass_in(1), -160000.0f * 5.0f, 0.1f) << what;
+        // The release: what reach 2 gets is what left the reservoir.
+        EXPECT_NEAR(m.res_day(c.releaser).flowout, c.released, 1e-6f * c.released) << what;
+        EXPECT_NEAR(m.reach_step(2).lateral_in, c.released, 1e-6f * c.released) << what;
+        EXPECT_EQ(m.res_day(other).flowout, 0.0f) << what;
+
+        swb_evapandrain(m, 0.0f, 1);
+        res_sta_routing(m);
+        // The reservoir that received nothing and released is empty; the
+        // one that took the reach's water rose by 160,000 / 21,780 ft less
+        // what it released.
+        const float kept_first = c.releaser == first ? 160000.0f + 2178.0f - 36000.0f : 162178.0f;
+        EXPECT_NEAR(m.res_state(first).depth, kept_first / 21780.0f, 1e-5f) << what;
+        EXPECT_NEAR(m.res_state(second).depth, c.releaser == second ? 0.0f : 0.1f, 1e-6f) << what;
+        EXPECT_GE(m.res_state(second).depth, 0.0f) << what;
+    }
 }
 
 // One reservoir of 1,000 sq ft on a bed at 10 ft, 9 ft deep: each layer
