@@ -11,7 +11,7 @@
 
 namespace tavo {
 
-// Exit statuses; each has one meaning (the README lists them).
+// Exit statuses; each has one meaning (docs/running.md lists them).
 inline constexpr int kExitNormal = 0;
 // Status 1 is not used: it once meant that a forcing series ended before the
 // start date and no day was simulated, which is now bad input (status 2),
@@ -28,7 +28,7 @@ inline constexpr int kExitInternalError = 4;
 inline constexpr int kExitOutputError = 5;
 
 // What each exit status means, in the words the program's usage text and
-// the README's table give it.
+// the table of docs/running.md give it.
 struct ExitStatusMeaning {
     int status;
     const char* meaning;
