@@ -244,6 +244,12 @@ OutputFile append_output(const std::string& path) {
     return OutputFile(f, path);
 }
 
+void empty_output(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    create_output(path).close();
+}
+
 void close_run_outputs(Model& m) {
     std::string failures;
     auto close = [&](OutputFile& f) {

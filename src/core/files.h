@@ -84,6 +84,10 @@ private:
 OutputFile create_output(const std::string& path);
 // Opens an output file for appending (created when missing).
 OutputFile append_output(const std::string& path);
+// Empties an output file a previous run left, when there is one (the file
+// itself stays, a link to elsewhere included); failure ends the run naming
+// it.
+void empty_output(const std::string& path);
 // Closes every output file the model holds open (daily files, check files,
 // the pump log); a failure ends the run naming the file, after every file
 // has been tried.

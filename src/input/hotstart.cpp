@@ -299,8 +299,14 @@ void read_hotstart(Model& m) {
     }
 }
 
+namespace {
+std::string hotstart_output_file(const Model& m) { return project_file(m, "output/hotstart.txt"); }
+}  // namespace
+
+void empty_previous_hotstart(Model& m) { empty_output(hotstart_output_file(m)); }
+
 void write_hotstart(Model& m) {
-    const std::string path = project_file(m, "output/hotstart.txt");
+    const std::string path = hotstart_output_file(m);
     OutputFile f = create_output(path);
     f << (ListLine() << m.num_i << m.num_j << m.nreach << m.nres << m.nwq).str() << '\n';
     auto write = [&](const Record& fields, const auto&...) {

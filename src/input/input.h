@@ -163,5 +163,11 @@ void check_record_day(const ListReader& r, int found_jd, int expected_jd);
 // hotstart
 void read_hotstart(Model&);
 void write_hotstart(Model&);
+// output/hotstart.txt is written only when a run ends well: once this run
+// starts writing, the file of a previous run would hold a state the daily
+// files no longer lead to, and a continuation from it would be wrong, so it
+// is emptied. (The file a run resumes from is the one in the project
+// folder, read before this.)
+void empty_previous_hotstart(Model&);
 
 }  // namespace tavo

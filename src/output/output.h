@@ -62,6 +62,10 @@ void add_day_to_run_totals(Model&);
 // polygon budgets' too when there are polygons), so that a run name that
 // cannot name them ends the run at start-up.
 void claim_budget_files(Model&);
+// The budgets are written only when a run ends well: once this run starts
+// writing, the budgets of a previous run of the same name would sit beside
+// daily files they no longer describe, so they are emptied.
+void empty_previous_budgets(Model&);
 void water_budget_output(Model&);
 // The run's budgets as weighted means over every output polygon; runs after
 // water_budget_output, whose end snapshots it reads.

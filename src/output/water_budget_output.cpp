@@ -365,6 +365,12 @@ void claim_budget_files(Model& m) {
     if (m.poly_on) claim_output_file(m, budget_file(m, kPolygonSuffix), owner);
 }
 
+void empty_previous_budgets(Model& m) {
+    for (std::string_view suffix :
+         {kCellSurfaceSuffix, kCellGroundwaterSuffix, kLandUse1Suffix, kLandUse2Suffix, kPolygonSuffix})
+        empty_output(budget_file(m, suffix));
+}
+
 void polygon_water_budget_output(Model& m) {
     if (!m.poly_on) return;
     const float r = 365.0f / m.ndays_real;

@@ -68,6 +68,8 @@ void open_outputs(Model& m) {
     write_cell_types_check_file(m);
     write_structure_check_file(m);
     init_cellset2(m);
+    empty_previous_budgets(m);
+    empty_previous_hotstart(m);
     open_stage_check_file(m);
     open_polygon_output(m);
     open_rch_output(m);

@@ -316,6 +316,36 @@ TEST_P(ExampleRun, FailedStartKeepsThePreviousRunsOutput) {
     EXPECT_EQ(outputs_of(d), before);
 }
 
+// A run that stops during its days has rewritten the daily files; the
+// budgets and the hot-start file of the run before would then stand beside
+// them as if this run had written them, and a continuation from that
+// hot-start file would resume a state these daily files never reached.
+// They are emptied once the run starts writing (a file kept as a link
+// elsewhere stays a link); the next run that ends well writes them again.
+TEST_P(ExampleRun, StopDuringTheRunLeavesNoEarlierBudgetsOrHotStart) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    ASSERT_EQ(test::run_command(command, d.path()).status, 0);
+    const std::vector<std::string> end_files = {"basin_CWB1.csv", "basin_CWB2.csv", "basinSummaryByLandUse1.csv",
+                                                "basinSummaryByLandUse2.csv", "basin_POLYGON_CWB.csv",
+                                                "hotstart.txt"};
+    for (const std::string& f : end_files) ASSERT_TRUE(std::filesystem::exists(d.path() / "output" / f)) << f;
+
+    // The example's culvert draws reach 1 below a bed at 7.99 ft on the
+    // first step.
+    edit(d, "reaches.csv", [](std::vector<std::string>& lines) {
+        const std::string reach1 = "1,1,1000.0,0.0,0.0,0.0,0.0,0,'R','N',25.0,-6.0,";
+        ASSERT_EQ(lines.at(1).rfind(reach1, 0), 0u);
+        lines[1] = "1,1,1000.0,0.0,0.0,0.0,0.0,0,'R','N',25.0,7.99," + lines[1].substr(reach1.size());
+    });
+    const test::CommandResult r = test::run_command(command, d.path());
+    ASSERT_EQ(r.status, 3) << r.out;
+    for (const std::string& f : end_files) EXPECT_EQ(d.read("output/" + f), "") << f;
+    // The daily files were begun anew and hold their start state.
+    EXPECT_THAT(d.read("output/cell_upland.csv"), HasSubstr("12/24/1999"));
+}
+
 // Where a series of the example holds its records of a day: the first line
 // of the day (month mo, day d of 2000) and the lines a day holds.
 std::string day_prefix(const std::string& file, int mo, int d) {
