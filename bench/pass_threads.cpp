@@ -1,6 +1,6 @@
 // What a pass over the grid, the canals or the reaches costs an element on
 // one core, and what a parallel region costs, on the 135 x 135 benchmark
-// grid: the least share of a thread (core/parallel.h) follows from the two,
+// grid: the share of a thread (core/parallel.h) follows from the two,
 // a share that pays for the region about ten times over on idle cores.
 //
 //   pass_threads --benchmark_counters_tabular=true
@@ -8,7 +8,7 @@
 // BM_RegionPrice/N: an empty pass split over N threads, one element each;
 // its wall time is the price of a region. The passes (argument: the run's
 // threads) report the wall time per element; with more than one thread
-// they take as many of them as the pass's share allows.
+// they take all of them or one, as the pass's share decides.
 // An idle machine gives the figures to read; on a busy one a region costs
 // scheduler time slices.
 #include <benchmark/benchmark.h>

@@ -21,8 +21,8 @@
 namespace tavo {
 
 int work_threads(long long cells, int links) {
-    constexpr int kAny = std::numeric_limits<int>::max();
-    return std::max(pass_threads(kAny, cells, kCellWork), pass_threads(kAny, links, kRoutingLinks));
+    const long long useful = std::max(cells / kCellWork.per_thread, static_cast<long long>(links) / kRoutingLinks.per_thread);
+    return static_cast<int>(std::clamp<long long>(useful, 1, std::numeric_limits<int>::max()));
 }
 
 // ---- the run's thread count -------------------------------------------------------

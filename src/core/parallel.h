@@ -10,10 +10,16 @@
 // A parallel region costs a few microseconds on idle cores (waking the
 // threads and waiting for the last of them), and a scheduler time slice of
 // milliseconds when a core is taken by other work. A pass is therefore split
-// only as far as every thread gets at least a pass's least share of
-// elements; a smaller pass runs on fewer threads, or on one. The share
-// depends only on the size of the problem and the thread count, never on a
-// clock, and no split changes a result.
+// only when every thread gets a share of elements worth that price.
+//
+// A pass takes either all of the run's threads or one, never a team of
+// another size: the OpenMP runtime ends the threads a smaller team leaves
+// over and starts them anew at the next full team, which on idle cores
+// cost the large basin's routing a quarter more time than the smaller
+// teams spared. A pass runs on all the threads when each of them gets at
+// least half of its kind's share, and on one otherwise. The choice depends
+// only on the size of the problem and the thread count, never on a clock,
+// and no split changes a result.
 #pragma once
 
 #include <algorithm>
@@ -45,11 +51,10 @@ inline constexpr PassKind kListWork{250};
 inline constexpr PassKind kRoutingLinks{64};
 
 // Threads that a pass of `elements` elements runs on, of the `threads` the
-// run has: every thread gets at least the kind's share, and there is at
-// least one.
+// run has: all of them when each gets at least half the kind's share,
+// otherwise one.
 inline int pass_threads(int threads, long long elements, PassKind kind) {
-    const long long useful = elements / kind.per_thread;
-    return static_cast<int>(std::clamp<long long>(useful, 1, std::max(threads, 1)));
+    return threads > 1 && 2 * (elements / kind.per_thread) >= threads ? threads : 1;
 }
 
 // The most threads any pass of a project of `cells` grid cells and `links`
@@ -57,7 +62,7 @@ inline int pass_threads(int threads, long long elements, PassKind kind) {
 int work_threads(long long cells, int links);
 
 // body(k) for k = lo..hi, in contiguous blocks of k, one block a thread,
-// on as many of `threads` as the kind's share allows.
+// on all of `threads` or on one, as pass_threads decides.
 template <class F>
 inline void parallel_for(int threads, PassKind kind, int lo, int hi, F&& body) {
 #ifdef _OPENMP

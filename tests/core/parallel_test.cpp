@@ -17,8 +17,10 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// A pass is split only as far as every thread gets its kind's share.
-TEST(PassThreads, EveryThreadGetsAtLeastItsShare) {
+// A pass takes all the run's threads when each gets at least half its
+// kind's share, and one otherwise: never a team of another size, whose
+// left-over threads the OpenMP runtime would end and start anew.
+TEST(PassThreads, AllTheThreadsOrOne) {
     struct Case {
         int threads;
         long long elements;
@@ -27,19 +29,30 @@ TEST(PassThreads, EveryThreadGetsAtLeastItsShare) {
     };
     const Case cases[] = {
         {8, 28, 1000, 1},       // the bundled example's grid: one thread
-        {8, 1999, 1000, 1},     // not two full shares
-        {8, 2000, 1000, 2},     //
+        {8, 3999, 1000, 1},     // less than half a share each
+        {8, 4000, 1000, 8},     // half a share each: all of them
         {8, 18225, 1000, 8},    // more work than threads: the run's count
-        {8, 18225, 8000, 2},    // light passes of the same grid
+        {8, 18225, 8000, 1},    // light passes of the same grid: one, not two
+        {4, 500, 250, 4},       // a smaller team, half fed
+        {3, 250, 250, 1},
         {1, 1000000, 1000, 1},  // one thread stays one
         {0, 1000000, 1000, 1},  // never fewer than one
         {8, 0, 64, 1},          // an empty pass
         {8, 1147, 64, 8},       // the large basin's routing links
-        {8, 300, 64, 4},
+        {8, 300, 64, 8},        // a routing network of 300 links: all, not four
     };
     for (const Case& c : cases)
         EXPECT_EQ(pass_threads(c.threads, c.elements, PassKind{c.per_thread}), c.expected)
             << c.threads << " threads, " << c.elements << " elements of " << c.per_thread;
+}
+
+// The most threads a project's work can use: its cells or its links,
+// whichever feed more threads their full share.
+TEST(PassThreads, WorkThreadsCountTheCellsOrTheLinks) {
+    EXPECT_EQ(work_threads(28, 4), 1);           // the bundled example
+    EXPECT_EQ(work_threads(18225, 1147), 72);    // the large basin: its cells
+    EXPECT_EQ(work_threads(100, 640), 10);       // a channel network on a small grid
+    EXPECT_EQ(work_threads(0, 0), 1);
 }
 
 // Every element of a pass runs once, whatever the split; parallel_for_cells
