@@ -537,7 +537,8 @@ void boundary_limits(const Model& m, routing_limits_type& lim) {
 
 // Limits found over a later run of links or boundaries join those found
 // before them: a time equal to the shortest so far does not displace it.
-void merge_limits(routing_limits_type& lim, const routing_limits_type& later) {
+// Only the threaded routing gathers limits from several threads.
+[[maybe_unused]] void merge_limits(routing_limits_type& lim, const routing_limits_type& later) {
     if (later.wave < lim.wave) {
         lim.wave = later.wave;
         lim.wave_who = later.wave_who;
