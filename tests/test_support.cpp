@@ -184,8 +184,16 @@ CommandResult run_command(const std::string& command, const std::filesystem::pat
 }
 
 void copy_example(const TempDir& d, const std::string& program) {
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    // The project's own files only: a user who ran the example in place
+    // (the README's first command) left its outputs there, which a copy
+    // must not carry into a test's run.
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& e : fs::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/examples/basin")) {
+        const std::string name = e.path().filename().string();
+        if (name == "output" || name == "check_stage_and_conc.csv") continue;
+        fs::copy(e.path(), d.path() / name, fs::copy_options::recursive);
+    }
+    fs::create_directories(d.path() / "output");
     if (program == TAVO_BETA_EXE)
         std::filesystem::copy_file(d.path() / "pointsource_reach_beta.csv", d.path() / "pointsource_reach.csv",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -152,7 +152,8 @@ struct CommandResult {
 CommandResult run_command(const std::string& command, const std::filesystem::path& cwd);
 
 // A copy of the bundled example in d to run with `program` (TAVO_EXE or
-// TAVO_BETA_EXE): the earlier build reads its reach point-source series as
+// TAVO_BETA_EXE), with an empty output folder whatever a run of the example
+// in place left: the earlier build reads its reach point-source series as
 // list records, which its own table names.
 void copy_example(const TempDir& d, const std::string& program);
 // Rewrites the lines of a file of the project.

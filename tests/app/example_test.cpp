@@ -1452,8 +1452,7 @@ TEST(ExampleCells, EveryFeatureKindIrrigatedAndDryCellsSeveralLandUses) {
 // five variables, and canals and reaches decay them.
 TEST(ExampleQuality, RunoffOfEveryCellAndDecayOfCanalsAndReaches) {
     test::TempDir d;
-    std::filesystem::copy(std::string(TAVO_SOURCE_DIR) + "/examples/basin", d.path(),
-                          std::filesystem::copy_options::recursive);
+    test::copy_example(d, TAVO_EXE);
     std::ostringstream out;
     Model m{tavo_behaviours(), out};
     m.project_dir = d.dir();
