@@ -176,6 +176,9 @@ constexpr std::string_view kCellGroundwaterSuffix = "_CWB2.csv";
 constexpr std::string_view kLandUse1Suffix = "SummaryByLandUse1.csv";
 constexpr std::string_view kLandUse2Suffix = "SummaryByLandUse2.csv";
 constexpr std::string_view kPolygonSuffix = "_POLYGON_CWB.csv";
+// The budgets every run writes; the polygon budget only a run with polygons.
+constexpr std::array<std::string_view, 4> kCellBudgetSuffixes = {kCellSurfaceSuffix, kCellGroundwaterSuffix,
+                                                                 kLandUse1Suffix, kLandUse2Suffix};
 
 std::string budget_file(const Model& m, std::string_view suffix) {
     return project_file(m, "output/" + std::string(rtrim(m.run_name)) + std::string(suffix));
@@ -360,15 +363,14 @@ void water_budget_output(Model& m) {
 
 void claim_budget_files(Model& m) {
     const std::string owner = "the budget files named after the run name of modelparams.csv";
-    for (std::string_view suffix : {kCellSurfaceSuffix, kCellGroundwaterSuffix, kLandUse1Suffix, kLandUse2Suffix})
-        claim_output_file(m, budget_file(m, suffix), owner);
+    for (std::string_view suffix : kCellBudgetSuffixes) claim_output_file(m, budget_file(m, suffix), owner);
     if (m.poly_on) claim_output_file(m, budget_file(m, kPolygonSuffix), owner);
 }
 
 void empty_previous_budgets(Model& m) {
-    for (std::string_view suffix :
-         {kCellSurfaceSuffix, kCellGroundwaterSuffix, kLandUse1Suffix, kLandUse2Suffix, kPolygonSuffix})
-        empty_output(budget_file(m, suffix));
+    // The polygon budget too: the previous run may have had polygons.
+    for (std::string_view suffix : kCellBudgetSuffixes) empty_output(budget_file(m, suffix));
+    empty_output(budget_file(m, kPolygonSuffix));
 }
 
 void polygon_water_budget_output(Model& m) {
