@@ -106,9 +106,12 @@ void reset_step_inflows(Model& m) {
         rs.lateral_in = 0.0f;
         rs.lateral_out = 0.0f;
         rs.intake = 0.0f;
+        rs.drawn = 0.0;
         for (int k = 1; k <= m.nwq; ++k) {
             rs.mass_in(k) = 0.0f;
             rs.mass_in_lower(k) = 0.0f;
+            rs.mass_out(k) = 0.0f;
+            rs.mass_out_lower(k) = 0.0f;
         }
     }
     for (int n = 1; n <= m.nres; ++n) {

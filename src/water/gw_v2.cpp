@@ -359,7 +359,7 @@ void grndwaterdis_reaches(Model& m) {
                 // The lost water takes the reach's mass with it, from each
                 // layer at its own concentration.
                 if (wq && q < 0.0f) {
-                    add_reach_mass(m, st, rs.conc, rs.conc_lower, q);
+                    draw_from_reach(m, r, -q);
                     Fixed1<float, 8>& booked = m.reach_day(r).gw_load;
                     for (int c = 1; c <= m.nwq; ++c) booked(c) += reach_water_conc(m, r, c) * q;
                 }

@@ -104,12 +104,14 @@ void add_point_sources(Model& m) {
             w.withdrawn(r) += take;
         }
         st.lateral_in += dt * q;
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
-        if (source)
-            for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
+        if (!source) {
+            draw_from_reach(m, r, -(dt * q));
+            continue;
+        }
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * point_source_conc(m, ps, k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
         if (lower)
-            for (int k = 1; k <= m.nwq; ++k)
-                st.mass_in_lower(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc_lower(k));
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * point_source_conc(m, ps, k);
     }
 }
 
@@ -163,6 +165,10 @@ void size_work(Model& m) {
     size_to(w.limits, 0, std::max(m.threads, 1));
     size_to(w.flux, 1, slots);
     size_to(w.flux_lower, 1, slots);
+    size_to(w.transport_volume, 0, nr);
+    size_to(w.start_mass, 0, nr);
+    size_to(w.start_mass_lower, 0, nr);
+    size_to(w.outflow, 0, nr);
     for (int r = 0; r <= nr; ++r) w.withdrawn(r) = 0.0f;
 }
 
@@ -851,18 +857,11 @@ void substeps_on_threads(Model& m) {
 // withdrawn, and the rest is its shortfall.
 void settle_withdrawals(Model& m) {
     routing_work_type& w = m.routing;
-    const bool lower = lower_layer_carried(m);
-    const float dt = m.dt_seconds;
     for (int r = 1; r <= m.nreach; ++r) {
         if (w.cut(r) == 0.0) continue;
         const double cut = std::min(w.cut(r), static_cast<double>(w.withdrawn(r)));
         w.cut(r) = cut;
-        reach_step_type& st = m.reach_step(r);
-        const reach_state_type& rs = m.reach_state(r);
-        const float back = static_cast<float>(cut) / dt;
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += back * rs.conc(k);
-        if (lower)
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += back * rs.conc_lower(k);
+        draw_from_reach(m, r, -static_cast<float>(cut));
     }
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
@@ -958,28 +957,109 @@ void step_volumes(Model& m) {
 // the transport, a link or boundary carries its mean flow times this share.
 float routed_share(const Model& m) { return m.routing.elapsed / m.dt_seconds; }
 
+// The water the takers drew in the step leaves first, with the mass it took:
+// each layer starts the transport with the mass it held less that mass, in
+// the volume that is left, and its water leaves the reach at the
+// concentration that mass has in that volume. A reach nothing drew from
+// starts from its volume and concentrations as they were.
+void take_drawn_water(Model& m) {
+    routing_work_type& w = m.routing;
+    const bool lower = lower_layer_carried(m);
+    for (int r = 1; r <= m.nreach; ++r) {
+        const reach_step_type& st = m.reach_step(r);
+        reach_state_type& rs = m.reach_state(r);
+        const double held = st.old_volume;
+        const double left = held - st.drawn;
+        w.transport_volume(r) = left;
+        const bool drawn = st.drawn != 0.0 && left > 0.0;
+        Fixed1<double, 8>& mass = w.start_mass(r);
+        for (int k = 1; k <= m.nwq; ++k) {
+            mass(k) = rs.conc(k) * held - st.mass_out(k);
+            if (drawn) rs.conc(k) = static_cast<float>(mass(k) / left);
+        }
+        if (!lower) continue;
+        Fixed1<double, 8>& mass_lower = w.start_mass_lower(r);
+        for (int k = 1; k <= m.nwq; ++k) {
+            mass_lower(k) = rs.conc_lower(k) * held - st.mass_out_lower(k);
+            if (drawn) rs.conc_lower(k) = static_cast<float>(mass_lower(k) / left);
+        }
+    }
+}
+
+// A transport sub-step carries at most this share of a reach's water out
+// through its links and boundaries, so that its explicit update, made from
+// the concentrations at the sub-step's start, can never take out more mass
+// than the reach holds: the margin is well above the rounding of the
+// single-precision mass rates of a reach's ends and of their sum.
+constexpr double kMostCarriedOut = 1.0 - 1.0e-5;
+
+// The fewest transport sub-steps that keep every reach's outflow through its
+// links and boundaries within what it holds at the start of each of them,
+// as its volume runs from `start` to `end` over the step of `seconds`: the
+// outflow of a sub-step, seconds x Q / n, against the volume at the start of the first
+// sub-step (start) and of the last (start + (n - 1)(end - start) / n); the
+// volume changes linearly in between. More than `most` sub-steps give
+// `most` + 1.
+double substeps_to_hold(double seconds, double outflow, double start, double end, double most) {
+    const double out = seconds * outflow / kMostCarriedOut;
+    if (!(start > 0.0) || !(end > 0.0)) return most + 1.0;
+    const double first = std::ceil(out / start);
+    const double last = 1.0 + std::ceil((out - start) / end);
+    return std::min(std::max(first, last), most + 1.0);
+}
+
 // Transport sub-steps of the step: enough that no link or boundary carries
-// more in one than a reach at either end held at the start of the step.
-// An end without water (the outfall, an empty reach) sets no limit.
+// more in one than a reach at either end held at the start of the step (an
+// end without water, the outfall or an empty reach, sets no limit); and
+// enough that each reach's outflows together, with its water changing
+// through the step, stay within what it holds in every one of them. The
+// first rule alone was not enough where a reach's volume swings within the
+// step or several outflows leave one reach; where it is, its count stands.
 int transport_substeps(Model& m) {
+    routing_work_type& w = m.routing;
     double tau = m.dt_seconds;
+    int tightest = 0;  // the reach that needs the most sub-steps
     const float share = routed_share(m);
     auto end_at = [&](int r, float q) {
         const double v = m.reach_step(r).old_volume;
-        if (r > 0 && v > 0.0) tau = std::min(tau, v / (std::fabs(q * share) + kNoFlow));
+        if (!(r > 0 && v > 0.0)) return;
+        const double t = v / (std::fabs(q * share) + kNoFlow);
+        if (t < tau) {
+            tau = t;
+            tightest = r;
+        }
     };
+    for (int r = 0; r <= m.nreach; ++r) w.outflow(r) = 0.0;
     for (int l = 1; l <= m.nreachcon; ++l) {
         const float q = m.link_flow(l).step_flow;
         end_at(m.reachcon(l).from_reach, q);
         end_at(m.reachcon(l).to_reach, q);
+        const float carried = q * share;
+        const int donor = carried > 0.0f ? m.reachcon(l).from_reach : m.reachcon(l).to_reach;
+        w.outflow(donor) += std::fabs(carried);
     }
-    for (int b = 1; b <= m.ntrans; ++b) end_at(m.trans(b).seg, m.trans(b).step_bc_flow);
-    if (!(m.dt_seconds > tau)) return 1;
-    const double n = std::floor(m.dt_seconds / tau) + 1.0;
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const trans_type& t = m.trans(b);
+        end_at(t.seg, t.step_bc_flow);
+        const float carried = t.step_bc_flow * share;
+        if (carried > 0.0f) w.outflow(t.seg) += carried;
+    }
+    double n = m.dt_seconds > tau ? std::floor(m.dt_seconds / tau) + 1.0 : 1.0;
+    for (int r = 1; r <= m.nreach; ++r) {
+        if (!(w.outflow(r) > 0.0)) continue;
+        const double held = substeps_to_hold(m.dt_seconds, w.outflow(r), w.transport_volume(r),
+                                             m.reach_state(r).volume, kMaxTransportSubsteps);
+        if (held > n) {
+            n = held;
+            tightest = r;
+        }
+    }
     if (n > kMaxTransportSubsteps) {
-        say(m, ListLine() << "warning: reach transport needs more than" << kMaxTransportSubsteps << "sub-steps on "
-                          << rtrim(m.date_text) << " step" << m.step_of_day << "(residence time"
-                          << static_cast<float>(tau) << "s);" << kMaxTransportSubsteps << "taken");
+        const double least = std::min(w.transport_volume(tightest), m.reach_state(tightest).volume);
+        say(m, "warning: reach transport needs more than " + std::to_string(kMaxTransportSubsteps) +
+                   " sub-steps in " + step_text(m) + ": reach " + std::to_string(tightest) + " holds as little as " +
+                   approx(least) + " cu ft in the step and passes " + approx(w.outflow(tightest)) +
+                   " cfs out through its links and boundaries; " + std::to_string(kMaxTransportSubsteps) + " taken");
         return kMaxTransportSubsteps;
     }
     return static_cast<int>(n);
@@ -1045,15 +1125,20 @@ void book_end_loads(Model& m, float dt_wq) {
 
 // One layer's new concentration in reach r: its mass rates gathered from
 // its ends over dt_wq, mixed into the volume as it grows from v_prev to
-// v_new. A reach without volume keeps its concentration.
+// v_new. The mass at the start is the layer's concentration in v_prev, or
+// in the first sub-step the mass the takers left (`start`), so that the
+// rounding of that concentration loses nothing. A reach without volume
+// keeps its concentration.
 void mix_layer(const Model& m, int r, const Fixed1<float, 8>& mass_in, const Array1<Fixed1<float, 8>>& flux,
-               Fixed1<float, 8>& dmass, Fixed1<float, 8>& conc, double v_prev, double v_new, float dt_wq) {
+               Fixed1<float, 8>& dmass, Fixed1<float, 8>& conc, const Fixed1<double, 8>* start, double v_prev,
+               double v_new, float dt_wq) {
     const routing_work_type& w = m.routing;
     for (int k = 1; k <= m.nwq; ++k) {
         float dm = mass_in(k);
         for (int e = w.first(r); e < w.first(r + 1); ++e) dm += flux(w.ends(e))(k);
         dmass(k) = dm;
-        if (v_new > 0.0) conc(k) = static_cast<float>((conc(k) * v_prev + dm * dt_wq) / v_new);
+        const double held = start ? (*start)(k) : conc(k) * v_prev;
+        if (v_new > 0.0) conc(k) = static_cast<float>((held + dm * dt_wq) / v_new);
     }
 }
 
@@ -1068,11 +1153,18 @@ void transport(Model& m, int n) {
         for (int r = 1; r <= m.nreach; ++r) {
             reach_step_type& st = m.reach_step(r);
             reach_state_type& rs = m.reach_state(r);
-            // The volume changes linearly over the step.
-            const double v_prev = st.old_volume + static_cast<double>(i - 1) * st.dvolume / n;
-            const double v_new = st.old_volume + static_cast<double>(i) * st.dvolume / n;
-            mix_layer(m, r, st.mass_in, w.flux, st.dmass, rs.conc, v_prev, v_new, dt_wq);
-            if (lower) mix_layer(m, r, st.mass_in_lower, w.flux_lower, st.dmass_lower, rs.conc_lower, v_prev, v_new, dt_wq);
+            // The volume changes linearly over the step, from what the
+            // takers left.
+            const double start = w.transport_volume(r);
+            const double change = rs.volume - start;
+            const double v_prev = start + static_cast<double>(i - 1) * change / n;
+            const double v_new = start + static_cast<double>(i) * change / n;
+            const bool first = i == 1;
+            mix_layer(m, r, st.mass_in, w.flux, st.dmass, rs.conc, first ? &w.start_mass(r) : nullptr, v_prev, v_new,
+                      dt_wq);
+            if (lower)
+                mix_layer(m, r, st.mass_in_lower, w.flux_lower, st.dmass_lower, rs.conc_lower,
+                          first ? &w.start_mass_lower(r) : nullptr, v_prev, v_new, dt_wq);
         }
     }
 }
@@ -1138,10 +1230,20 @@ void reach_step_end(Model& m) {
     step_means(m);
     step_volumes(m);
     if (!m.transport_simulated) return;
+    take_drawn_water(m);
     const int n = transport_substeps(m);
     m.max_wq_substeps = std::max(m.max_wq_substeps, n);
     transport(m, n);
     concentration_integrals(m);
+}
+
+void draw_from_reach(Model& m, int r, float v) {
+    reach_step_type& st = m.reach_step(r);
+    const reach_state_type& rs = m.reach_state(r);
+    st.drawn += static_cast<double>(v);
+    for (int k = 1; k <= m.nwq; ++k) st.mass_out(k) += v * rs.conc(k);
+    if (m.multiple_layers)
+        for (int k = 1; k <= m.nwq; ++k) st.mass_out_lower(k) += v * rs.conc_lower(k);
 }
 
 void report_reach_withdrawals(Model& m) {

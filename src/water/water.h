@@ -186,6 +186,12 @@ void reach_step_end(Model&);
 // End of the day: one console line for every reach withdrawal that could not
 // take all it asked for, naming the source, the date and the volumes.
 void report_reach_withdrawals(Model&);
+// Water a taker draws out of reach r in the step (the aquifer, a canal
+// pumping back, a reservoir intake, a withdrawal), v cu ft, a negative v
+// giving back what was drawn: the mass each layer loses with it at the
+// layer's concentration, taken out by the transport before the step's
+// flows move between the reaches. The taker books the water itself.
+void draw_from_reach(Model& m, int r, float v);
 // structures: flows of every weir, pump, culvert and gate for the routing
 // sub-step, from the reach stages at its start.
 void structure_weir(Model&);

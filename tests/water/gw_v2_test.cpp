@@ -449,8 +449,11 @@ TEST_F(Exchange, ReachGainAndLossWithTheirMass) {
     c.cs.gwhgt = 0.0;
     grndwaterdis_reaches(m);
     EXPECT_NEAR(st.lateral_out, 1000.0f, 1e-2);
-    EXPECT_NEAR(st.mass_in(1), 500.0f - 3000.0f, 1e-1);
-    EXPECT_NEAR(st.mass_in_lower(1), 500.0f - 5000.0f, 1e-1);
+    // The lost water draws each layer's mass at its own concentration.
+    EXPECT_NEAR(st.mass_in(1), 500.0f, 1e-1);
+    EXPECT_NEAR(st.mass_out(1), 3000.0f, 1e-1);
+    EXPECT_NEAR(st.mass_out_lower(1), 5000.0f, 1e-1);
+    EXPECT_NEAR(st.drawn, 1000.0, 1e-2);
     EXPECT_NEAR(m.basin_flux(3), -750.0f, 1e-2);
     EXPECT_NEAR(c.cd.gw_frm_R, 0.004, 1e-9);
     EXPECT_NEAR(c.ct.tot_gw_frm_R, 0.004, 1e-9);

@@ -38,7 +38,7 @@ test::ChannelProject withdrawals_6x5() {
     for (test::ChannelReach& r : p.reaches) r.leakance = 0.03f;
     p.links = {{1, 2}, {2, 3}};
     p.weirs = {"1,2,3.3,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,10.0"};
-    p.reach_sources = {{3, -1.0e5}, {2, -50.0}, {2, -50.0}};
+    p.reach_sources = {{3, -1.0e5, {}}, {2, -50.0, {}}, {2, -50.0, {}}};
     return p;
 }
 
@@ -50,7 +50,7 @@ test::ChannelProject withdrawals_9x3() {
     p.reaches = {{}, {}, {}};
     p.links = {{1, 2}, {2, 3}};
     p.weirs = {"1,2,2.0,1,1,1,1,1,1,1,1,1,1,1,1,20.0"};
-    p.reach_sources = {{1, -1.0e5}, {2, -50.0}, {3, -1.0}};
+    p.reach_sources = {{1, -1.0e5, {}}, {2, -50.0, {}}, {3, -1.0, {}}};
     p.transport_option = "Advanced: Single Layer";
     return p;
 }

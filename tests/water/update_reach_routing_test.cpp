@@ -924,24 +924,33 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
                                  " depth " + std::to_string(c.depth);
         EXPECT_FLOAT_EQ(st.lateral_in, c.lateral) << what;
         if (m.nwq > 0) {
-            EXPECT_FLOAT_EQ(st.mass_in(1), c.mass) << what;
-            EXPECT_FLOAT_EQ(st.mass_in_lower(1), c.mass_lower) << what;
+            // A source's mass enters as a rate; a withdrawal's leaves with
+            // the water it draws, as an amount of the step.
+            const float dt = m.dt_seconds;
+            EXPECT_FLOAT_EQ(st.mass_in(1) * dt - st.mass_out(1), c.mass * dt) << what;
+            EXPECT_FLOAT_EQ(st.mass_in_lower(1) * dt - st.mass_out_lower(1), c.mass_lower * dt) << what;
+            if (c.flow < 0.0f) {
+                EXPECT_FLOAT_EQ(static_cast<float>(st.drawn), -c.lateral * dt) << what;
+            }
         }
     }
 }
 
 // ---- transport ---------------------------------------------------------------------------
 
-// Reach 1 (60,000 cu ft) sends 100 cfs through a pump into the outfall and
+// Reach 1 (10,000 sq ft) sends 100 cfs through a pump into the outfall and
 // takes as much from its inflows: the residence time over the step sets the
 // number of transport sub-steps. The outfall end, without water, sets none.
+// A reach that would send out all it holds in one sub-step takes two: the
+// rounding of one would take more mass out of it than it holds.
 TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
     struct Case {
         double depth;
         int want;
         bool warning;
     } cases[] = {
-        {18.0, 1, false},     // 1,800 s
+        {18.1, 1, false},     // 1,810 s
+        {18.0, 2, false},     // 1,800 s: all it holds
         {9.0, 3, false},      // 900 s
         {6.0, 4, false},      // 600 s
         {0.001, 10000, true}, // 0.1 s: 18,001 sub-steps, capped
@@ -963,8 +972,10 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
         EXPECT_EQ(m.max_wq_substeps, c.want) << c.depth;
         EXPECT_EQ(out.str().find("warning") != std::string::npos, c.warning) << c.depth;
         if (c.warning) {
-            EXPECT_EQ(without_pump_lines(out.str()), " warning: reach transport needs more than       10000 sub-steps on 01/02/2000 "
-                                 "step           7 (residence time             0.1 s);       10000 taken\n");
+            EXPECT_EQ(without_pump_lines(out.str()),
+                      " warning: reach transport needs more than 10000 sub-steps in step 7 of 48 (03:00 to 03:30) of "
+                      "01/02/2000: reach 1 holds as little as 10 cu ft in the step and passes 100 cfs out through its "
+                      "links and boundaries; 10000 taken\n");
         }
     }
 }
