@@ -313,6 +313,9 @@ inline float reach_stage(const Model& m, int r) {
 // concentration as it was, where they keep the mass of what the water
 // carries.
 inline int oxygen_variable(const Model& m) { return m.advanced_wq ? 6 : 0; }
+// The name of WQ variable k (1..nwq) as the output files call it: "PN",
+// "PP", "SN", "SP", "TSS" in basic runs, "NH3-N" ... "OP-P" in advanced.
+const char* constituent_name(const Model& m, int k);
 
 // Water reach r can still give to the takers of the step (the aquifer, a
 // canal pumping back, reservoir intakes, withdrawals), cu ft: what it holds

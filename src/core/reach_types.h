@@ -108,7 +108,7 @@ struct reachcon_type {
 struct link_flow_type {
     float flow = 0.0f;            // at the end of the latest routing sub-step
     float new_flow = 0.0f;        // computed in a sub-step
-    float step_flow = 0.0f;       // volume of the step, then its mean flow
+    double step_flow = 0.0;       // volume of the step, summed in double, then its mean flow
     float structure_flow = 0.0f;  // summed flow of the link's structures
 };
 

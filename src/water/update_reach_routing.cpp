@@ -712,9 +712,11 @@ float halve_toward(float lateral, float floor) {
 // sub-step. A net outflow that would take the reach below the minimum depth
 // is cut, halving what may be cut of it (its withdrawals), until it does
 // not, or until nothing is left to cut; the cut rate holds for the rest of
-// the step.
-template <class Depth>
-Depth trial_depth(Model& m, int r, float dt_lat) {
+// the step. The limiter judges the trial depth held as `Judged` (single
+// precision in the current build); the depth the reach keeps is the sum in
+// double, so that the water the sub-step moves is the water it stores.
+template <class Judged>
+double trial_depth(Model& m, int r, float dt_lat) {
     routing_work_type& w = m.routing;
     const double d = w.depth(r);
     float& lateral = w.lateral(r);
@@ -723,12 +725,12 @@ Depth trial_depth(Model& m, int r, float dt_lat) {
         w.rise(r) = dt_lat * lateral / w.area(r);
         w.rise_dt(r) = dt_lat;
     }
-    Depth h = static_cast<Depth>(d + w.rise(r));
-    if (h < m.reach_min_depth && lateral < floor) {
+    double h = d + w.rise(r);
+    if (static_cast<Judged>(h) < m.reach_min_depth && lateral < floor) {
         do {
             lateral = halve_toward(lateral, floor);
-            h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
-        } while (h < m.reach_min_depth && lateral < floor);
+            h = d + dt_lat * lateral / w.area(r);
+        } while (static_cast<Judged>(h) < m.reach_min_depth && lateral < floor);
         set_rise(m, r);
     }
     if (lateral != w.lateral0(r)) w.cut(r) += static_cast<double>(dt_lat) * (lateral - w.lateral0(r));
@@ -926,13 +928,15 @@ void step_means(Model& m) {
     const float elapsed = m.routing.elapsed;
     for (int l = 1; l <= m.nreachcon; ++l) {
         link_flow_type& lf = m.link_flow(l);
-        lf.step_flow = lf.step_flow / elapsed;
-        m.reachcon(l).flow_sum += elapsed * lf.step_flow;
+        const double volume = lf.step_flow;
+        lf.step_flow = volume / elapsed;
+        m.reachcon(l).flow_sum += volume;
     }
     for (int b = 1; b <= m.ntrans; ++b) {
         trans_type& t = m.trans(b);
-        t.step_bc_flow = t.step_bc_flow / elapsed;
-        t.bc_flow_sum += elapsed * t.step_bc_flow;
+        const double volume = t.step_bc_flow;
+        t.step_bc_flow = volume / elapsed;
+        t.bc_flow_sum += volume;
     }
     for (int r = 1; r <= m.nreach; ++r) {
         float& sum = m.reach_day(r).stage_sum;
@@ -1031,7 +1035,7 @@ int transport_substeps(Model& m) {
     };
     for (int r = 0; r <= m.nreach; ++r) w.outflow(r) = 0.0;
     for (int l = 1; l <= m.nreachcon; ++l) {
-        const float q = m.link_flow(l).step_flow;
+        const float q = static_cast<float>(m.link_flow(l).step_flow);
         end_at(m.reachcon(l).from_reach, q);
         end_at(m.reachcon(l).to_reach, q);
         const float carried = q * share;
@@ -1040,8 +1044,8 @@ int transport_substeps(Model& m) {
     }
     for (int b = 1; b <= m.ntrans; ++b) {
         const trans_type& t = m.trans(b);
-        end_at(t.seg, t.step_bc_flow);
-        const float carried = t.step_bc_flow * share;
+        end_at(t.seg, static_cast<float>(t.step_bc_flow));
+        const float carried = static_cast<float>(t.step_bc_flow) * share;
         if (carried > 0.0f) w.outflow(t.seg) += carried;
     }
     double n = m.dt_seconds > tau ? std::floor(m.dt_seconds / tau) + 1.0 : 1.0;
@@ -1076,7 +1080,7 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
     const float share = routed_share(m);
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = m.routing.link(l);
-        const float q = m.link_flow(l).step_flow * share;
+        const float q = static_cast<float>(m.link_flow(l).step_flow) * share;
         const int donor = q > 0.0f ? g.from : g.to;
         Fixed1<float, 8>& out = flux(from_slot(l));
         Fixed1<float, 8>& in = flux(to_slot(l));
@@ -1087,7 +1091,7 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
         }
     }
     for (int b = 1; b <= m.ntrans; ++b) {
-        const float q = m.trans(b).step_bc_flow * share;
+        const float q = static_cast<float>(m.trans(b).step_bc_flow) * share;
         const int r = m.trans(b).seg;
         Fixed1<float, 8>& out = flux(bc_slot(m, b));
         for (int k = 1; k <= nwq; ++k) out(k) = q > 0.0f ? -(q * conc(r, k)) : 0.0f;
@@ -1108,7 +1112,7 @@ void book_end_loads(Model& m, float dt_wq) {
     };
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = w.link(l);
-        const int donor = m.link_flow(l).step_flow * share > 0.0f ? g.from : g.to;
+        const int donor = static_cast<float>(m.link_flow(l).step_flow) * share > 0.0f ? g.from : g.to;
         const Fixed1<float, 8>& in = w.flux(to_slot(l));
         const Fixed1<float, 8>& in_lower = w.flux_lower(to_slot(l));
         Fixed1<double, 8>& sum = m.reachcon(l).load_sum;
@@ -1189,8 +1193,8 @@ void reach_step_begin(Model& m) {
     inflow_rates(m);
     prepare_work(m);
     for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).old_depth = m.reach_state(r).depth;
-    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).step_flow = 0.0f;
-    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).step_bc_flow = 0.0f;
+    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).step_flow = 0.0;
+    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).step_bc_flow = 0.0;
     m.routing.elapsed = 0.0f;
     m.routing.substeps = 0;
 }

@@ -470,7 +470,7 @@ TEST(SubStep, AStateThatIsNoLongerFiniteStopsTheRunAtTheEndOfItsStep) {
             return 0;
         });
         const std::string expected =
-            " reach 1: the concentration of constituent 2 is Infinity at the end of step 4 of 48 (01:30 to 02:00) of "
+            " reach 1: the concentration of constituent 2 (PP) is Infinity at the end of step 4 of 48 (01:30 to 02:00) of "
             "01/05/2000, not a finite number\n";
         EXPECT_EQ(status, kExitModelStop);
         EXPECT_THAT(out.str(), HasSubstr(expected));

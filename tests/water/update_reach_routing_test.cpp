@@ -1160,7 +1160,7 @@ void make_tree(Model& m, Mode mode, bool pumps_on_half) {
 
 struct TreeState {
     std::vector<double> depth;
-    std::vector<float> flow;
+    std::vector<double> flow;
     std::vector<float> conc;
     std::string console;
     long long substeps = 0;
