@@ -35,7 +35,7 @@ struct trans_type {
     double bc_flow_sum = 0.0;
     // Day mass that left the network through the boundary (water entering
     // through it brings none).
-    Fixed1<float, 8> bc_load_sum;
+    Fixed1<double, 8> bc_load_sum;
     Fixed1<float, 21> bc_values;  // stored, not used
 };
 

@@ -82,7 +82,7 @@ void reset_day_totals(Model& m) {
     }
     for (int k = 1; k <= m.ntrans; ++k) {
         m.trans(k).bc_flow_sum = 0.0;
-        m.trans(k).bc_load_sum.fill(0.0f);
+        m.trans(k).bc_load_sum.fill(0.0);
     }
     for (int k = 1; k <= m.nreachps; ++k) {
         reachps_type& ps = m.reachps(k);

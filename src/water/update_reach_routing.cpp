@@ -1122,8 +1122,8 @@ void book_end_loads(Model& m, float dt_wq) {
         const int r = w.bc(b).seg;
         const Fixed1<float, 8>& out = w.flux(bc_slot(m, b));
         const Fixed1<float, 8>& out_lower = w.flux_lower(bc_slot(m, b));
-        Fixed1<float, 8>& sum = m.trans(b).bc_load_sum;
-        for (int k = 1; k <= m.nwq; ++k) sum(k) -= layered(r, out(k), out_lower(k)) * dt_wq;
+        Fixed1<double, 8>& sum = m.trans(b).bc_load_sum;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) -= static_cast<double>(layered(r, out(k), out_lower(k))) * dt_wq;
     }
 }
 
@@ -1138,9 +1138,11 @@ void mix_layer(const Model& m, int r, const Fixed1<float, 8>& mass_in, const Arr
                double v_new, float dt_wq) {
     const routing_work_type& w = m.routing;
     for (int k = 1; k <= m.nwq; ++k) {
-        float dm = mass_in(k);
+        // Summed in double: what a link end takes out of one reach is then
+        // exactly what its other end brings into the next.
+        double dm = mass_in(k);
         for (int e = w.first(r); e < w.first(r + 1); ++e) dm += flux(w.ends(e))(k);
-        dmass(k) = dm;
+        dmass(k) = static_cast<float>(dm);
         const double held = start ? (*start)(k) : conc(k) * v_prev;
         if (v_new > 0.0) conc(k) = static_cast<float>((held + dm * dt_wq) / v_new);
     }
