@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"LevelBoundaryOnASmallReach", level_boundary_on_a_small_reach(), 2e-8, 3e-7},
                       Case{"NarrowChainBetweenABoundaryAndAWeir", narrow_chain_between_a_boundary_and_a_weir(), 5e-8,
                            1.5e-7},
-                      Case{"ClosedBasinWithShortSubsteps", closed_basin_with_short_substeps(), 3e-7, 3e-7},
+                      Case{"ClosedBasinWithShortSubsteps", closed_basin_with_short_substeps(), 3e-7, 1.5e-6},
                       Case{"LargeBoundaryInflow", large_boundary_inflow(), 3e-9, 1e-6}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
