@@ -980,6 +980,75 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
     }
 }
 
+// A reach's outflows together, and its water as it changes through the
+// step, set the transport sub-steps where the links one by one do not.
+// Reach 1 holds 60,000 cu ft at 1 mg/l and takes clean water:
+// - two pumps send 36,000 cu ft each to reaches 2 and 3 while 72,000 flow
+//   in: each link carries less than the reach holds, together they carry
+//   more. In one sub-step the reach would lose 72,000 cu ft of its 60,000
+//   at 1 mg/l and go to -0.2 mg/l; in two it keeps (1 - 0.6)^2 = 0.16 mg/l.
+// - a pump sends 180,000 cu ft to the outfall while 130,000 flow in: the
+//   reach falls to 10,000 cu ft. Three residence times of the start volume
+//   give four sub-steps, and the fourth would take 45,000 from 22,500; it
+//   takes 14, the fewest that keep the last within what the reach then
+//   holds.
+TEST(ReachRouting, TransportSubstepsKeepEveryReachsOutflowsWithinItsWater) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> links;  // each with a pump of `pumped` cfs
+        float pumped;
+        float inflow;  // cu ft of clean water into reach 1 in the step
+        int want;
+        double conc;  // mg/l of reach 1 at the end, or below 0 for only not below zero
+    } cases[] = {
+        {"two outflows", {{1, 2}, {1, 3}}, 20.0f, 72000.0f, 2, 0.16},
+        {"a reach that drains", {{1, 0}}, 100.0f, 130000.0f, 14, -1.0},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        make_network(m, 3, c.links);
+        set_mode(m, Mode::Basic);
+        m.reach_state(1).conc(1) = kConcPerMgL;
+        m.reach_step(1).lateral_in = c.inflow;
+        for (int l = 1; l <= m.nreachcon; ++l) hang_pump(m, l, l, c.pumped);
+        complete(m);
+        m.max_wq_substeps = 1;
+        reach_routing(m);
+        EXPECT_EQ(m.max_wq_substeps, c.want) << c.what;
+        const float conc = m.reach_state(1).conc(1) / kConcPerMgL;
+        EXPECT_GE(conc, 0.0f) << c.what;
+        if (c.conc >= 0.0) {
+            EXPECT_NEAR(conc, c.conc, 1e-5) << c.what;
+        }
+    }
+}
+
+// Water the takers draw from a reach before the routing (a withdrawal
+// here) leaves it first with its mass: the reach's 60,000 cu ft at 1 mg/l
+// give 9,000 to the withdrawal, then a pump sends 45,000 of the 51,000 left
+// to the outfall in one sub-step while 54,000 cu ft of clean water come in.
+// What stays, 6,000 cu ft at 1 mg/l, mixes into 60,000: 0.1 mg/l, and the
+// withdrawal and the outfall take 9,000 and 45,000 at 1 mg/l.
+TEST(ReachRouting, WaterTheTakersDrewLeavesFirst) {
+    Model m;
+    make_network(m, 1, {{1, 0}});
+    set_mode(m, Mode::Basic);
+    m.reach_state(1).conc(1) = kConcPerMgL;
+    m.reach_step(1).lateral_in = 54000.0f;
+    hang_pump(m, 1, 1, 25.0f);
+    m.nreachps = 1;
+    m.reachps.allocate(1);
+    m.reachps(1).reach_no = 1;
+    m.reachps(1).ps_flow = -5.0f;
+    complete(m);
+    reach_routing(m);
+    EXPECT_EQ(m.max_wq_substeps, 1);
+    EXPECT_NEAR(m.reach_state(1).volume, 60000.0, 0.01);
+    EXPECT_NEAR(m.reach_state(1).conc(1) / kConcPerMgL, 0.1, 1e-6);
+    EXPECT_NEAR(m.reachps(1).ps_load_withdrawn(1), 9000.0 * kConcPerMgL, 0.01);
+    EXPECT_NEAR(m.reachcon(1).load_sum(1), 45000.0 * kConcPerMgL, 0.05);
+}
+
 // One transport sub-step by hand. Reach 1 (60,000 cu ft at 1 mg/l) loses
 // 10 cfs to the outfall at its own concentration and gains 10 cfs of
 // inflow at 2 mg/l: (28.3 x 60,000 + (566 - 283) x 1,800) / 60,000 =
