@@ -50,6 +50,19 @@ bool normalise_real(std::string_view s, char* buf, std::size_t cap) {
     return true;
 }
 
+// "a record of 1 value", "a record of 9 or 12 values": the counts a
+// record may hold.
+std::string record_of(std::span<const int> widths) {
+    std::string s = "a record of ";
+    for (std::size_t w = 0; w < widths.size(); ++w)
+        s += (w == 0 ? "" : w + 1 == widths.size() ? " or " : ", ") + std::to_string(widths[w]);
+    return s + (widths.size() == 1 && widths[0] == 1 ? " value" : " values");
+}
+std::string record_of(std::size_t n) {
+    const int width = static_cast<int>(n);
+    return record_of(std::span<const int>(&width, 1));
+}
+
 std::string value_name(const Field& f, std::size_t index) {
     std::string s = "value " + std::to_string(index + 1);
     if (f.label()) s += std::string(" (") + f.label() + ")";
@@ -286,12 +299,7 @@ void ListReader::read_text(std::string_view text, const std::vector<Field>& fiel
         took_[k] = 1;
         ++k;
     }
-    if (k < n) {
-        std::string expected;
-        for (std::size_t w = 0; w < widths.size(); ++w)
-            expected += (w == 0 ? "" : w + 1 == widths.size() ? " or " : ", ") + std::to_string(widths[w]);
-        fail("a record of " + expected + " values was expected, " + std::to_string(before + k) + " found on the line");
-    }
+    if (k < n) fail(record_of(widths) + " was expected, " + std::to_string(before + k) + " found on the line");
 }
 
 void ListReader::rewind() { backspace(static_cast<int>(line_no_)); }
@@ -469,10 +477,7 @@ void ListReader::too_many_values(const Field* fields, std::size_t n, std::span<c
     };
     std::size_t extra = width + 1;
     while (extra < found && !(token(extra) && token(extra)->kind == Token::Kind::Value)) ++extra;
-    std::string expected;
-    for (std::size_t w = 0; w < widths.size(); ++w)
-        expected += (w == 0 ? "" : w + 1 == widths.size() ? " or " : ", ") + std::to_string(widths[w]);
-    std::string what = "a record of " + expected + " values was expected, " + std::to_string(found) + " found";
+    std::string what = record_of(widths) + " was expected, " + std::to_string(found) + " found";
     if (const Token* t = token(extra))
         what += ": value " + std::to_string(extra) + " (" + (t->quoted() ? t->as_written() : "'" + t->as_written() + "'") +
                 ") stands after the last column" +
@@ -505,7 +510,7 @@ void ListReader::too_many_values(const Field* fields, std::size_t n, std::span<c
 bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error, bool whole_record) {
     auto expected = [&](std::size_t found) {
         return n == 0 ? std::string("a line was expected")
-                      : "a record of " + std::to_string(n) + " values was expected, " + std::to_string(found) +
+                      : record_of(n) + " was expected, " + std::to_string(found) +
                             " found";
     };
     auto at_eof = [&](std::size_t found) {
@@ -534,7 +539,7 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error, 
         for (const Token& t : tokens_) {
             if (k >= n) {
                 if (strict_)
-                    fail("a record of " + std::to_string(n) + " values was expected; the line goes on after value " +
+                    fail(record_of(n) + " was expected; the line goes on after value " +
                          std::to_string(n));
                 break;
             }
