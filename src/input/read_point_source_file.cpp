@@ -45,7 +45,8 @@ int open_series(Model& m, const std::string& path, ReadRecord read_record) {
         header_is_record = false;
     }
     if (header_is_record)
-        header_reads_as_record(s, "a record of the series", "the series would lose its first record");
+        header_reads_as_record(s, "a record of the series (a date, the flow and the concentrations)",
+                               "the series would lose its first record");
     while (next_series_line(s, line)) read_record(m, s, line, rec);
     s.rewind();
     s.skip();

@@ -521,6 +521,14 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         {"reachgrid.csv", [](const test::TempDir& d) { edit(d, "reachgrid.csv", [](Lines& l) { l.erase(l.begin() + 1); }); },
          "./TavoGrid.csv line 3: cell (1, 3) drains to a reach (column 5, reach_flag, is Y), but no record of "
          "./reachgrid.csv names it, so its water would reach no reach; give it a record there naming its reach"},
+        {"solar.csv",
+         [](const test::TempDir& d) {
+             advanced_with_series(d, "solar.csv", true);
+             edit(d, "solar.csv", [](Lines& l) { l.erase(l.begin()); });
+         },
+         "solar.csv line 1: this line is the header, which the run skips, but it reads as a record of the series "
+         "(year, month, day and the day's value): saved without its header, the series would lose its first "
+         "record"},
         record(reach_series, beta ? "1999,12,26," : "12/26/1999,", beta ? 4 : 2, "x",
                beta ? "value 4 (flow) must be a number, found 'x'" : "value 2 (flow) must be a number, found 'x'"),
         value("RFmap_index.csv", 0, 1, "1",
