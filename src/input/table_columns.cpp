@@ -158,8 +158,14 @@ void check_record(const ListReader& r, const TableLayout& t, const std::vector<F
         for (int p = c.first; p <= c.last; ++p) {
             const Field& f = fields[static_cast<std::size_t>(p - 1)];
             if (c.range.holds(value_of(f))) continue;
+            // An empty field keeps the value its target held, which is not
+            // what the modeller wrote.
+            const std::string found = r.took_value(static_cast<std::size_t>(p - 1))
+                                          ? found_text(f)
+                                          : "an empty field, read as " + found_text(f) +
+                                                " (an empty field repeats the value of the record before it)";
             r.fail((subject.empty() ? std::string() : std::string(subject) + ": ") +
-                   out_of_range(column_text(t, p), range_text(c), found_text(f)));
+                   out_of_range(column_text(t, p), range_text(c), found));
         }
     }
 }

@@ -473,8 +473,68 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f, std::string message) {
         return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }, message};
     };
+    // In the line that starts with `prefix`, `from` becomes `to`.
+    auto replace = [](const char* file, std::string prefix, std::string from, std::string to, std::string message) {
+        return Case{file,
+                    [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) {
+                            std::string& s = l[line_starting(l, prefix)];
+                            s.replace(s.find(from), from.size(), to);
+                        });
+                    },
+                    message};
+    };
+    // Spreadsheet exports: a decimal comma or a thousands separator cuts a
+    // number in two and moves every value after it one column over.
+    const std::string cut = ": a comma inside a number splits it in two, as decimal commas and thousands separators "
+                            "are not read (write 1500.5, not 1,500.5 or 1500,5)";
     const Case cases[] = {
         value("modelparams.csv", 1, 3, "0"),
+        // Values after the last column, a field that a slash cuts short,
+        // an empty field where a value must be positive, an empty reservoir
+        // id and a reach cell without its line of reachgrid.csv.
+        replace("evap.csv", "1999,12,26,", "0.", "0,",
+                "evap.csv line 26: a record of 4 values was expected, 5 found: value 5 ('069') stands after the last "
+                "column" + cut),
+        replace(reach_series, beta ? "1999,12,26," : "12/26/1999,", ",1.3", ",1,3",
+                std::string(reach_series) + " line 27: a record of " + (beta ? "9 or 12" : "8 or 11") +
+                    " values was expected, " + (beta ? "13" : "12") + " found: value " + (beta ? "13" : "12") +
+                    " ('0.300') stands after the last column of a record of " + (beta ? "12" : "11") + cut),
+        replace("structures_Culverts.csv", "'road culvert'", ",1.5,", ",1,500,",
+                "structures_Culverts.csv line 2: a record of 9 values was expected, 10 found: value 10 ('0.0') stands "
+                "after the last column" + cut),
+        replace("modelparams.csv", "'basin'", ",500.0,", ",1,500.0,",
+                "modelparams.csv line 2: a record of 9 values was expected, 10 found: value 10 ('-999') stands after "
+                "the last column; value 4 (transport option) is the number 500.0 where a text is expected" + cut),
+        record("evap.csv", "1999,12,26,", 4, "#N/A",
+               "evap.csv line 26: value 4 (evaporation) must be a number, found '#N/A': a slash ends a record, so the "
+               "field was read as '#N' and the record ended there"),
+        value("CellData_1.csv", 1, 12, "#DIV/0!",
+              "CellData_1.csv line 2: value 12 must be a number, found '#DIV/0!': a slash ends a record, so the field "
+              "was read as '#DIV' and the record ended there"),
+        value("modelparams.csv", 1, 3, "",
+              "modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found an empty field, "
+              "read as 0.0 (an empty field repeats the value of the record before it)"),
+        value("Reservoirs.csv", 1, 1, "",
+              "Reservoirs.csv line 2: value 1 (reservoir id) is empty: every line gives its reservoir id (0 or below "
+              "for a line that holds no reservoir)"),
+        {"reachgrid.csv", [](const test::TempDir& d) { edit(d, "reachgrid.csv", [](Lines& l) { l.erase(l.begin() + 1); }); },
+         "./TavoGrid.csv line 3: cell (1, 3) drains to a reach (column 5, reach_flag, is Y), but no record of "
+         "./reachgrid.csv names it, so its water would reach no reach; give it a record there naming its reach"},
+        {"solar.csv",
+         [](const test::TempDir& d) {
+             advanced_with_series(d, "solar.csv", true);
+             edit(d, "solar.csv", [](Lines& l) { l.erase(l.begin()); });
+         },
+         "solar.csv line 1: this line is the header, which the run skips, but it reads as a record of the series "
+         "(year, month, day and the day's value): saved without its header, the series would lose its first "
+         "record"},
+        record(reach_series, beta ? "1999,12,26," : "12/26/1999,", beta ? 4 : 2, "x",
+               beta ? "value 4 (flow) must be a number, found 'x'" : "value 2 (flow) must be a number, found 'x'"),
+        value("RFmap_index.csv", 0, 1, "1",
+              "RFmap_index.csv line 1: the number of rain gauges 1 is less than the 2 rain values of the first "
+              "record of ./rainfall.csv: each hourly record holds one rain value per gauge (a comma inside a number "
+              "also splits it in two, as decimal commas and thousands separators are not read)"),
         // Numbers too large for their column, quoted numbers, files saved
         // with CR line ends or as UTF-16: each told as what it is.
         value("CellData_1.csv", 1, 12, "1e300",

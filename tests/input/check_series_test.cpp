@@ -46,11 +46,11 @@ struct SeriesThroughRun : test::BoundaryTable {
     void start(int e, int n) {
         dir.write("evap.csv", test::evap_days(1999, 12, 25, e));
         dir.write("rainfall.csv", test::rain_days(1999, 12, 25, e));
-        std::string reach = "Date,Flow,Spare\n", cell = "Y,M,D,Flow\n";
+        std::string reach = "Date,Flow\n", cell = "Y,M,D,Flow\n";
         for (int k = 0; k < n; ++k) {
             int y = 0, mo = 0, d = 0;
             jd_to_cal(cal_to_jd(1999, 12, 30) + k, y, mo, d);
-            reach += date_of(y, mo, d) + "," + std::to_string(k) + ",0\n";
+            reach += date_of(y, mo, d) + "," + std::to_string(k) + "\n";
             cell += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(d) + "," + std::to_string(k) +
                     "\n";
         }
@@ -95,7 +95,7 @@ TEST_F(SeriesThroughRun, ReadsEveryDayThenPutsEverySeriesBack) {
     EXPECT_EQ(m.trans(1).win_time(2), window.win_time(2));
     EXPECT_EQ(m.trans(1).bc_level, window.bc_level);
     // Each series reads on from the first day.
-    EXPECT_EQ(next_line(31), "01/01/2000,2,0");
+    EXPECT_EQ(next_line(31), "01/01/2000,2");
     EXPECT_EQ(next_line(32), "2000,1,1,2");
     ASSERT_TRUE(read_day_forcing(m));
     EXPECT_EQ(m.jd, day_of_2000(1, 1));

@@ -366,7 +366,7 @@ TEST_F(HotStartFile, StrictRecords) {
         {"a record short of a value", [](Lines& l) { l[kFirstReach - 1] = " 2.5"; },
          "line 14: a record of 2 values was expected, 1 found on the line"},
         {"a value after the last", [](Lines& l) { l[kFirstLink - 1] += " 0.0"; },
-         "line 16: a record of 1 values was expected; the line goes on after value 1"},
+         "line 16: a record of 1 value was expected; the line goes on after value 1"},
         {"an empty field", [](Lines& l) { l[0] = "3,,2,2,1,0"; },
          "line 1: value 2 (num_j) is empty"},
         {"a slash", [](Lines& l) { l[kFirstRes - 1] = " /"; },
@@ -380,9 +380,9 @@ TEST_F(HotStartFile, StrictRecords) {
          "line 33: the file goes on after its last record: it was written for other numbers of links (3 here), "
          "pumps (1), gates (2) or water-level boundaries (1)"},
         {"the file ends early", [](Lines& l) { l.pop_back(); },
-         "line 31: unexpected end of file; a record of 1 values was expected, 0 found"},
+         "line 31: unexpected end of file; a record of 1 value was expected, 0 found"},
         {"the continuation records cut short", [](Lines& l) { l.resize(kRandom); },
-         "line 25: unexpected end of file; a record of 1 values was expected, 0 found"},
+         "line 25: unexpected end of file; a record of 1 value was expected, 0 found"},
         // A blank line is named where it stands, not where the records run
         // out of step after it; blank lines may end the file.
         {"a blank line between records", [](Lines& l) { l.insert(l.begin() + kFirstLink - 1, "  "); },

@@ -161,7 +161,7 @@ void write_channel_project(const TempDir& d, const ChannelProject& p, const std:
             char date[40];
             std::snprintf(date, sizeof date, "%02d/%02d/%04d", mo, dd, y);
             series += beta ? std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(dd) + "," + number(q)
-                           : std::string(date) + "," + number(q) + ",0";
+                           : std::string(date) + "," + number(q) + (nwq > 0 ? ",0" : "");
             for (int k2 = 0; k2 < nwq; ++k2)
                 series += "," + number(k2 < static_cast<int>(conc.size()) ? conc[static_cast<size_t>(k2)] : 1.0);
             series += "\n";
