@@ -36,7 +36,7 @@ struct ExitStatusMeaning {
 inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
     {kExitNormal,
      "the run ended normally (at the end date, or where the evaporation or rainfall series ends at a day boundary, "
-     "which the console names)"},
+     "which the console names at start-up and at the end)"},
     {1,
      "not used: it meant that a forcing series held no record on or after the start date, which is now an input "
      "error (status 2) found before any output is touched; the number stays free so that no script mistakes "

@@ -54,6 +54,8 @@ struct day_forcing_type {
     // records read (0 before the first): each must be the day after.
     int solar_jd = 0;
     int temp_jd = 0;
+
+    bool operator==(const day_forcing_type&) const = default;
 };
 
 struct Model : day_forcing_type {

@@ -94,7 +94,7 @@ void say_early_end(Model& m, ForcingRead read) {
     const std::string why = read == ForcingRead::day ? "a run simulates at most " + std::to_string(kMaxDays) + " days"
                             : read == ForcingRead::evap_ended ? m.evap_series.name() + " holds no day after it"
                                                                : m.rain_series.name() + " holds no day after it";
-    say(m, ListLine() << "warning: the run ends with " + date_of_jd(m.last_day_jd) + ", before the end date " +
+    say(m, ListLine() << "warning: the run's last day is " + date_of_jd(m.last_day_jd) + ", before the end date " +
                              date_of_jd(end_jd) + ": " + why);
 }
 

@@ -60,13 +60,13 @@ bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit);
 // One record of the daily solar radiation or air temperature series: its
 // date must be a calendar date and the day after that of the record read
 // before it (`last_jd`, 0 for none), which it becomes.
-float daily_value(ListReader& r, int& last_jd, const char* what) {
+float daily_value(const Model& m, ListReader& r, int& last_jd, const char* what) {
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
     const int before = last_jd;
     r.read({Field(y), Field(mo), Field(d), Field(v).named(what)});
     last_jd = record_jd(r, y, mo, d);
-    if (before != 0) check_record_day(r, last_jd, before + 1);
+    if (before != 0) check_day_after(m, r, last_jd, before + 1);
     return v;
 }
 
@@ -167,7 +167,7 @@ ForcingRead read_forcing_day(Model& m) {
 
     if (m.advanced_wq) {
         if (m.daily_solar) {
-            m.solar_radiation = daily_value(m.solar_series, m.solar_jd, "solar radiation");
+            m.solar_radiation = daily_value(m, m.solar_series, m.solar_jd, "solar radiation");
             if (!(m.solar_radiation >= 0.0f && std::isfinite(m.solar_radiation)))
                 m.solar_series.fail("value 4 (solar radiation) must not be negative, found " +
                                     shortest(m.solar_radiation));
@@ -175,7 +175,7 @@ ForcingRead read_forcing_day(Model& m) {
             m.solar_radiation = m.solar_monthly(m.month);
         }
         if (m.daily_temperature) {
-            m.air_temperature = daily_value(m.temp_series, m.temp_jd, "air temperature");
+            m.air_temperature = daily_value(m, m.temp_series, m.temp_jd, "air temperature");
             if (!(m.air_temperature >= kMinAirTemperature && m.air_temperature <= kMaxAirTemperature))
                 m.temp_series.fail("value 4 (air temperature) must lie within " + shortest(kMinAirTemperature) +
                                    " to " + shortest(kMaxAirTemperature) + " degrees Celsius, found " +
@@ -190,6 +190,7 @@ ForcingRead read_forcing_day(Model& m) {
 }
 
 void check_forcing_after_run(Model& m, ForcingRead how_the_run_ends) {
+    if (m.jd == 0) return;  // no day read
     int y = 0, mo = 0, d = 0;
     float value = 0.0f;
     const std::vector<Field> daily = {Field(y), Field(mo), Field(d), Field(value)};
