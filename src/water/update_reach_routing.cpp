@@ -324,11 +324,11 @@ std::string substep_when(const Model& m) {
 }
 
 // What lets a shallow link run whose flow swings wider and wider: its
-// friction brakes it too hard for the sub-step.
+// friction brakes it too hard for the routing sub-step.
 std::string shallow_advice() {
-    return "The flow of a shallow link swings wider every sub-step when its friction is strong for its depth: "
-           "to let it run, give its reaches more depth where they settle (beds further below the level they "
-           "drain to), or a structure on the link; see docs/routing.md";
+    return "The flow of a shallow link swings wider every routing sub-step when its friction is strong for its "
+           "depth: to let it run, give its reaches more depth where they settle (beds further below the level "
+           "they drain to), or a structure on the link; see docs/routing.md";
 }
 
 // The other cure of a reach that drains dry.
@@ -459,8 +459,8 @@ std::string drawn_toward(const Model& m, int r, int who) {
     if (by_wave) {
         why = "a gravity wave crosses " + length + " of " + approx(half_length * 2.0f) + " ft in " +
               approx(2.0f * limit) + " s at a mean depth of " + approx(h) + " ft";
-        advice = "Lengthen its reaches: the sub-step is at most half the time a wave needs to cross their "
-                 "mean length; see docs/routing.md";
+        advice = "Lengthen its reaches: the routing sub-step is at most half the time a wave needs to cross "
+                 "their mean length; see docs/routing.md";
     } else {
         why = "its water moves at " + approx(q / (width * h)) + " ft/s (" + approx(q) + " cfs over a mean depth of " +
               approx(h) + " ft), crossing " + length + " of " + approx(half_length * 2.0f) + " ft in " +

@@ -360,15 +360,17 @@ std::string day_prefix(const std::string& file, int mo, int d) {
 }
 int lines_a_day(const std::string& file) { return file == "rainfall.csv" ? 24 : 1; }
 
-// Faults in a daily series on 01/20/2000, weeks into the run: value n of
-// the day's first line becomes v; the day is left out, given twice or
-// swapped with the next; or the series ends after it (rainfall: after 10
-// of its hours).
+// Faults in a daily series on day mo/d of 2000 (01/20/2000, weeks into the
+// run, unless given): value n of the day's first line becomes v; the day is
+// left out, given twice or swapped with the next; or the series ends after
+// it (rainfall: after 10 of its hours).
 enum class SeriesFault { value, gap, repeat, swap, end };
 void make_series_fault(std::vector<std::string>& l, const std::string& file, SeriesFault f, int n = 0,
-                       const std::string& v = {}) {
-    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 20)));
-    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 21)));
+                       const std::string& v = {}, int mo = 1, int d = 20) {
+    int next_mo = 0, next_d = 0, y = 0;
+    jd_to_cal(cal_to_jd(2000, mo, d) + 1, y, next_mo, next_d);
+    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, mo, d)));
+    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, next_mo, next_d)));
     const auto per_day = lines_a_day(file);
     switch (f) {
         case SeriesFault::value: set_value(l[static_cast<std::size_t>(k)], n, v); break;
@@ -442,6 +444,24 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                         if (name == "solar.csv" || name == "temperature.csv")
                             advanced_with_series(d, name, name == "solar.csv");
                         edit(d, name, [&](Lines& l) { make_series_fault(l, name, f, n, v); });
+                    },
+                    message};
+    };
+    // A fault at the end of the run, which ends on 03/05/2000: a record of
+    // the end date missing or swapped with the next one, or the day after
+    // the end date missing (or, in the level series, swapped with the next
+    // one). A series may end with the end date, but a gap is a gap
+    // wherever it lies.
+    const std::string after_end = "date found 03/07/2000, date expected 03/06/2000 (a record after the end date "
+                                  "03/05/2000 must still be of the day after the one before: a series may end "
+                                  "there, but not skip a day)";
+    auto end_fault = [](const char* file, SeriesFault f, int d, std::string message) {
+        return Case{file,
+                    [=](const test::TempDir& dir) {
+                        const std::string name = file;
+                        if (name == "solar.csv" || name == "temperature.csv")
+                            advanced_with_series(dir, name, name == "solar.csv");
+                        edit(dir, name, [&](Lines& l) { make_series_fault(l, name, f, 0, {}, 3, d); });
                     },
                     message};
     };
@@ -667,6 +687,18 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         series_fault("ps_cell_3_2.csv", SeriesFault::swap),
         series_fault("ps_cell_3_2.csv", SeriesFault::end, 0, "",
                      "unexpected end of file; the record of 01/21/2000 was expected"),
+        end_fault("evap.csv", SeriesFault::gap, 5, "evap.csv line 96: date found 03/06/2000, date expected 03/05/2000"),
+        end_fault("evap.csv", SeriesFault::swap, 5, "evap.csv line 96: date found 03/06/2000, date expected 03/05/2000"),
+        end_fault("evap.csv", SeriesFault::gap, 6, "evap.csv line 97: " + after_end),
+        end_fault("rainfall.csv", SeriesFault::gap, 6, "rainfall.csv line 2306: " + after_end),
+        end_fault("solar.csv", SeriesFault::gap, 6, "solar.csv line 79: " + after_end),
+        end_fault("temperature.csv", SeriesFault::swap, 6,
+                  "temperature.csv line 79: date found 03/07/2000, date expected 03/06/2000 (a record after"),
+        end_fault(reach_series, SeriesFault::gap, 6, std::string(reach_series) + " line 98: " + after_end),
+        end_fault("ps_cell_3_2.csv", SeriesFault::gap, 6, "ps_cell_3_2.csv line 98: " + after_end),
+        end_fault("river_level.csv", SeriesFault::swap, 6,
+                  "river_level.csv line 99: the record of 03/06/2000 hour 0.0 is earlier than the record before it "
+                  "(03/07/2000 hour 0.0); records must be in time order"),
         // Dates that do not fit the run.
         {"modelparams.csv", dates("03/06/2000", "03/05/2000"),
          "modelparams.csv line 2: the end date 03/05/2000 is before the start date 03/06/2000: the run would "

@@ -348,8 +348,8 @@ TEST(ReachRouting, SubstepStopsSayWhyAndWhatLetsTheNetworkRun) {
          "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): its water moves at "
          "16666667 ft/s (1000000000 cfs over a mean depth of 6 ft), crossing its mean length of 1000 ft in "
          "6e-05 s; reach 2: bed 0 ft, 1000 ft long, 10 ft wide, depth 6 ft; reach 3: bed 0 ft, 1000 ft long, 10 ft "
-         "wide, depth 6 ft. The flow of a shallow link swings wider every sub-step when its friction is strong for "
-         "its depth: to let it run, give its reaches more depth where they settle"},
+         "wide, depth 6 ft. The flow of a shallow link swings wider every routing sub-step when its friction is strong "
+         "for its depth: to let it run, give its reaches more depth where they settle"},
         {"a reach on a bed above the outfall",
          [](Model& m) {
              m.reach_par(3).bottom_elev = 1.0f;
@@ -383,7 +383,7 @@ TEST(ReachRouting, SubstepStopsSayWhyAndWhatLetsTheNetworkRun) {
          "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): a gravity wave crosses "
          "its mean length of 0.01 ft in 0.0007194 s at a mean depth of 6 ft; reach 1: bed 0 ft, 0.01 ft long, 10 ft "
          "wide, depth 6 ft; reach 2: bed 0 ft, 0.01 ft long, 10 ft wide, depth 6 ft. Lengthen its reaches: the "
-         "sub-step is at most half the time a wave needs to cross their mean length; see docs/routing.md"},
+         "routing sub-step is at most half the time a wave needs to cross their mean length; see docs/routing.md"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
