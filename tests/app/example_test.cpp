@@ -473,7 +473,69 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f, std::string message) {
         return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }, message};
     };
+    // The previous run's hot-start file as the project's, its line k (from
+    // 0) made into what `f` makes of its blank-separated items.
+    auto hot = [](std::size_t k, std::function<void(std::vector<std::string>&)> f, std::string message) {
+        return Case{"hotstart.txt", [=](const test::TempDir& d) {
+                        Lines l = lines_of(d.read("output/hotstart.txt"));
+                        std::vector<std::string> items;
+                        std::istringstream in(l.at(k));
+                        for (std::string x; in >> x;) items.push_back(x);
+                        f(items);
+                        l[k].clear();
+                        for (const std::string& x : items) l[k] += " " + x;
+                        std::string text;
+                        for (const std::string& x : l) text += x + "\n";
+                        d.write("hotstart.txt", text);
+                    },
+                    message};
+    };
+    // Value n of every record of a table becomes v.
+    auto every = [](const char* file, int n, std::string v, const char* named, std::string message) {
+        return Case{named,
+                    [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) {
+                            for (std::size_t k = 1; k < l.size(); ++k)
+                                if (!l[k].empty()) set_value(l[k], n, v);
+                        });
+                    },
+                    message};
+    };
+    const std::string other = beta ? "tavo" : "tavo-beta";
     const Case cases[] = {
+        // Hot-start values that cannot be: cell (1, 2) holds a canal, its
+        // land at 21 ft over an aquifer bottom at -29 ft; line 62 holds
+        // reach 1.
+        hot(2, [](auto& v) { v[2] = "-0.5"; },
+            "hotstart.txt line 3: value 3 (uzs) of cell (1, 2) is out of range: it must be >= 0, found -0.5"),
+        hot(2, [](auto& v) { v[9] = "3.4e4"; },
+            "hotstart.txt line 3: value 10 (gwhgt) of cell (1, 2) is out of range: it must be within -79 and 71 ft "
+            "(no further beyond elev 21 ft and aq_bot -29 ft than the aquifer's thickness of 50 ft between them), "
+            "found 34000.0"),
+        hot(32, [](auto& v) { v[0] = "-1e22"; },
+            "hotstart.txt line 33: value 1 (SW_depth) of cell (1, 2) is out of range: it must be >= 0, found -1e+22"),
+        hot(61, [](auto& v) { v[0] = "-3"; },
+            "hotstart.txt line 62: value 1 (depth) of reach 1 is out of range: it must be >= 0 (the water surface at "
+            "or above the bed), found -3.0"),
+        hot(0, [&](auto& v) { v[5] = "'" + other + "'"; },
+            "hotstart.txt line 1: value 6 (program): the file was written by " + other + ", and this is "),
+        // In-range aquifer values that make the groundwater step unstable.
+        value("CellData_1.csv", 1, 117, "0.001",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head (kh 25 ft/day over a saturated thickness of 50 ft, from aq_bot -29 ft to elev 21 ft, and "
+              "cell_size 500 ft), and in a step of 0.1 day that is 1.111 times the 225 cu ft its pore space takes up "
+              "per foot of head (porosity 0.001 x area 225000 sq ft after area factors)"),
+        // (tavo-beta fixes kh at 25 ft/day by land use.)
+        beta ? every("CellData_1.csv", 117, "0.001", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day")
+             : every("CellData_1.csv", 114, "1e30", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 1e+32 cu ft a day "
+                     "per foot of head (kh 1e+30 ft/day"),
+        every("TavoGrid.csv", 23, "100", "CellData_1.csv",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head"),
+        {"CellData_1.csv", value("TavoGrid.csv", 1, 19, "33560").change,
+         "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass "},
         value("modelparams.csv", 1, 3, "0"),
         // Numbers too large for their column, quoted numbers, files saved
         // with CR line ends or as UTF-16: each told as what it is.
@@ -665,6 +727,75 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
     }
+}
+
+// The number a refusal names after `cure` ("a porosity of at least "), or
+// an empty text when the output does not name one.
+std::string named_value(const std::string& out, const std::string& cure) {
+    const std::size_t at = out.find(cure);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + cure.size();
+    return out.substr(from, out.find_first_of(" ;,", from) - from);
+}
+
+// The groundwater step at the edge of its rule, in both programs: the
+// value of one column (`set` gives it to the example) is taken, from a
+// value far outside, each time as the refusal says lets the cell it names
+// run, until the run starts. Just inside, the example runs its 72 days and
+// writes nothing but numbers; a step outside (`outside` x the value) it is
+// refused again, before any output is touched.
+void run_at_the_edge(const char* program, const std::function<void(const test::TempDir&, const std::string&)>& set,
+                     std::string value, const std::string& cure, double outside) {
+    const std::string command = std::string("'") + program + "' ./";
+    for (int tries = 1;; ++tries) {
+        ASSERT_LE(tries, 40) << "no value let the example run";
+        test::TempDir d;
+        copy_example(d, program);
+        set(d, value);
+        const test::CommandResult r = test::run_command(command, d.path());
+        if (r.status == 0) {
+            EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000")) << value;
+            for (const auto& [name, text] : outputs_of(d))
+                for (const char* word : {"NaN", "nan", "Infinity", " inf"})
+                    EXPECT_EQ(text.find(word), std::string::npos) << name << " holds " << word;
+            break;
+        }
+        ASSERT_EQ(r.status, 2) << r.out;
+        const std::string next = named_value(r.out, cure);
+        ASSERT_FALSE(next.empty()) << r.out;
+        value = next;
+    }
+    test::TempDir d;
+    copy_example(d, program);
+    const auto before = outputs_of(d);
+    char beyond[32];
+    std::snprintf(beyond, sizeof beyond, "%.9g", std::stod(value) * outside);
+    set(d, beyond);
+    const test::CommandResult r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2) << value << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr("is unstable")) << value;
+    EXPECT_TRUE(outputs_of(d) == before);
+}
+
+TEST_P(ExampleRun, AquiferStepAtTheEdgeOfItsRule) {
+    // The porosity of every cell, from 0.00001: the faces of the cells.
+    run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "CellData_1.csv", [&](std::vector<std::string>& l) {
+                for (std::size_t k = 1; k < l.size(); ++k)
+                    if (!l[k].empty()) set_value(l[k], 117, v);
+            });
+        },
+        "0.00001", "a porosity of at least ", 0.99);
+    // The bed leakance of the storage pond, from 1e9: its exchange with the
+    // aquifer under its two cells.
+    run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "Reservoirs.csv", [&](std::vector<std::string>& l) { set_value(l[1], 4, v); });
+        },
+        "1e9", "reservoir StoragePond a bed_leakance of at most ", 1.01);
 }
 
 // Faulty inputs that once ran to the end with wrong numbers each end the run

@@ -19,6 +19,7 @@
 namespace tavo {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 // ---- the aquifer step ------------------------------------------------------------
@@ -357,6 +358,25 @@ TEST(AquiferStep, StabilityRuleAtItsEdge) {
         Model cured;
         checkerboard(cured, 500.5f / 1.002f);
         EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(cured); }), "no error");
+    }
+    {
+        // Faces that pass 0.8 of the way with the water table at the land,
+        // under heads 3 ft above it (a hot start): the saturated thickness
+        // of 13 ft takes them 1.04 of the way. The hot-start file's heads
+        // are named as what breaks the rule.
+        Model m;
+        checkerboard(m, 400.0f);
+        for (int j = 1; j <= 20; ++j)
+            for (int i = 1; i <= 20; ++i) m.cell_state(i, j).gwhgt = 13.0;
+        m.hotstart = true;
+        EXPECT_THAT(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                    AllOf(HasSubstr("hotstart.txt, cell (2, 2): the groundwater step is unstable: its faces pass 20800 "
+                                    "cu ft a day per foot of head (kh 400 ft/day over a saturated thickness of 13 ft, "
+                                    "from aq_bot 0 ft to its head of 13 ft, above elev 10 ft,"),
+                          HasSubstr("that is 1.04 times"), HasSubstr("give the cell a head nearer the land, a porosity")));
+        m.hotstart = false;
+        EXPECT_THAT(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                    HasSubstr("CellData_1.csv, cell (2, 2): the groundwater step is unstable"));
     }
     {
         Model m;
