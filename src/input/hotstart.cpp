@@ -219,41 +219,20 @@ void check_record(const Model& m, const ListReader& r, const Record&, const gate
     check_outfall_flag(r, 58, "has_bc_file", g.has_bc_file, g.to_reach);
 }
 
-// Where a range of the state applies: to every record of its kind, or
-// only to the records of simulated cells, of canal cells, or of cells with
-// a local storage (the reader discards the canal depth and local storage
-// of other cells, and cells that are not simulated never run).
-enum class Held : std::uint8_t { every, simulated, canal, local_storage };
-
-// The values of the state that cannot be negative: storages, depths
-// (a reach's is its water above its bed) and concentrations.
-struct NotNegative {
-    const char* label;
-    Held where;
-};
-constexpr NotNegative kNotNegative[] = {
-    {"icept", Held::simulated},      {"surs", Held::simulated},          {"uzs", Held::simulated},
-    {"ifws", Held::simulated},       {"lzs", Held::simulated},           {"ls_vol", Held::local_storage},
-    {"ret_store", Held::simulated},  {"surs_imp", Held::simulated},      {"SW_depth", Held::canal},
-    {"depth", Held::every},          {"runoff_tn", Held::simulated},     {"runoff_tp", Held::simulated},
-    {"runoff_bod", Held::simulated}, {"canal_conc", Held::simulated},    {"conc", Held::every},
-    {"runoff_conc", Held::simulated}, {"conc_lower", Held::every},
-};
-
-const NotNegative* not_negative(const char* label) {
-    for (const NotNegative& n : kNotNegative)
+const HotstartNotNegative* not_negative(const char* label) {
+    for (const HotstartNotNegative& n : kHotstartNotNegative)
         if (std::string_view(n.label) == label) return &n;
     return nullptr;
 }
 
-bool holds(const Model& m, const Owner& o, Held where) {
-    if (o.kind != Owner::Kind::cell || where == Held::every) return true;
+bool holds(const Model& m, const Owner& o, HotstartHeld where) {
+    if (o.kind != Owner::Kind::cell || where == HotstartHeld::every) return true;
     const cell_par_type& p = m.cell_par(o.a, o.b);
     switch (where) {
-        case Held::simulated: return p.active;
-        case Held::canal: return p.active && holds_canal(p);
-        case Held::local_storage: return p.active && p.ls_cap > 0.0f;
-        case Held::every: break;
+        case HotstartHeld::simulated: return p.active;
+        case HotstartHeld::canal: return p.active && holds_canal(p);
+        case HotstartHeld::local_storage: return p.active && p.ls_cap > 0.0f;
+        case HotstartHeld::every: break;
     }
     return true;
 }
@@ -294,7 +273,7 @@ void check_record(const Model& m, const ListReader& r, const Record& fields, con
         const Field& f = fields[k];
         const std::string value = "value " + std::to_string(k + 1);
         const std::string_view label = f.label();
-        if (const NotNegative* n = not_negative(f.label())) {
+        if (const HotstartNotNegative* n = not_negative(f.label())) {
             if (value_of(f) >= 0.0 || !holds(m, o, n->where)) continue;
             const bool reach_depth = o.kind == Owner::Kind::reach && label == "depth";
             r.fail(out_of_range(value + " (" + f.label() + ") of " + owner_text(m, o),

@@ -744,11 +744,15 @@ std::string named_value(const std::string& out, const std::string& cure) {
 // run, until the run starts. Just inside, the example runs its 72 days and
 // writes nothing but numbers; a step outside (`outside` x the value) it is
 // refused again, before any output is touched.
-void run_at_the_edge(const char* program, const std::function<void(const test::TempDir&, const std::string&)>& set,
-                     std::string value, const std::string& cure, double outside) {
+std::string run_at_the_edge(const char* program,
+                            const std::function<void(const test::TempDir&, const std::string&)>& set,
+                            std::string value, const std::string& cure, double outside) {
     const std::string command = std::string("'") + program + "' ./";
     for (int tries = 1;; ++tries) {
-        ASSERT_LE(tries, 40) << "no value let the example run";
+        if (tries > 40) {
+            ADD_FAILURE() << "no value let the example run";
+            return value;
+        }
         test::TempDir d;
         copy_example(d, program);
         set(d, value);
@@ -760,9 +764,11 @@ void run_at_the_edge(const char* program, const std::function<void(const test::T
                     EXPECT_EQ(text.find(word), std::string::npos) << name << " holds " << word;
             break;
         }
-        ASSERT_EQ(r.status, 2) << r.out;
         const std::string next = named_value(r.out, cure);
-        ASSERT_FALSE(next.empty()) << r.out;
+        if (r.status != 2 || next.empty()) {
+            ADD_FAILURE() << r.out;
+            return value;
+        }
         value = next;
     }
     test::TempDir d;
@@ -775,11 +781,75 @@ void run_at_the_edge(const char* program, const std::function<void(const test::T
     EXPECT_EQ(r.status, 2) << value << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr("is unstable")) << value;
     EXPECT_TRUE(outputs_of(d) == before);
+    return value;
+}
+
+// The messages docs/aquifer.md and docs/hotstart.md quote are the runs':
+// the example with a porosity of 0.001 in every cell, and continued from
+// its hot-start file with reach 1 3 ft below its bed, or with cell (1, 2)'s
+// head at 34,000 ft. Both programs say them alike.
+TEST_P(ExampleRun, AquiferAndHotStartPagesQuoteTheRunsMessages) {
+    const std::string docs = std::string(TAVO_SOURCE_DIR) + "/docs/";
+    const std::string program = std::string(GetParam()) == TAVO_BETA_EXE ? "tavo-beta" : "tavo";
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    // The message of a run, as the page quotes it from tavo.
+    auto said = [&](const test::TempDir& d) {
+        const test::CommandResult r = test::run_command(command, d.path());
+        EXPECT_EQ(r.status, 2) << r.out;
+        const std::string tag = " " + program + ": ";
+        const std::size_t at = r.out.find(tag);
+        return at == std::string::npos ? r.out : "tavo: " + r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size());
+    };
+
+    const std::vector<std::string> aquifer = test::quoted_messages(test::read_file(docs + "aquifer.md"), "tavo: ./");
+    ASSERT_EQ(aquifer.size(), 1u) << "docs/aquifer.md quotes the worked case's refusal";
+    {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        edit(d, "CellData_1.csv", [](std::vector<std::string>& l) {
+            for (std::size_t k = 1; k < l.size(); ++k)
+                if (!l[k].empty()) set_value(l[k], 117, "0.001");
+        });
+        EXPECT_EQ(said(d), aquifer[0]);
+    }
+
+    const std::vector<std::string> hot = test::quoted_messages(test::read_file(docs + "hotstart.md"), "tavo: ./");
+    ASSERT_EQ(hot.size(), 2u) << "docs/hotstart.md quotes two refusals";
+    test::TempDir run;
+    copy_example(run, GetParam());
+    ASSERT_EQ(test::run_command(command, run.path()).status, 0);
+    // Line k (from 0) of the hot-start file the run wrote, item n (from 1)
+    // made v.
+    auto continued_with = [&](std::size_t k, int n, const std::string& v) {
+        std::vector<std::string> l = lines_of(run.read("output/hotstart.txt"));
+        std::istringstream in(l.at(k));
+        std::vector<std::string> items;
+        for (std::string x; in >> x;) items.push_back(x);
+        items.at(static_cast<std::size_t>(n - 1)) = v;
+        l[k].clear();
+        for (const std::string& x : items) l[k] += " " + x;
+        std::string text;
+        for (const std::string& x : l) text += x + "\n";
+        return text;
+    };
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(61, 1, "-3"));
+        EXPECT_EQ(said(d), hot[0]);
+    }
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(2, 10, "3.4e4"));
+        EXPECT_EQ(said(d), hot[1]);
+    }
 }
 
 TEST_P(ExampleRun, AquiferStepAtTheEdgeOfItsRule) {
-    // The porosity of every cell, from 0.00001: the faces of the cells.
-    run_at_the_edge(
+    // The porosity of every cell, from 0.00001: the faces of the cells and
+    // the canals, as docs/aquifer.md works it out.
+    const std::string porosity = run_at_the_edge(
         GetParam(),
         [](const test::TempDir& d, const std::string& v) {
             edit(d, "CellData_1.csv", [&](std::vector<std::string>& l) {
@@ -788,6 +858,10 @@ TEST_P(ExampleRun, AquiferStepAtTheEdgeOfItsRule) {
             });
         },
         "0.00001", "a porosity of at least ", 0.99);
+    EXPECT_EQ(porosity, "0.002223");
+    EXPECT_THAT(test::one_line(test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/aquifer.md")),
+                HasSubstr("The example runs its 72 days with a porosity of " + porosity +
+                          " in every cell and refuses 0.0022."));
     // The bed leakance of the storage pond, from 1e9: its exchange with the
     // aquifer under its two cells.
     run_at_the_edge(

@@ -390,12 +390,14 @@ TEST(AquiferStep, StabilityRuleAtItsEdge) {
         const std::string e = test::error_of<StopRun>([&] {
             for (int day = 1; day <= 200; ++day) one_day(m);
         });
-        EXPECT_THAT(e, ::testing::MatchesRegex("aquifer of cell \\([0-9]+, [0-9]+\\): the (groundwater head gwhgt|day's "
-                                               "(in|out)flow across its faces GW_flux(in|out)) is (-?Infinity|NaN) at the end "
-                                               "of groundwater step [0-9]+ of 10 of 01/05/2000, not a finite number; "
-                                               "when the day's groundwater steps began its head was .* ft \\(elev 10 "
-                                               "ft, aq_bot 0 ft\\) and its recharge of the day 0 ft; see "
-                                               "docs/aquifer.md"));
+        EXPECT_THAT(e, AllOf(HasSubstr("aquifer of cell ("), HasSubstr(" is Infinity at the end of groundwater step "),
+                             HasSubstr(" of 10 of 01/05/2000, not a finite number; when the day's groundwater steps "
+                                       "began its head was ")));
+        // docs/aquifer.md quotes it.
+        const std::vector<std::string> quoted = test::quoted_messages(
+            test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/aquifer.md"), "tavo: aquifer of cell");
+        ASSERT_EQ(quoted.size(), 1u);
+        EXPECT_EQ("tavo: " + e, quoted[0]);
         // The records keep the heads the failing day began with.
         for (int j = 1; j <= 20; ++j)
             for (int i = 1; i <= 20; ++i) EXPECT_TRUE(std::isfinite(m.cell_state(i, j).gwhgt));
