@@ -39,6 +39,7 @@
 #include "input/check_input_files.h"
 #include "input/input.h"
 #include "input/input_tables.h"
+#include "water/water.h"
 
 namespace tavo {
 
@@ -254,13 +255,17 @@ std::string owner_text(const Model& m, const Owner& o) {
 // below the lower of the two nor above the higher. Lower, the aquifer has
 // been drawn down by more than it holds; higher, water stands on the land
 // deeper than the aquifer is thick. The run gives neither from sound
-// inputs; either is a figure from elsewhere.
+// inputs; either is a figure from elsewhere. An aquifer thinner than the
+// 5 ft by which the start state's water table lies below the land is
+// given those 5 ft, so that a run that starts from the start state and
+// ends near it writes a file it can continue.
 struct HeadRange {
-    double lo, hi;
+    double lo, hi, margin;
 };
 HeadRange head_range(const cell_par_type& p) {
-    const double land = p.elev, bottom = p.aq_bot, thick = std::fabs(land - bottom);
-    return {std::min(land, bottom) - thick, std::max(land, bottom) + thick};
+    const double land = p.elev, bottom = p.aq_bot;
+    const double margin = std::max(std::fabs(land - bottom), static_cast<double>(kStartWaterTableDepth));
+    return {std::min(land, bottom) - margin, std::max(land, bottom) + margin, margin};
 }
 
 // The state of a cell, reach or reservoir is held to the ranges of what it
@@ -271,13 +276,15 @@ HeadRange head_range(const cell_par_type& p) {
 void check_record(const Model& m, const ListReader& r, const Record& fields, const Owner& o) {
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const Field& f = fields[k];
-        const std::string value = "value " + std::to_string(k + 1);
         const std::string_view label = f.label();
+        // "value 3 (uzs) of cell (1, 2)", for a message.
+        const auto what = [&] {
+            return "value " + std::to_string(k + 1) + " (" + std::string(label) + ") of " + owner_text(m, o);
+        };
         if (const HotstartNotNegative* n = not_negative(f.label())) {
             if (value_of(f) >= 0.0 || !holds(m, o, n->where)) continue;
             const bool reach_depth = o.kind == Owner::Kind::reach && label == "depth";
-            r.fail(out_of_range(value + " (" + f.label() + ") of " + owner_text(m, o),
-                                reach_depth ? ">= 0 (the water surface at or above the bed)" : ">= 0",
+            r.fail(out_of_range(what(), reach_depth ? ">= 0 (the water surface at or above the bed)" : ">= 0",
                                 found_text(f)));
         }
         if (o.kind != Owner::Kind::cell || !m.cell_par(o.a, o.b).active) continue;
@@ -286,18 +293,22 @@ void check_record(const Model& m, const ListReader& r, const Record& fields, con
             const Column& c = column_at(table::cells1, 17);
             const float v = m.cell_land(o.a, o.b).infil_index;
             if (c.range.holds(v)) continue;
-            r.fail(out_of_range(value + " (infil_index) of " + owner_text(m, o), range_text(c), found_text(f)));
+            r.fail(out_of_range(what(), range_text(c), found_text(f)));
         }
         if (label == "gwhgt") {
             const cell_par_type& p = m.cell_par(o.a, o.b);
             const double h = m.cell_state(o.a, o.b).gwhgt;
             const HeadRange range = head_range(p);
             if (h >= range.lo && h <= range.hi) continue;
-            r.fail(out_of_range(value + " (gwhgt) of " + owner_text(m, o),
+            const double thick = std::fabs(p.elev - static_cast<double>(p.aq_bot));
+            const std::string by = thick >= range.margin
+                                       ? "the aquifer's thickness of " + approx(thick) + " ft between them"
+                                       : approx(range.margin) + " ft, the depth of the start state's water table " +
+                                             "below the land (the aquifer is " + approx(thick) + " ft thick)";
+            r.fail(out_of_range(what(),
                                 "within " + approx_up(range.lo) + " and " + approx_down(range.hi) +
                                     " ft (no further beyond elev " + approx(p.elev) + " ft and aq_bot " +
-                                    approx(p.aq_bot) + " ft than the aquifer's thickness of " +
-                                    approx(std::fabs(p.elev - static_cast<double>(p.aq_bot))) + " ft between them)",
+                                    approx(p.aq_bot) + " ft than " + by + ")",
                                 found_text(f)));
         }
     }

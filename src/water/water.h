@@ -87,6 +87,8 @@ void check_network_state(Model&);
 // init_waterelevations: the start state of the canals, reaches, reservoirs
 // and the aquifer, and the minimum depths of the water bodies.
 void init_waterelevations(Model&);
+// The depth of the start state's water table below the land, ft.
+inline constexpr float kStartWaterTableDepth = 5.0f;
 // flow_paths
 // Resolves where the runoff of canal cells and of cells without a feature
 // goes; writes the flow-route check files; stops the run when a path is

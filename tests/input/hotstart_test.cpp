@@ -624,6 +624,38 @@ TEST_F(HotStartFile, StateHeldToTheRangesOfWhatItIs) {
     }
 }
 
+// An aquifer thinner than the 5 ft by which the start state's water table
+// lies below the land is given those 5 ft: with the land at 20 ft and the
+// bottom at 18 ft, heads from 13 to 25 ft, the start state's 15 ft among
+// them.
+TEST_F(HotStartFile, AThinAquiferIsGivenTheStartStatesDepth) {
+    const struct {
+        const char* head;
+        std::string message;
+    } cases[] = {
+        {"13", "no error"},
+        {"25", "no error"},
+        {"12.99", "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within 13 and 25 ft (no "
+                  "further beyond elev 20 ft and aq_bot 18 ft than 5 ft, the depth of the start state's water table "
+                  "below the land (the aquifer is 2 ft thick)), found 12.99"},
+        {"25.01", "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within 13 and 25 ft"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> l = lines;
+        set_item(l[1], 10, c.head);
+        put(l);
+        Model r{tavo_behaviours(), out};
+        r.project_dir = dir.dir();
+        shape(r, false);
+        r.cell_par(1, 1).aq_bot = 18.0f;
+        const std::string e = test::error_of<InputError>([&] { read_hotstart(r); });
+        if (c.message == "no error")
+            EXPECT_EQ(e, "no error") << c.head;
+        else
+            EXPECT_THAT(e, HasSubstr("/hotstart.txt " + c.message)) << c.head;
+    }
+}
+
 // A file written by the other program, or by none the run knows, is
 // refused on its first line: the state of one program is not the other's.
 TEST_F(HotStartFile, TheOtherProgramsFileIsRefused) {
