@@ -44,6 +44,15 @@ void assemble_recharge(Model& m) {
 
 namespace {
 
+// The width ratio of a reservoir cell's exchange with the aquifer through
+// its side: the narrower of its two widths (the square roots of its two
+// areas) over the wider.
+float side_width_ratio(const cell_par_type& p) {
+    const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
+    const float wide = std::max(wa, wb);
+    return wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+}
+
 // Mean saturated thickness of the face between cells a and b, ft, from
 // their heads and aquifer bottoms. A side whose head lies under the
 // aquifer bottom has no saturated thickness to lend: a negative mean counts
@@ -314,13 +323,6 @@ struct CellExchanges {
 double rule_cell_thickness(const Model& m, int i, int j) {
     const cell_par_type& p = m.cell_par(i, j);
     return std::max(std::max(m.cell_state(i, j).gwhgt, static_cast<double>(p.elev)) - p.aq_bot, 0.0);
-}
-
-// The width ratio of a reservoir cell's exchange through its side.
-float side_width_ratio(const cell_par_type& p) {
-    const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
-    const float wide = std::max(wa, wb);
-    return wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
 }
 
 CellExchanges cell_exchanges(const Model& m, int i, int j) {
@@ -600,9 +602,7 @@ void grndwaterdis_ressta(Model& m) {
         // cell's two widths.
         const float h = static_cast<float>(s.gwhgt);
         const float stage = rs.depth + rp.bottom_elev;
-        const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
-        const float wide = std::max(wa, wb);
-        const float w = wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+        const float w = side_width_ratio(p);
         const float thickness = std::max((h + stage) * 0.5f - p.aq_bot, 0.0f);
         float q = w * m.dt_days * rp.bed_leakance * (h - stage) * thickness;
         q = limit_loss(q, rs.depth, m.res_min_depth, rp.area, st.qout * m.dt_seconds);
