@@ -173,6 +173,28 @@ void check_record_day(const ListReader& r, int found_jd, int expected_jd);
 // says that a series may end there but not skip a day.
 void check_day_after(const Model& m, const ListReader& r, int found_jd, int expected_jd);
 // hotstart
+// The values of the hot-start file that cannot be negative (storages,
+// depths, concentrations), by the names its messages give them, and the
+// records they are held in: every record of their kind, or only those of
+// simulated cells, of canal cells, or of cells with a local storage (the
+// reader sets the others aside). The head and the infiltration index have
+// ranges of their own.
+enum class HotstartHeld : unsigned char { every, simulated, canal, local_storage };
+struct HotstartNotNegative {
+    const char* label;
+    HotstartHeld where;
+};
+inline constexpr HotstartNotNegative kHotstartNotNegative[] = {
+    {"icept", HotstartHeld::simulated},       {"surs", HotstartHeld::simulated},
+    {"uzs", HotstartHeld::simulated},         {"ifws", HotstartHeld::simulated},
+    {"lzs", HotstartHeld::simulated},         {"ls_vol", HotstartHeld::local_storage},
+    {"ret_store", HotstartHeld::simulated},   {"surs_imp", HotstartHeld::simulated},
+    {"SW_depth", HotstartHeld::canal},        {"depth", HotstartHeld::every},
+    {"runoff_tn", HotstartHeld::simulated},   {"runoff_tp", HotstartHeld::simulated},
+    {"runoff_bod", HotstartHeld::simulated},  {"canal_conc", HotstartHeld::simulated},
+    {"conc", HotstartHeld::every},            {"runoff_conc", HotstartHeld::simulated},
+    {"conc_lower", HotstartHeld::every},
+};
 void read_hotstart(Model&);
 void write_hotstart(Model&);
 // output/hotstart.txt is written only when a run ends well: once this run

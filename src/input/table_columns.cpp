@@ -87,6 +87,8 @@ bool kind_fits(ValueKind k, Field::Kind f) {
     return false;
 }
 
+}  // namespace
+
 double value_of(const Field& f) {
     switch (f.kind()) {
         case Field::Kind::Int: return *static_cast<const int*>(f.target());
@@ -96,7 +98,6 @@ double value_of(const Field& f) {
     }
 }
 
-// The value as it was read.
 std::string found_text(const Field& f) {
     switch (f.kind()) {
         case Field::Kind::Int: return std::to_string(*static_cast<const int*>(f.target()));
@@ -104,8 +105,6 @@ std::string found_text(const Field& f) {
         default: return shortest(value_of(f));
     }
 }
-
-}  // namespace
 
 std::string range_text(const Column& c) {
     if (c.range.rule) return c.range.rule;

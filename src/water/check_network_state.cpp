@@ -3,7 +3,8 @@
 // a division by an empty volume) would spread through the network and into
 // every file the run writes, and a concentration below zero is mass a
 // water body never held. The first one found stops the run, naming the
-// element, the quantity, the date and the step with its time of day.
+// element, the quantity, the date and the step with its time of day; the
+// aquifer's own check (after each of its steps) stops the same way.
 //
 // One pass over reaches, links, boundaries, reservoirs and canals per step:
 // no allocation or string work unless a value fails.
@@ -34,10 +35,7 @@ int first_not_physical(const Conc& c, int nwq) {
 }
 
 [[noreturn]] void stop(Model& m, const std::string& element, const std::string& quantity, double v) {
-    const std::string text =
-        element + ": the " + quantity + " is " + shortest(v) + " at the end of " + step_text(m) + ", not a finite number";
-    say(m, text);
-    throw StopRun(text);
+    stop_not_finite(m, element, quantity, v, step_text(m));
 }
 
 // A concentration c of constituent k that is not a finite number, or lies
@@ -113,6 +111,14 @@ void check_canals(Model& m) {
 }
 
 }  // namespace
+
+void stop_not_finite(Model& m, const std::string& element, const std::string& quantity, double v,
+                     const std::string& when, const std::string& more) {
+    const std::string text =
+        element + ": the " + quantity + " is " + shortest(v) + " at the end of " + when + ", not a finite number" + more;
+    say(m, text);
+    throw StopRun(text);
+}
 
 void check_network_state(Model& m) {
     check_reaches(m);

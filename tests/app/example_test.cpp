@@ -504,11 +504,73 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                     },
                     message};
     };
+    // The previous run's hot-start file as the project's, its line k (from
+    // 0) made into what `f` makes of its blank-separated items.
+    auto hot = [](std::size_t k, std::function<void(std::vector<std::string>&)> f, std::string message) {
+        return Case{"hotstart.txt", [=](const test::TempDir& d) {
+                        Lines l = lines_of(d.read("output/hotstart.txt"));
+                        std::vector<std::string> items;
+                        std::istringstream in(l.at(k));
+                        for (std::string x; in >> x;) items.push_back(x);
+                        f(items);
+                        l[k].clear();
+                        for (const std::string& x : items) l[k] += " " + x;
+                        std::string text;
+                        for (const std::string& x : l) text += x + "\n";
+                        d.write("hotstart.txt", text);
+                    },
+                    message};
+    };
+    // Value n of every record of a table becomes v.
+    auto every = [](const char* file, int n, std::string v, const char* named, std::string message) {
+        return Case{named,
+                    [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) {
+                            for (std::size_t k = 1; k < l.size(); ++k)
+                                if (!l[k].empty()) set_value(l[k], n, v);
+                        });
+                    },
+                    message};
+    };
     // Spreadsheet exports: a decimal comma or a thousands separator cuts a
     // number in two and moves every value after it one column over.
     const std::string cut = ": a comma inside a number splits it in two, as decimal commas and thousands separators "
                             "are not read (write 1500.5, not 1,500.5 or 1500,5)";
+    const std::string other = beta ? "tavo" : "tavo-beta";
     const Case cases[] = {
+        // Hot-start values that cannot be: cell (1, 2) holds a canal, its
+        // land at 21 ft over an aquifer bottom at -29 ft; line 62 holds
+        // reach 1.
+        hot(2, [](auto& v) { v[2] = "-0.5"; },
+            "hotstart.txt line 3: value 3 (uzs) of cell (1, 2) is out of range: it must be >= 0, found -0.5"),
+        hot(2, [](auto& v) { v[9] = "3.4e4"; },
+            "hotstart.txt line 3: value 10 (gwhgt) of cell (1, 2) is out of range: it must be within -79 and 71 ft "
+            "(no further beyond elev 21 ft and aq_bot -29 ft than the aquifer's thickness of 50 ft between them), "
+            "found 34000.0"),
+        hot(32, [](auto& v) { v[0] = "-1e22"; },
+            "hotstart.txt line 33: value 1 (SW_depth) of cell (1, 2) is out of range: it must be >= 0, found -1e+22"),
+        hot(61, [](auto& v) { v[0] = "-3"; },
+            "hotstart.txt line 62: value 1 (depth) of reach 1 is out of range: it must be >= 0 (the water surface at "
+            "or above the bed), found -3.0"),
+        hot(0, [&](auto& v) { v[5] = "'" + other + "'"; },
+            "hotstart.txt line 1: value 6 (program): the file was written by " + other + ", and this is "),
+        // In-range aquifer values that make the groundwater step unstable.
+        value("CellData_1.csv", 1, 117, "0.001",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head (kh 25 ft/day over a saturated thickness of 50 ft, from aq_bot -29 ft to elev 21 ft, and "
+              "cell_size 500 ft), and in a step of 0.1 day that is 1.111 times the 225 cu ft its pore space takes up "
+              "per foot of head (porosity 0.001 x area 225000 sq ft after area factors)"),
+        // (tavo-beta fixes kh at 25 ft/day by land use.)
+        beta ? every("CellData_1.csv", 117, "0.001", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day")
+             : every("CellData_1.csv", 114, "1e30", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 1e+32 cu ft a day "
+                     "per foot of head (kh 1e+30 ft/day"),
+        every("TavoGrid.csv", 23, "100", "CellData_1.csv",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head"),
+        {"CellData_1.csv", value("TavoGrid.csv", 1, 19, "33560").change,
+         "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass "},
         value("modelparams.csv", 1, 3, "0"),
         // Values after the last column, a field that a slash cuts short,
         // an empty field where a value must be positive, an empty reservoir
@@ -757,6 +819,149 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
     }
+}
+
+// The number a refusal names after `cure` ("a porosity of at least "), or
+// an empty text when the output does not name one.
+std::string named_value(const std::string& out, const std::string& cure) {
+    const std::size_t at = out.find(cure);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + cure.size();
+    return out.substr(from, out.find_first_of(" ;,", from) - from);
+}
+
+// The groundwater step at the edge of its rule, in both programs: the
+// value of one column (`set` gives it to the example) is taken, from a
+// value far outside, each time as the refusal says lets the cell it names
+// run, until the run starts. Just inside, the example runs its 72 days and
+// writes nothing but numbers; a step outside (`outside` x the value) it is
+// refused again, before any output is touched.
+std::string run_at_the_edge(const char* program,
+                            const std::function<void(const test::TempDir&, const std::string&)>& set,
+                            std::string value, const std::string& cure, double outside) {
+    const std::string command = std::string("'") + program + "' ./";
+    for (int tries = 1;; ++tries) {
+        if (tries > 40) {
+            ADD_FAILURE() << "no value let the example run";
+            return value;
+        }
+        test::TempDir d;
+        copy_example(d, program);
+        set(d, value);
+        const test::CommandResult r = test::run_command(command, d.path());
+        if (r.status == 0) {
+            EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000")) << value;
+            for (const auto& [name, text] : outputs_of(d))
+                for (const char* word : {"NaN", "nan", "Infinity", " inf"})
+                    EXPECT_EQ(text.find(word), std::string::npos) << name << " holds " << word;
+            break;
+        }
+        const std::string next = named_value(r.out, cure);
+        if (r.status != 2 || next.empty()) {
+            ADD_FAILURE() << r.out;
+            return value;
+        }
+        value = next;
+    }
+    test::TempDir d;
+    copy_example(d, program);
+    const auto before = outputs_of(d);
+    char beyond[32];
+    std::snprintf(beyond, sizeof beyond, "%.9g", std::stod(value) * outside);
+    set(d, beyond);
+    const test::CommandResult r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2) << value << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr("is unstable")) << value;
+    EXPECT_TRUE(outputs_of(d) == before);
+    return value;
+}
+
+// The messages docs/aquifer.md and docs/hotstart.md quote are the runs':
+// the example with a porosity of 0.001 in every cell, and continued from
+// its hot-start file with reach 1 3 ft below its bed, or with cell (1, 2)'s
+// head at 34,000 ft. Both programs say them alike.
+TEST_P(ExampleRun, AquiferAndHotStartPagesQuoteTheRunsMessages) {
+    const std::string docs = std::string(TAVO_SOURCE_DIR) + "/docs/";
+    const std::string program = std::string(GetParam()) == TAVO_BETA_EXE ? "tavo-beta" : "tavo";
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    // The message of a run, as the page quotes it from tavo.
+    auto said = [&](const test::TempDir& d) {
+        const test::CommandResult r = test::run_command(command, d.path());
+        EXPECT_EQ(r.status, 2) << r.out;
+        const std::string tag = " " + program + ": ";
+        const std::size_t at = r.out.find(tag);
+        return at == std::string::npos ? r.out : "tavo: " + r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size());
+    };
+
+    const std::vector<std::string> aquifer = test::quoted_messages(test::read_file(docs + "aquifer.md"), "tavo: ./");
+    ASSERT_EQ(aquifer.size(), 1u) << "docs/aquifer.md quotes the worked case's refusal";
+    {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        edit(d, "CellData_1.csv", [](std::vector<std::string>& l) {
+            for (std::size_t k = 1; k < l.size(); ++k)
+                if (!l[k].empty()) set_value(l[k], 117, "0.001");
+        });
+        EXPECT_EQ(said(d), aquifer[0]);
+    }
+
+    const std::vector<std::string> hot = test::quoted_messages(test::read_file(docs + "hotstart.md"), "tavo: ./");
+    ASSERT_EQ(hot.size(), 2u) << "docs/hotstart.md quotes two refusals";
+    test::TempDir run;
+    copy_example(run, GetParam());
+    ASSERT_EQ(test::run_command(command, run.path()).status, 0);
+    // Line k (from 0) of the hot-start file the run wrote, item n (from 1)
+    // made v.
+    auto continued_with = [&](std::size_t k, int n, const std::string& v) {
+        std::vector<std::string> l = lines_of(run.read("output/hotstart.txt"));
+        std::istringstream in(l.at(k));
+        std::vector<std::string> items;
+        for (std::string x; in >> x;) items.push_back(x);
+        items.at(static_cast<std::size_t>(n - 1)) = v;
+        l[k].clear();
+        for (const std::string& x : items) l[k] += " " + x;
+        std::string text;
+        for (const std::string& x : l) text += x + "\n";
+        return text;
+    };
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(61, 1, "-3"));
+        EXPECT_EQ(said(d), hot[0]);
+    }
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(2, 10, "3.4e4"));
+        EXPECT_EQ(said(d), hot[1]);
+    }
+}
+
+TEST_P(ExampleRun, AquiferStepAtTheEdgeOfItsRule) {
+    // The porosity of every cell, from 0.00001: the faces of the cells and
+    // the canals, as docs/aquifer.md works it out.
+    const std::string porosity = run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "CellData_1.csv", [&](std::vector<std::string>& l) {
+                for (std::size_t k = 1; k < l.size(); ++k)
+                    if (!l[k].empty()) set_value(l[k], 117, v);
+            });
+        },
+        "0.00001", "a porosity of at least ", 0.99);
+    EXPECT_EQ(porosity, "0.002223");
+    EXPECT_THAT(test::one_line(test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/aquifer.md")),
+                HasSubstr("The example runs its 72 days with a porosity of " + porosity +
+                          " in every cell and refuses 0.0022."));
+    // The bed leakance of the storage pond, from 1e9: its exchange with the
+    // aquifer under its two cells.
+    run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "Reservoirs.csv", [&](std::vector<std::string>& l) { set_value(l[1], 4, v); });
+        },
+        "1e9", "reservoir StoragePond a bed_leakance of at most ", 1.01);
 }
 
 // Faulty inputs that once ran to the end with wrong numbers each end the run
