@@ -156,13 +156,6 @@ int usable_cores() {
 
 namespace {
 
-// How long a waiting thread spins before it sleeps: several times a
-// routing sub-step's share of work on one of eight threads (a few
-// microseconds), so that on idle cores the threads meet without sleeping,
-// and a small part of a scheduler time slice (milliseconds), which is what
-// a partner that lost its core costs.
-constexpr std::chrono::microseconds kSpinTime{50};
-
 inline void relax_core() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -171,25 +164,49 @@ inline void relax_core() {
 #endif
 }
 
+long long env_or(const char* name, long long fallback) {
+    const char* t = std::getenv(name);
+    return t ? std::atoll(t) : fallback;
+}
+
 }  // namespace
+
+TeamBarrier::TeamBarrier(int team)
+    : team_(team),
+      spin_ns_(env_or("TAVO_SPIN_NS", 50000)),
+      yield_ns_(env_or("TAVO_YIELD_NS", 2000000)),
+      yield_spins_(static_cast<int>(env_or("TAVO_YIELD_SPINS", 64))) {}
 
 void TeamBarrier::wait() {
     const unsigned round = round_.load(std::memory_order_acquire);
     if (arrived_.fetch_add(1, std::memory_order_acq_rel) == team_ - 1) {
-        // The last to arrive opens the next round for all.
+        // The last to arrive opens the next round for all, and wakes those
+        // that sleep.
         arrived_.store(0, std::memory_order_relaxed);
-        round_.store(round + 1, std::memory_order_release);
-        round_.notify_all();
+        round_.store(round + 1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) round_.notify_all();
         return;
     }
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    auto open = [&] { return round_.load(std::memory_order_acquire) != round; };
+    const auto start = std::chrono::steady_clock::now();
+    const auto spin_until = start + std::chrono::nanoseconds(spin_ns_);
     do {
         for (int k = 0; k < 16; ++k) {
-            if (round_.load(std::memory_order_acquire) != round) return;
+            if (open()) return;
             relax_core();
         }
-    } while (std::chrono::steady_clock::now() < until);
-    while (round_.load(std::memory_order_acquire) == round) round_.wait(round, std::memory_order_acquire);
+    } while (std::chrono::steady_clock::now() < spin_until);
+    const auto yield_until = start + std::chrono::nanoseconds(yield_ns_);
+    while (std::chrono::steady_clock::now() < yield_until) {
+        std::this_thread::yield();
+        for (int k = 0; k < yield_spins_; ++k) {
+            if (open()) return;
+            relax_core();
+        }
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    while (round_.load(std::memory_order_seq_cst) == round) round_.wait(round, std::memory_order_seq_cst);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace tavo

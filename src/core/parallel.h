@@ -151,13 +151,16 @@ int usable_cores();
 // ---- waiting for each other ---------------------------------------------------------
 
 // Where a fixed team of threads waits until all of them have arrived, many
-// times over. A waiting thread spins for some tens of microseconds, which
-// is enough when its partners run on other cores, and then sleeps until the
-// last one arrives, which gives its core to a partner that was not
-// scheduled instead of holding it for a whole time slice.
+// times over. A waiting thread first spins, then yields its core between
+// shorter spins, and sleeps only when its partners are long in coming.
+// On idle cores a partner arrives within microseconds to a few hundred of
+// them, and spinning and yielding both meet it without the cost of waking
+// a thread; when other work holds the cores, a partner may wait for a
+// scheduler time slice, and yielding (then sleeping) gives the core to it
+// or to the other work rather than holding it.
 class TeamBarrier {
 public:
-    explicit TeamBarrier(int team) : team_(team) {}
+    explicit TeamBarrier(int team);
     // A team of another size, set while no thread waits.
     void reset(int team) { team_ = team; }
     void wait();
@@ -166,6 +169,9 @@ private:
     int team_;
     std::atomic<int> arrived_{0};
     std::atomic<unsigned> round_{0};
+    std::atomic<int> sleepers_{0};
+    long long spin_ns_, yield_ns_;
+    int yield_spins_;
 };
 
 }  // namespace tavo
