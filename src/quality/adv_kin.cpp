@@ -92,22 +92,38 @@ float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
     return death + per_hour(resp) * temp_factor(resp, p.phyt_resp_theta(), temp);
 }
 
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b) {
-    const float grown = c + kKineticsStepHours * c * (growth - loss);
-    if (b.phyt_without_floor) return grown;
-    return at_least(grown, floor);
+void book_moves(kinetic_moves_type& day, const ColumnMoves& moved, double volume, int nwq) {
+    const double mass = static_cast<double>(kConcPerMgL) * volume;
+    for (int k = 1; k <= nwq; ++k) {
+        day.settled(k) += mass * moved.settled(k);
+        day.removed(k) += mass * moved.removed(k);
+        day.added(k) += mass * moved.added(k);
+        day.floored(k) += mass * moved.floored(k);
+    }
 }
 
-void settle_column(MgConc& c, const Settling& v, float depth) {
-    c(4) = settle(c(4), v.phyt, depth);
-    c(5) = settle(c(5), v.cbod, depth);
-    c(7) = settle(c(7), v.on, depth);
-    c(8) = settle(c(8), v.op, depth);
-    c(3) = settle(c(3), v.ip, depth);
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnMoves& moved) {
+    constexpr int kPhyt = 4;
+    const float grown = c + kKineticsStepHours * c * (growth - loss);
+    // Carbon fixed from the air's, and lost by death and respiration.
+    const double step = static_cast<double>(kKineticsStepHours) * c;
+    moved.added(kPhyt) += step * growth;
+    moved.removed(kPhyt) += step * loss;
+    if (b.phyt_without_floor || grown > floor) return grown;
+    moved.floored(kPhyt) += static_cast<double>(floor) - grown;
+    return floor;
+}
+
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnMoves& moved) {
+    c(4) = settle(c(4), v.phyt, depth, moved, 4);
+    c(5) = settle(c(5), v.cbod, depth, moved, 5);
+    c(7) = settle(c(7), v.on, depth, moved, 7);
+    c(8) = settle(c(8), v.op, depth, moved, 8);
+    c(3) = settle(c(3), v.ip, depth, moved, 3);
 }
 
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& terms, const Behaviours& b) {
+                      const ColumnTerms& terms, const Behaviours& b, ColumnMoves& moved) {
     const float dt = kKineticsStepHours;
     const float t = climate.temp;
 
@@ -153,48 +169,102 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
     const float n_org = p.phyt_n_org_frac();
     const float p_org = p.phyt_p_org_frac();
 
+    // Each process as a rate per hour, mg/L of the WQ variable it acts on.
+    // Nitrogen: mineralisation of organic nitrogen to ammonia, ammonia
+    // nitrified to nitrate, nitrate denitrified (lost to the air), both
+    // taken up by growing phytoplankton in the proportion of the preference,
+    // and the nitrogen of lost phytoplankton returned as ammonia and organic
+    // nitrogen.
+    const float mineral_n = r_on * n0 * phyt_sat * f_on;
+    const float death_nh3 = (1.0f - n_org) * nc * p0 * loss;
+    const float uptake_nh3 = nc * p0 * pref * growth;
+    const float denit = r_dn * x0 * do_denit * f_dn;
+    const float uptake_no3 = nc * p0 * (1.0f - pref) * growth;
+    const float death_on = nc * n_org * p0 * loss;
+    // Phosphorus: the same for organic and inorganic phosphorus.
+    const float mineral_p = r_op * q0 * phyt_sat * f_op;
+    const float death_ip = (1.0f - p_org) * pc * p0 * loss;
+    const float uptake_ip = pc * p0 * growth;
+    const float death_op = pc * p_org * p0 * loss;
+    // CBOD: from dead phytoplankton, consumed by denitrification and decay.
+    const float death_cbod = r_death * p.phyt_o2_to_c() * p0;
+    const float denit_cbod = kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn;
+    const float cbod_decay = r_cb * b0 * do_cbod * f_cb;
+    // Oxygen: reaeration where the column meets the air (given off above
+    // saturation), respiration, nitrification, the bed's demand spread over
+    // the column that lies on it, photosynthesis and CBOD decay.
+    const float reaeration = terms.air ? per_hour(p.reaeration_rate()) * (climate.o2_sat - o0) : 0.0f;
+    const float resp_o2 = r_resp * p.phyt_o2_to_c() * p0 * f_resp;
+    const float nitrif_o2 = saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
+    const float bed_o2 = terms.bed_depth > 0.0f
+                             ? per_hour(p.sod_rate()) * temp_factor(p.sod_rate(), p.sod_theta(), t) / terms.bed_depth
+                             : 0.0f;
+    const float photo_o2 = ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
+
     MgConc n;
-    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b);
-    n(1) = at_least(a0 + dt * (r_on * n0 * phyt_sat * f_on + (1.0f - n_org) * nc * p0 * loss -
-                               nc * p0 * pref * growth - nitrif),
-                    0.0f);
-    n(2) = at_least(x0 + dt * (nitrif - r_dn * x0 * do_denit * f_dn - nc * p0 * (1.0f - pref) * growth), 0.0f);
-    n(3) = at_least(c(3) + dt * ((1.0f - p_org) * pc * p0 * loss - pc * p0 * growth + r_op * q0 * phyt_sat * f_op),
-                    0.0f);
-    const float cbod_gain = r_death * p.phyt_o2_to_c() * p0 - kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn;
+    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b, moved);
+    n(1) = clamp_at_zero(a0 + dt * (mineral_n + death_nh3 - uptake_nh3 - nitrif), moved.floored(1));
+    n(2) = clamp_at_zero(x0 + dt * (nitrif - denit - uptake_no3), moved.floored(2));
+    n(3) = clamp_at_zero(c(3) + dt * (death_ip - uptake_ip + mineral_p), moved.floored(3));
+    const float cbod_gain = death_cbod - denit_cbod;
+    // The share of CBOD's rates that acts over the step.
+    double cbod_step = dt;
+    double cbod_lost = cbod_decay;
     if (terms.cbod_half_implicit) {
         // CBOD decay in the model's own half-implicit form, kept as
         // calibrated models rely on it: CBOD loses about half the stated
         // rate over the step while oxygen below is charged the full rate.
         const float kb = r_cb * do_cbod * f_cb;
-        n(5) = at_least(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), 0.0f);
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), moved.floored(5));
+        cbod_step = static_cast<double>(dt) / (1.0f + 0.5f * kb);
+        cbod_lost = static_cast<double>(0.5f * kb * b0);
     } else {
-        n(5) = at_least(c(5) + dt * (cbod_gain - r_cb * b0 * do_cbod * f_cb), 0.0f);
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - cbod_decay), moved.floored(5));
     }
-    // Oxygen: reaeration where the column meets the air, the bed's demand
-    // spread over the column that lies on it.
-    float o2_rate = terms.air ? per_hour(p.reaeration_rate()) * (climate.o2_sat - o0) : 0.0f;
-    o2_rate = o2_rate - r_resp * p.phyt_o2_to_c() * p0 * f_resp -
-              saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
-    if (terms.bed_depth > 0.0f)
-        o2_rate -= per_hour(p.sod_rate()) * temp_factor(p.sod_rate(), p.sod_theta(), t) / terms.bed_depth;
-    o2_rate += ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
-    o2_rate -= r_cb * b0 * do_cbod * f_cb;
-    n(6) = at_least(o0 + dt * o2_rate, 0.0f);
-    n(7) = at_least(c(7) + dt * (nc * n_org * p0 * loss - r_on * n0 * phyt_sat * f_on), 0.0f);
-    n(8) = at_least(c(8) + dt * (pc * p_org * p0 * loss - r_op * q0 * phyt_sat * f_op), 0.0f);
+    float o2_rate = reaeration;
+    o2_rate = o2_rate - resp_o2 - nitrif_o2;
+    if (terms.bed_depth > 0.0f) o2_rate -= bed_o2;
+    o2_rate += photo_o2;
+    o2_rate -= cbod_decay;
+    n(6) = clamp_at_zero(o0 + dt * o2_rate, moved.floored(6));
+    n(7) = clamp_at_zero(c(7) + dt * (death_on - mineral_n), moved.floored(7));
+    n(8) = clamp_at_zero(c(8) + dt * (death_op - mineral_p), moved.floored(8));
+
+    // The bookings of the step, each process's amount once: a conversion
+    // from one WQ variable to another as removed from the one and added to
+    // the other (ammonia from organic nitrogen, nitrate from ammonia,
+    // inorganic from organic phosphorus, each the same mass), the uptake
+    // of nutrients as removed from them (the carbon grown is added to
+    // Phyt-C above), the nutrients and CBOD of lost phytoplankton as added.
+    const double h = dt;
+    auto step = [h](float rate) { return h * static_cast<double>(rate); };
+    moved.added(1) += step(mineral_n) + step(death_nh3);
+    moved.removed(1) += step(uptake_nh3) + step(nitrif);
+    moved.added(2) += step(nitrif);
+    moved.removed(2) += step(denit) + step(uptake_no3);
+    moved.added(3) += step(death_ip) + step(mineral_p);
+    moved.removed(3) += step(uptake_ip);
+    moved.added(5) += cbod_step * death_cbod;
+    moved.removed(5) += cbod_step * (static_cast<double>(denit_cbod) + cbod_lost);
+    moved.added(6) += step(photo_o2) + step(at_least(reaeration, 0.0f));
+    moved.removed(6) += step(resp_o2) + step(nitrif_o2) + step(cbod_decay) - step(at_most(reaeration, 0.0f));
+    if (terms.bed_depth > 0.0f) moved.removed(6) += step(bed_o2);
+    moved.added(7) += step(death_on);
+    moved.removed(7) += step(mineral_n);
+    moved.added(8) += step(death_op);
+    moved.removed(8) += step(mineral_p);
     c = n;
 }
 
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b) {
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnMoves& moved) {
     const ColumnStart start = start_of(c);
-    settle_column(c, v, depth);
+    settle_column(c, v, depth, moved);
     ColumnTerms terms;
     terms.light_term = light_term;
     terms.bed_depth = depth;
     terms.phyt_floor = phyt_floor;
-    column_reactions(c, start, p, climate, terms, b);
+    column_reactions(c, start, p, climate, terms, b, moved);
 }
 
 void advancedwq(Model& m) {
@@ -204,14 +274,12 @@ void advancedwq(Model& m) {
         if (!(rs.depth > kDryDepth)) continue;
         const wq_par_type& p = m.reach_wq(r).wq_par;
         const float h = static_cast<float>(rs.depth);
-        const Fixed1<float, 8> before = rs.conc;
         MgConc c = to_mg(rs.conc, m.nwq);
         const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours);
+        ColumnMoves moved;
+        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours, moved);
         store_mg(rs.conc, c, m.nwq);
-        // What settled to the bed, reacted away or was made.
-        book_kinetic_loss(m.reach_day(r).kinetic_loss, before, rs.conc,
-                          rs.depth * m.reach_par(r).area * upper_layer_share(m, r), m.nwq);
+        book_moves(m.reach_day(r).kinetics, moved, rs.depth * m.reach_par(r).area * upper_layer_share(m, r), m.nwq);
     }
 }
 

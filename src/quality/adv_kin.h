@@ -114,10 +114,39 @@ float ammonia_preference(float nh3, float no3, float kn);
 // phosphorus half-saturation terms.
 float nutrient_limit(float nh3, float no3, float ip, float kn, float kp);
 
-// A concentration after settling at `velocity` ft/h over a step through a
-// column `depth` ft deep; settling never leaves less than 0.
-inline float settle(float c, float velocity, float depth) {
-    return at_least(c - kKineticsStepHours * velocity * c / depth, 0.0f);
+// What one step of the kinetics moved in a column of water, mg/L (see
+// kinetic_moves_type).
+using ColumnMoves = kinetic_moves_type;
+
+// Adds the moves of a column to the day's bookings of a water body whose
+// concentrations stand for `volume` cu ft of its water.
+void book_moves(kinetic_moves_type& day, const ColumnMoves& moved, double volume, int nwq);
+
+// `v` held at or above 0: what the clamp adds to a value below 0 is booked
+// in `floored` (a value that is no number books as no number, so that the
+// balance shows it).
+inline float clamp_at_zero(float v, double& floored) {
+    if (v > 0.0f) return v;
+    floored -= static_cast<double>(v);
+    return 0.0f;
+}
+
+// Concentration c of WQ variable k after settling at `velocity` ft/h over a
+// step through a column `depth` ft deep; settling never leaves less than 0.
+// What settled, never more than the column held, is booked in `moved`.
+inline float settle(float c, float velocity, float depth, ColumnMoves& moved, int k) {
+    const float gone = kKineticsStepHours * velocity * c / depth;
+    const float left = c - gone;
+    if (left > 0.0f) {
+        moved.settled(k) += static_cast<double>(gone);
+        return left;
+    }
+    // The column loses all it holds (a value below 0 is raised to it).
+    if (c > 0.0f)
+        moved.settled(k) += static_cast<double>(c);
+    else
+        moved.floored(k) -= static_cast<double>(c);
+    return 0.0f;
 }
 
 // Settling velocities, ft/h, of the particulate variables in the order they
@@ -140,8 +169,9 @@ float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float
 float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
 
 // Phytoplankton carbon after a step of growth and loss from `c`, kept at
-// or above `floor` (no floor in the earlier build).
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b);
+// or above `floor` (no floor in the earlier build); the carbon grown, lost
+// and added by the floor booked in `moved`.
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnMoves& moved);
 
 // The values of a column at the start of a step that the rates act on.
 struct ColumnStart {
@@ -160,28 +190,22 @@ struct ColumnTerms {
 };
 
 // Settling of a column `depth` ft deep in the order Phyt-C, CBOD, ON-N,
-// OP-P, IORG-P.
-void settle_column(MgConc& c, const Settling& v, float depth);
+// OP-P, IORG-P, booked in `moved`.
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnMoves& moved);
 
 // One step of growth and loss of phytoplankton, the nitrogen, phosphorus,
 // CBOD and oxygen balances. `c` holds the column after settling and takes
-// the new values; the rates act on `s`.
+// the new values; the rates act on `s`. Each process's amount over the step
+// is booked in `moved`, a conversion as removed from the one WQ variable
+// and added to the other.
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& t, const Behaviours& b);
-
-// Books in `loss` the mass that a step of the kinetics took from water of
-// volume v (cu ft) whose stored concentrations (mass per cu ft) went from
-// `before` to `after`; negative where the step added mass.
-template <int N>
-void book_kinetic_loss(Fixed1<float, 8>& loss, const Fixed1<float, N>& before, const Fixed1<float, N>& after,
-                       double v, int nwq) {
-    for (int k = 1; k <= nwq; ++k) loss(k) += static_cast<float>(v * (static_cast<double>(before(k)) - after(k)));
-}
+                      const ColumnTerms& t, const Behaviours& b, ColumnMoves& moved);
 
 // One step of a well-mixed column of water `depth` ft deep (above
 // kDryDepth) open to the air and lying on the bed: settling, then the
-// reactions with the rates taken from the values before settling.
+// reactions with the rates taken from the values before settling; what
+// they move booked in `moved`.
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b);
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnMoves& moved);
 
 }  // namespace tavo

@@ -76,19 +76,19 @@ void advancedwq_canals(Model& m) {
         }
         const wq_par_type& p = m.cell_wq(i, j).wq_par;
         const float h = static_cast<float>(depth);
-        const auto before = cs.canal_conc;
         MgConc c = to_mg(cs.canal_conc, m.nwq);
         Settling v = settling_of(p);
         if (b.canal_organic_settling_per_day) v = organic_settling_per_day(v);
         const float light = b.canal_integrated_light_growth
                                 ? integrated_light_term(p, climate.light, c(4), h)
                                 : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b);
+        ColumnMoves moved;
+        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b, moved);
         store_mg(cs.canal_conc, c, m.nwq);
-        // What settled, reacted away or was made in the canal's water.
+        // Booked for the canal's own water, whatever depth the rates took.
         const cell_par_type& cp = m.cell_par(i, j);
-        book_kinetic_loss(m.cell_day(i, j).can_kinetic_loss, before, cs.canal_conc,
-                          cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len), m.nwq);
+        book_moves(m.cell_day(i, j).can_kinetics, moved, cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len),
+                   m.nwq);
     });
 }
 

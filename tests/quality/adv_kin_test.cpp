@@ -212,8 +212,25 @@ TEST(KineticsPieces, LightFactorTemperatureFactorSaturationAndFloors) {
     EXPECT_EQ(at_least(-1.0f, 0.0f), 0.0f);
     EXPECT_EQ(at_least(2.0f, 0.0f), 2.0f);
 
-    EXPECT_EQ(settle(1.0f, 100.0f, 4.0f), 0.0f);
-    EXPECT_FLOAT_EQ(settle(1.0f, 0.8f, 4.0f), 0.9f);
+    // Settling takes no more than the column holds, and books what it
+    // takes; a value below 0 is raised to 0 and booked as floored.
+    const struct {
+        float c, v;
+        float left;
+        double settled, floored;
+    } settling[] = {{1.0f, 100.0f, 0.0f, 1.0, 0.0}, {1.0f, 0.8f, 0.9f, 0.1, 0.0}, {-0.5f, 0.8f, 0.0f, 0.0, 0.5}};
+    for (const auto& c : settling) {
+        ColumnMoves moved;
+        EXPECT_FLOAT_EQ(settle(c.c, c.v, 4.0f, moved, 5), c.left) << c.c << " " << c.v;
+        EXPECT_NEAR(moved.settled(5), c.settled, 1e-7) << c.c << " " << c.v;
+        EXPECT_EQ(moved.floored(5), c.floored) << c.c << " " << c.v;
+        EXPECT_EQ(moved.removed(5) + moved.added(5), 0.0);
+    }
+    double floored = 0.0;
+    EXPECT_EQ(clamp_at_zero(0.25f, floored), 0.25f);
+    EXPECT_EQ(floored, 0.0);
+    EXPECT_EQ(clamp_at_zero(-0.25f, floored), 0.0f);
+    EXPECT_EQ(floored, 0.25);
 }
 
 TEST(KineticsPieces, AmmoniaPreference) {

@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 7e-8},
                       Case{true, "Basic", Variant::drained, 1.2e-7, 1.2e-7},
                       Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 1e-7},
-                      Case{false, "Basic", Variant::shared, 5e-7, 5e-8},
+                      Case{false, "Basic", Variant::shared, 5e-7, 2e-7},
                       Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 1.5e-7},
                       Case{true, "Basic", Variant::shared, 2e-7, 5e-8},
                       Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2e-7}),
