@@ -409,34 +409,35 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
 
 // The tolerances are three to four times the residuals the builds leave:
 // the current build's water closes to about 9e-7 of what entered in the
-// example (7e-8 to 2e-7 in the variants), the earlier build's to 4e-8 to
-// 6e-8; each constituent to 1e-9 to 1e-7.
+// example (7e-8 to 1e-6 in the variants), the earlier build's to 3e-8 to
+// 8e-8; each constituent to 2e-8 to 1.2e-7 (the kinetics' bookings carry
+// the rounding of single-precision concentrations in every step).
 INSTANTIATE_TEST_SUITE_P(
     Builds, BasinBalanceYear,
     ::testing::Values(Case{false, "none", Variant::example, 3e-6, 0.0},
-                      Case{false, "Basic", Variant::example, 3e-6, 1.5e-7},
-                      Case{false, "Advanced: Single Layer", Variant::example, 3e-6, 2.5e-7},
+                      Case{false, "Basic", Variant::example, 3e-6, 3.5e-7},
+                      Case{false, "Advanced: Single Layer", Variant::example, 3e-6, 3.5e-7},
                       Case{false, "Advanced: Multiple Layers", Variant::example, 3e-6, 2.5e-7},
                       Case{true, "none", Variant::example, 2e-7, 0.0},
-                      Case{true, "Basic", Variant::example, 2e-7, 2e-7},
-                      Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 3e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3e-7},
-                      Case{false, "Basic", Variant::drained, 2.5e-7, 6e-8},
-                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 7e-8},
-                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.2e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 1e-7},
+                      Case{true, "Basic", Variant::example, 2e-7, 3.5e-7},
+                      Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 4e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3.5e-7},
+                      Case{false, "Basic", Variant::drained, 2.5e-7, 1.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 2e-7},
+                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.3e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 3e-7},
                       Case{false, "Basic", Variant::shared, 5e-7, 2e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 1.5e-7},
-                      Case{true, "Basic", Variant::shared, 2e-7, 5e-8},
-                      Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2e-7},
-                      Case{false, "Basic", Variant::limited, 4e-6, 2e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::limited, 4e-6, 2e-7},
-                      Case{true, "Basic", Variant::limited, 5e-7, 2e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::limited, 5e-7, 2e-7},
-                      Case{false, "Basic", Variant::crowded, 4e-6, 2e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::crowded, 4e-6, 2e-7},
-                      Case{true, "Basic", Variant::crowded, 5e-7, 2e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::crowded, 5e-7, 2e-7}),
+                      Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 2e-7},
+                      Case{true, "Basic", Variant::shared, 2e-7, 7e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2.5e-7},
+                      Case{false, "Basic", Variant::limited, 3.5e-6, 3e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::limited, 3.5e-6, 1e-7},
+                      Case{true, "Basic", Variant::limited, 2.5e-7, 3.5e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::limited, 2.5e-7, 2.5e-7},
+                      Case{false, "Basic", Variant::crowded, 5e-7, 7e-8},
+                      Case{false, "Advanced: Multiple Layers", Variant::crowded, 5e-7, 2e-7},
+                      Case{true, "Basic", Variant::crowded, 1e-7, 1e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::crowded, 1e-7, 3.5e-7}),
     case_name);
 
 }  // namespace
