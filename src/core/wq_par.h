@@ -108,10 +108,10 @@ inline constexpr int kResWqParShift = -11;
 // between the two layers of a reach whose transport carries both move mass
 // within the reach's water and book nothing.
 struct kinetic_moves_type {
-    Fixed1<double, 8> settled;
-    Fixed1<double, 8> removed;
-    Fixed1<double, 8> added;
-    Fixed1<double, 8> floored;
+    Fixed1<float, 8> settled;
+    Fixed1<float, 8> removed;
+    Fixed1<float, 8> added;
+    Fixed1<float, 8> floored;
 
     bool operator==(const kinetic_moves_type&) const = default;
 };
@@ -120,9 +120,9 @@ struct kinetic_moves_type {
 // it is negative, taken up from the air as added.
 inline void book_given_off(kinetic_moves_type& day, int k, double mass) {
     if (mass > 0.0)
-        day.removed(k) += mass;
+        day.removed(k) += static_cast<float>(mass);
     else
-        day.added(k) -= mass;
+        day.added(k) -= static_cast<float>(mass);
 }
 
 }  // namespace tavo

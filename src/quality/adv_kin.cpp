@@ -92,38 +92,28 @@ float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
     return death + per_hour(resp) * temp_factor(resp, p.phyt_resp_theta(), temp);
 }
 
-void book_moves(kinetic_moves_type& day, const ColumnMoves& moved, double volume, int nwq) {
-    const double mass = static_cast<double>(kConcPerMgL) * volume;
-    for (int k = 1; k <= nwq; ++k) {
-        day.settled(k) += mass * moved.settled(k);
-        day.removed(k) += mass * moved.removed(k);
-        day.added(k) += mass * moved.added(k);
-        day.floored(k) += mass * moved.floored(k);
-    }
-}
-
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnMoves& moved) {
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnBook& book) {
     constexpr int kPhyt = 4;
     const float grown = c + kKineticsStepHours * c * (growth - loss);
     // Carbon fixed from the air's, and lost by death and respiration.
-    const double step = static_cast<double>(kKineticsStepHours) * c;
-    moved.added(kPhyt) += step * growth;
-    moved.removed(kPhyt) += step * loss;
+    const float step = kKineticsStepHours * c;
+    book.added(kPhyt, step * growth);
+    book.removed(kPhyt, step * loss);
     if (b.phyt_without_floor || grown > floor) return grown;
-    moved.floored(kPhyt) += static_cast<double>(floor) - grown;
+    book.floored(kPhyt, floor - grown);
     return floor;
 }
 
-void settle_column(MgConc& c, const Settling& v, float depth, ColumnMoves& moved) {
-    c(4) = settle(c(4), v.phyt, depth, moved, 4);
-    c(5) = settle(c(5), v.cbod, depth, moved, 5);
-    c(7) = settle(c(7), v.on, depth, moved, 7);
-    c(8) = settle(c(8), v.op, depth, moved, 8);
-    c(3) = settle(c(3), v.ip, depth, moved, 3);
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnBook& book) {
+    c(4) = settle(c(4), v.phyt, depth, book, 4);
+    c(5) = settle(c(5), v.cbod, depth, book, 5);
+    c(7) = settle(c(7), v.on, depth, book, 7);
+    c(8) = settle(c(8), v.op, depth, book, 8);
+    c(3) = settle(c(3), v.ip, depth, book, 3);
 }
 
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& terms, const Behaviours& b, ColumnMoves& moved) {
+                      const ColumnTerms& terms, const Behaviours& b, ColumnBook& book) {
     const float dt = kKineticsStepHours;
     const float t = climate.temp;
 
@@ -202,69 +192,66 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
     const float photo_o2 = ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
 
     MgConc n;
-    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b, moved);
-    n(1) = clamp_at_zero(a0 + dt * (mineral_n + death_nh3 - uptake_nh3 - nitrif), moved.floored(1));
-    n(2) = clamp_at_zero(x0 + dt * (nitrif - denit - uptake_no3), moved.floored(2));
-    n(3) = clamp_at_zero(c(3) + dt * (death_ip - uptake_ip + mineral_p), moved.floored(3));
+    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b, book);
+    n(1) = clamp_at_zero(a0 + dt * (mineral_n + death_nh3 - uptake_nh3 - nitrif), book, 1);
+    n(2) = clamp_at_zero(x0 + dt * (nitrif - denit - uptake_no3), book, 2);
+    n(3) = clamp_at_zero(c(3) + dt * (death_ip - uptake_ip + mineral_p), book, 3);
     const float cbod_gain = death_cbod - denit_cbod;
-    // The share of CBOD's rates that acts over the step.
-    double cbod_step = dt;
-    double cbod_lost = cbod_decay;
+    // The share of CBOD's rates that acts over the step, and its decay.
+    float cbod_step = dt;
+    float cbod_lost = cbod_decay;
     if (terms.cbod_half_implicit) {
         // CBOD decay in the model's own half-implicit form, kept as
         // calibrated models rely on it: CBOD loses about half the stated
         // rate over the step while oxygen below is charged the full rate.
         const float kb = r_cb * do_cbod * f_cb;
-        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), moved.floored(5));
-        cbod_step = static_cast<double>(dt) / (1.0f + 0.5f * kb);
-        cbod_lost = static_cast<double>(0.5f * kb * b0);
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), book, 5);
+        cbod_step = dt / (1.0f + 0.5f * kb);
+        cbod_lost = 0.5f * kb * b0;
     } else {
-        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - cbod_decay), moved.floored(5));
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - cbod_decay), book, 5);
     }
     float o2_rate = reaeration;
     o2_rate = o2_rate - resp_o2 - nitrif_o2;
     if (terms.bed_depth > 0.0f) o2_rate -= bed_o2;
     o2_rate += photo_o2;
     o2_rate -= cbod_decay;
-    n(6) = clamp_at_zero(o0 + dt * o2_rate, moved.floored(6));
-    n(7) = clamp_at_zero(c(7) + dt * (death_on - mineral_n), moved.floored(7));
-    n(8) = clamp_at_zero(c(8) + dt * (death_op - mineral_p), moved.floored(8));
+    n(6) = clamp_at_zero(o0 + dt * o2_rate, book, 6);
+    n(7) = clamp_at_zero(c(7) + dt * (death_on - mineral_n), book, 7);
+    n(8) = clamp_at_zero(c(8) + dt * (death_op - mineral_p), book, 8);
 
     // The bookings of the step, each process's amount once: a conversion
     // from one WQ variable to another as removed from the one and added to
     // the other (ammonia from organic nitrogen, nitrate from ammonia,
-    // inorganic from organic phosphorus, each the same mass), the uptake
+    // inorganic from organic phosphorus, each the same amount), the uptake
     // of nutrients as removed from them (the carbon grown is added to
     // Phyt-C above), the nutrients and CBOD of lost phytoplankton as added.
-    const double h = dt;
-    auto step = [h](float rate) { return h * static_cast<double>(rate); };
-    moved.added(1) += step(mineral_n) + step(death_nh3);
-    moved.removed(1) += step(uptake_nh3) + step(nitrif);
-    moved.added(2) += step(nitrif);
-    moved.removed(2) += step(denit) + step(uptake_no3);
-    moved.added(3) += step(death_ip) + step(mineral_p);
-    moved.removed(3) += step(uptake_ip);
-    moved.added(5) += cbod_step * death_cbod;
-    moved.removed(5) += cbod_step * (static_cast<double>(denit_cbod) + cbod_lost);
-    moved.added(6) += step(photo_o2) + step(at_least(reaeration, 0.0f));
-    moved.removed(6) += step(resp_o2) + step(nitrif_o2) + step(cbod_decay) - step(at_most(reaeration, 0.0f));
-    if (terms.bed_depth > 0.0f) moved.removed(6) += step(bed_o2);
-    moved.added(7) += step(death_on);
-    moved.removed(7) += step(mineral_n);
-    moved.added(8) += step(death_op);
-    moved.removed(8) += step(mineral_p);
+    book.added(1, dt * (mineral_n + death_nh3));
+    book.removed(1, dt * (uptake_nh3 + nitrif));
+    book.added(2, dt * nitrif);
+    book.removed(2, dt * (denit + uptake_no3));
+    book.added(3, dt * (death_ip + mineral_p));
+    book.removed(3, dt * uptake_ip);
+    book.added(5, cbod_step * death_cbod);
+    book.removed(5, cbod_step * (denit_cbod + cbod_lost));
+    book.added(6, dt * (photo_o2 + at_least(reaeration, 0.0f)));
+    book.removed(6, dt * (resp_o2 + nitrif_o2 + bed_o2 + cbod_decay - at_most(reaeration, 0.0f)));
+    book.added(7, dt * death_on);
+    book.removed(7, dt * mineral_n);
+    book.added(8, dt * death_op);
+    book.removed(8, dt * mineral_p);
     c = n;
 }
 
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnMoves& moved) {
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnBook& book) {
     const ColumnStart start = start_of(c);
-    settle_column(c, v, depth, moved);
+    settle_column(c, v, depth, book);
     ColumnTerms terms;
     terms.light_term = light_term;
     terms.bed_depth = depth;
     terms.phyt_floor = phyt_floor;
-    column_reactions(c, start, p, climate, terms, b, moved);
+    column_reactions(c, start, p, climate, terms, b, book);
 }
 
 void advancedwq(Model& m) {
@@ -276,10 +263,9 @@ void advancedwq(Model& m) {
         const float h = static_cast<float>(rs.depth);
         MgConc c = to_mg(rs.conc, m.nwq);
         const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        ColumnMoves moved;
-        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours, moved);
+        ColumnBook book(m.reach_day(r).kinetics, rs.depth * m.reach_par(r).area * upper_layer_share(m, r));
+        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours, book);
         store_mg(rs.conc, c, m.nwq);
-        book_moves(m.reach_day(r).kinetics, moved, rs.depth * m.reach_par(r).area * upper_layer_share(m, r), m.nwq);
     }
 }
 

@@ -114,38 +114,44 @@ float ammonia_preference(float nh3, float no3, float kn);
 // phosphorus half-saturation terms.
 float nutrient_limit(float nh3, float no3, float ip, float kn, float kp);
 
-// What one step of the kinetics moved in a column of water, mg/L (see
-// kinetic_moves_type).
-using ColumnMoves = kinetic_moves_type;
+// Where a column of water books what its processes move: the day's
+// bookings of its water body (see kinetic_moves_type), for the water whose
+// concentrations the column's stand for. Amounts are given in mg/L and
+// booked as mass.
+struct ColumnBook {
+    kinetic_moves_type& day;
+    float mass;  // mass per mg/L: kConcPerMgL x the water's cu ft
+    ColumnBook(kinetic_moves_type& d, double volume) : day(d), mass(static_cast<float>(kConcPerMgL * volume)) {}
+    void settled(int k, float mg) { day.settled(k) += mass * mg; }
+    void removed(int k, float mg) { day.removed(k) += mass * mg; }
+    void added(int k, float mg) { day.added(k) += mass * mg; }
+    void floored(int k, float mg) { day.floored(k) += mass * mg; }
+};
 
-// Adds the moves of a column to the day's bookings of a water body whose
-// concentrations stand for `volume` cu ft of its water.
-void book_moves(kinetic_moves_type& day, const ColumnMoves& moved, double volume, int nwq);
-
-// `v` held at or above 0: what the clamp adds to a value below 0 is booked
-// in `floored` (a value that is no number books as no number, so that the
-// balance shows it).
-inline float clamp_at_zero(float v, double& floored) {
+// Concentration v of WQ variable k held at or above 0: what the clamp adds
+// to a value below 0 is booked as floored (a value that is no number books
+// as no number, so that the balance shows it).
+inline float clamp_at_zero(float v, ColumnBook& book, int k) {
     if (v > 0.0f) return v;
-    floored -= static_cast<double>(v);
+    book.floored(k, -v);
     return 0.0f;
 }
 
 // Concentration c of WQ variable k after settling at `velocity` ft/h over a
 // step through a column `depth` ft deep; settling never leaves less than 0.
-// What settled, never more than the column held, is booked in `moved`.
-inline float settle(float c, float velocity, float depth, ColumnMoves& moved, int k) {
+// What settled, never more than the column held, is booked.
+inline float settle(float c, float velocity, float depth, ColumnBook& book, int k) {
     const float gone = kKineticsStepHours * velocity * c / depth;
     const float left = c - gone;
     if (left > 0.0f) {
-        moved.settled(k) += static_cast<double>(gone);
+        book.settled(k, gone);
         return left;
     }
     // The column loses all it holds (a value below 0 is raised to it).
     if (c > 0.0f)
-        moved.settled(k) += static_cast<double>(c);
+        book.settled(k, c);
     else
-        moved.floored(k) -= static_cast<double>(c);
+        book.floored(k, -c);
     return 0.0f;
 }
 
@@ -170,8 +176,8 @@ float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
 
 // Phytoplankton carbon after a step of growth and loss from `c`, kept at
 // or above `floor` (no floor in the earlier build); the carbon grown, lost
-// and added by the floor booked in `moved`.
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnMoves& moved);
+// and added by the floor booked.
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnBook& book);
 
 // The values of a column at the start of a step that the rates act on.
 struct ColumnStart {
@@ -190,22 +196,22 @@ struct ColumnTerms {
 };
 
 // Settling of a column `depth` ft deep in the order Phyt-C, CBOD, ON-N,
-// OP-P, IORG-P, booked in `moved`.
-void settle_column(MgConc& c, const Settling& v, float depth, ColumnMoves& moved);
+// OP-P, IORG-P, booked.
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnBook& book);
 
 // One step of growth and loss of phytoplankton, the nitrogen, phosphorus,
 // CBOD and oxygen balances. `c` holds the column after settling and takes
 // the new values; the rates act on `s`. Each process's amount over the step
-// is booked in `moved`, a conversion as removed from the one WQ variable
-// and added to the other.
+// is booked, a conversion as removed from the one WQ variable and added to
+// the other.
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& t, const Behaviours& b, ColumnMoves& moved);
+                      const ColumnTerms& t, const Behaviours& b, ColumnBook& book);
 
 // One step of a well-mixed column of water `depth` ft deep (above
 // kDryDepth) open to the air and lying on the bed: settling, then the
 // reactions with the rates taken from the values before settling; what
-// they move booked in `moved`.
+// they move booked.
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnMoves& moved);
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnBook& book);
 
 }  // namespace tavo

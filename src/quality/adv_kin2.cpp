@@ -34,7 +34,7 @@ float lower_light_factor(float k, float upper, float lower) {
 // between the layers that the upper layer gives up in a step is never more
 // than full mixing gives, and the mass it gives the lower layer takes.
 void exchange_layers(MgConc& u, MgConc& w, int nwq, float hu, float hw, float exchange, const Behaviours& b,
-                     bool lower_counted, ColumnMoves& upper) {
+                     bool lower_counted, ColumnBook& upper) {
     const float hm = (hu + hw) / 2.0f;
     float share = kKineticsStepHours * exchange / hm;
     if (!b.two_layer_exchange_single_division) share = share / hm;
@@ -46,9 +46,9 @@ void exchange_layers(MgConc& u, MgConc& w, int nwq, float hu, float hw, float ex
         w(k) = w(k) + du * to_lower;
         if (lower_counted) continue;
         if (du > 0.0f)
-            upper.removed(k) += static_cast<double>(du);
+            upper.removed(k, du);
         else
-            upper.added(k) -= static_cast<double>(du);
+            upper.added(k, -du);
     }
 }
 
@@ -56,7 +56,7 @@ void exchange_layers(MgConc& u, MgConc& w, int nwq, float hu, float hw, float ex
 // IORG-P: the lower layer first loses to the bed, then the upper layer
 // settles into the lower one, never more than it holds.
 void settle_layers(MgConc& u, MgConc& w, float hu, float hw, const Settling& v, bool lower_counted,
-                   ColumnMoves& upper, ColumnMoves& lower) {
+                   ColumnBook& upper, ColumnBook& lower) {
     const float to_lower = hu / hw;
     const struct {
         int k;
@@ -66,9 +66,9 @@ void settle_layers(MgConc& u, MgConc& w, float hu, float hw, const Settling& v, 
         w(s.k) = settle(w(s.k), s.v, hw, lower, s.k);
         const float moved = at_least(at_most(kKineticsStepHours * s.v * u(s.k) / hu, u(s.k)), 0.0f);
         // A value below 0 (which settles nothing) is raised to 0.
-        u(s.k) = clamp_at_zero(u(s.k) - moved, upper.floored(s.k));
+        u(s.k) = clamp_at_zero(u(s.k) - moved, upper, s.k);
         w(s.k) = w(s.k) + moved * to_lower;
-        if (!lower_counted) upper.settled(s.k) += static_cast<double>(moved);
+        if (!lower_counted) upper.settled(s.k, moved);
     }
 }
 
@@ -78,6 +78,8 @@ void advancedllwq(Model& m) {
     const Behaviours& b = m.behaviours;
     const KineticsClimate climate =
         b.two_layer_unlit_monthly_temperature ? climate_of(0.0f, m.temp_monthly(m.month)) : kinetics_climate(m);
+    // What a lower layer that is no part of the reach's water moves.
+    kinetic_moves_type uncounted;
     for (int r = 1; r <= m.nreach; ++r) {
         reach_state_type& rs = m.reach_state(r);
         const wq_par_type& p = m.reach_wq(r).wq_par;
@@ -94,17 +96,19 @@ void advancedllwq(Model& m) {
         const double water = rs.depth * m.reach_par(r).area;
         const float upper_share = upper_layer_share(m, r);
         const bool lower_counted = upper_share < 1.0f;
-        ColumnMoves upper_moved, lower_moved;
+        kinetic_moves_type& day = m.reach_day(r).kinetics;
+        ColumnBook upper_book(day, water * upper_share);
+        ColumnBook lower_book(lower_counted ? day : uncounted, water * (1.0f - upper_share));
 
         MgConc u = to_mg(rs.conc, m.nwq);
         MgConc w = to_mg(rs.conc_lower, m.nwq);
-        exchange_layers(u, w, m.nwq, hu, hw, m.reach_par(r).layer_exchange, b, lower_counted, upper_moved);
+        exchange_layers(u, w, m.nwq, hu, hw, m.reach_par(r).layer_exchange, b, lower_counted, upper_book);
         Settling v = settling_of(p);
         if (b.two_layer_settling_per_day) {
             v = organic_settling_per_day(v);
             v.ip = 0.0f;
         }
-        settle_layers(u, w, hu, hw, v, lower_counted, upper_moved, lower_moved);
+        settle_layers(u, w, hu, hw, v, lower_counted, upper_book, lower_book);
 
         // Each layer reacts from its values after mixing and settling.
         const float surface = surface_light(p, climate.light);
@@ -114,19 +118,16 @@ void advancedllwq(Model& m) {
         upper.bed_depth = 0.0f;
         upper.cbod_half_implicit = false;
         upper.phyt_floor = kReachPhytFloor;
-        column_reactions(u, start_of(u), p, climate, upper, b, upper_moved);
+        column_reactions(u, start_of(u), p, climate, upper, b, upper_book);
 
         ColumnTerms lower = upper;
         lower.light_term = surface * lower_light_factor(column_extinction(p, w(4)), hu, hw);
         lower.air = false;
         lower.bed_depth = hw;
-        column_reactions(w, start_of(w), p, climate, lower, b, lower_moved);
+        column_reactions(w, start_of(w), p, climate, lower, b, lower_book);
 
         store_mg(rs.conc, u, m.nwq);
         store_mg(rs.conc_lower, w, m.nwq);
-        kinetic_moves_type& day = m.reach_day(r).kinetics;
-        book_moves(day, upper_moved, water * upper_share, m.nwq);
-        if (lower_counted) book_moves(day, lower_moved, water * (1.0f - upper_share), m.nwq);
     }
 }
 

@@ -82,13 +82,11 @@ void advancedwq_canals(Model& m) {
         const float light = b.canal_integrated_light_growth
                                 ? integrated_light_term(p, climate.light, c(4), h)
                                 : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        ColumnMoves moved;
-        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b, moved);
-        store_mg(cs.canal_conc, c, m.nwq);
-        // Booked for the canal's own water, whatever depth the rates took.
+        // Booked for the canal's own water, whatever depth the rates take.
         const cell_par_type& cp = m.cell_par(i, j);
-        book_moves(m.cell_day(i, j).can_kinetics, moved, cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len),
-                   m.nwq);
+        ColumnBook book(m.cell_day(i, j).can_kinetics, cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len));
+        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b, book);
+        store_mg(cs.canal_conc, c, m.nwq);
     });
 }
 

@@ -219,18 +219,22 @@ TEST(KineticsPieces, LightFactorTemperatureFactorSaturationAndFloors) {
         float left;
         double settled, floored;
     } settling[] = {{1.0f, 100.0f, 0.0f, 1.0, 0.0}, {1.0f, 0.8f, 0.9f, 0.1, 0.0}, {-0.5f, 0.8f, 0.0f, 0.0, 0.5}};
+    // Booked as mass of water of which 1 mg/L is a mass of 1.
+    kinetic_moves_type day;
+    ColumnBook book(day, 1.0 / kConcPerMgL);
+    book.mass = 1.0f;
     for (const auto& c : settling) {
-        ColumnMoves moved;
-        EXPECT_FLOAT_EQ(settle(c.c, c.v, 4.0f, moved, 5), c.left) << c.c << " " << c.v;
-        EXPECT_NEAR(moved.settled(5), c.settled, 1e-7) << c.c << " " << c.v;
-        EXPECT_EQ(moved.floored(5), c.floored) << c.c << " " << c.v;
-        EXPECT_EQ(moved.removed(5) + moved.added(5), 0.0);
+        day = kinetic_moves_type{};
+        EXPECT_FLOAT_EQ(settle(c.c, c.v, 4.0f, book, 5), c.left) << c.c << " " << c.v;
+        EXPECT_NEAR(day.settled(5), c.settled, 1e-7) << c.c << " " << c.v;
+        EXPECT_EQ(day.floored(5), c.floored) << c.c << " " << c.v;
+        EXPECT_EQ(day.removed(5) + day.added(5), 0.0f);
     }
-    double floored = 0.0;
-    EXPECT_EQ(clamp_at_zero(0.25f, floored), 0.25f);
-    EXPECT_EQ(floored, 0.0);
-    EXPECT_EQ(clamp_at_zero(-0.25f, floored), 0.0f);
-    EXPECT_EQ(floored, 0.25);
+    day = kinetic_moves_type{};
+    EXPECT_EQ(clamp_at_zero(0.25f, book, 2), 0.25f);
+    EXPECT_EQ(day.floored(2), 0.0f);
+    EXPECT_EQ(clamp_at_zero(-0.25f, book, 2), 0.0f);
+    EXPECT_EQ(day.floored(2), 0.25f);
 }
 
 TEST(KineticsPieces, AmmoniaPreference) {
