@@ -51,6 +51,32 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
+std::vector<std::string> quoted_messages(const std::string& page, const std::string& start) {
+    std::vector<std::string> found;
+    const std::vector<std::string> lines = lines_of(page);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].rfind("    " + start, 0) != 0) continue;
+        std::string text = lines[k].substr(4);
+        while (k + 1 < lines.size() && lines[k + 1].rfind("    ", 0) == 0 && lines[k + 1].size() > 4 &&
+               lines[k + 1][4] != ' ' && lines[k + 1].rfind("    " + start, 0) != 0)
+            text += " " + lines[++k].substr(4);
+        found.push_back(text);
+    }
+    return found;
+}
+
+std::string one_line(const std::string& page) {
+    std::string s;
+    for (const char c : page) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (!blank)
+            s += c;
+        else if (!s.empty() && s.back() != ' ')
+            s += ' ';
+    }
+    return s;
+}
+
 std::string exponent_text(double v) {
     std::string s;
     append_e(s, v);

@@ -51,6 +51,13 @@ private:
 
 std::string read_file(const std::filesystem::path& p);
 
+// The console messages a page of docs/ quotes: every block of lines
+// indented by four blanks whose first line begins, after the indent, with
+// `start`, its lines joined by one blank.
+std::vector<std::string> quoted_messages(const std::string& page, const std::string& start);
+// The page's text with every run of blanks and line ends made one blank.
+std::string one_line(const std::string& page);
+
 // Works in folder p while it lives (a run opens its forcing series and
 // its stage check file in the folder it is started in), then returns to
 // the folder it was in.

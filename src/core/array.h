@@ -107,6 +107,8 @@ public:
     T* data() { return data_.data(); }
     const T* data() const { return data_.data(); }
 
+    bool operator==(const Array1&) const = default;
+
 private:
     int lo_ = 1;
     int hi_ = 0;
@@ -143,6 +145,8 @@ public:
     void fill(const T& x) { std::fill(data_.begin(), data_.end(), x); }
     T* data() { return data_.data(); }
     const T* data() const { return data_.data(); }
+
+    bool operator==(const Array2&) const = default;
 
 private:
     int n1_ = 0;

@@ -57,8 +57,9 @@ struct Behaviours {
     // Reach point-source concentrations are held in mg/l as the series give
     // them, not in mass per cubic foot.
     bool reach_point_source_conc_mg_per_l = false;
-    // The trial depth of the lateral-outflow limiter is held in double
-    // precision instead of being rounded to single.
+    // The lateral-outflow limiter judges the trial depth in double
+    // precision instead of rounded to single (the depth a reach keeps is
+    // the double sum in both builds).
     bool reach_trial_depth_double = false;
     // Reach transport carries the upper layer only: two-layer runs get no
     // lower-layer inflows, transport or day integral.

@@ -28,11 +28,14 @@ struct trans_type {
     float fixed_level = 0.0f;
     float bc_flow = 0.0f;       // from the reach into the boundary, cfs
     float new_bc_flow = 0.0f;
-    float step_bc_flow = 0.0f;  // volume of the step, then its mean flow
-    float bc_flow_sum = 0.0f;   // day volume
+    // Volume of the step, then its mean flow, and the day volume: summed in
+    // double, as the links' are, so that a large boundary flow books what
+    // the sub-steps moved.
+    double step_bc_flow = 0.0;
+    double bc_flow_sum = 0.0;
     // Day mass that left the network through the boundary (water entering
     // through it brings none).
-    Fixed1<float, 8> bc_load_sum;
+    Fixed1<double, 8> bc_load_sum;
     Fixed1<float, 21> bc_values;  // stored, not used
 };
 

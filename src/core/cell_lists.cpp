@@ -48,13 +48,12 @@ reach_groups_type group_by_reach(const std::vector<listed_cell>& all, int nreach
     return g;
 }
 
-// The reservoir index of a reservoir id, 0 when the id names none.
+}  // namespace
+
 int res_index(const Model& m, int id) {
     const auto found = m.resmap.find(id);
     return found == m.resmap.end() ? 0 : found->second;
 }
-
-}  // namespace
 
 void build_cell_lists(Model& m) {
     cell_lists_type& l = m.cell_lists;

@@ -109,6 +109,9 @@ struct cell_lists_type {
 // Builds the model's cell lists from the features, the resolved flow paths
 // and the reservoir ids: once at start-up.
 void build_cell_lists(Model&);
+// The index in the reservoir arrays of the reservoir of id `id`, 0 when no
+// reservoir has that id.
+int res_index(const Model& m, int id);
 // The model's cell lists, built first if they are not yet (a model
 // assembled by hand).
 cell_lists_type& ready_cell_lists(Model&);

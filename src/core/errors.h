@@ -36,7 +36,7 @@ struct ExitStatusMeaning {
 inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
     {kExitNormal,
      "the run ended normally (at the end date, or where the evaporation or rainfall series ends at a day boundary, "
-     "which the console names)"},
+     "which the console names at start-up and at the end)"},
     {1,
      "not used: it meant that a forcing series held no record on or after the start date, which is now an input "
      "error (status 2) found before any output is touched; the number stays free so that no script mistakes "
@@ -44,14 +44,16 @@ inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
     {kExitInputError,
      "input error: a missing or unreadable file, or a value that makes no sense (a forcing record short of values, "
      "a missing or repeated day, negative rain, an impervious fraction above 1, a series that holds no day of the "
-     "run, an end date before the start date, ...); the message names the file, the line and what was expected"},
+     "run, an end date before the start date, a hot-start value that cannot be, an aquifer whose groundwater step "
+     "would be unstable, ...); the message names the file, the line and what was expected"},
     {kExitModelStop,
      "a model check stopped the run (a closed flow path, an active cell without a rain gauge, an unstable reach "
      "network, a land storage that is no longer a finite number at the end of a day, a depth, flow, volume or "
      "concentration of a reach, link, boundary, reservoir layer or canal that is no longer a finite number at the "
-     "end of a step, ...); the message names what, the quantity and when: the date and the half-hour step with its "
-     "time of day (and the routing sub-step), or start-up; an unstable reach network also says what would let it "
-     "run (docs/routing.md)"},
+     "end of a half-hour step, a concentration below zero, a groundwater head of an aquifer cell that is no longer "
+     "a finite number at the end of a groundwater step, ...); the message names what, the quantity and when: the "
+     "date and the half-hour step with its time of day (and the routing sub-step), or the groundwater step, or "
+     "start-up; an unstable reach network also says what would let it run (docs/routing.md)"},
     {kExitInternalError, "internal error, or the machine ran out of memory"},
     {kExitOutputError,
      "an output file could not be created or written (the message names it and the reason, such as a missing "

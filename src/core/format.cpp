@@ -132,6 +132,22 @@ std::string approx(double v) {
     return buf;
 }
 
+namespace {
+
+// v rounded up or down at the last digit approx shows of it.
+double at_last_digit(double v, bool up) {
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || a == 0.0) return v;
+    const double unit = a >= 1.0e4 && a < 1.0e12 ? 1.0 : std::pow(10.0, std::floor(std::log10(a)) - 3.0);
+    const double q = v / unit;
+    return (up ? std::ceil(q) : std::floor(q)) * unit;
+}
+
+}  // namespace
+
+std::string approx_up(double v) { return approx(at_last_digit(v, true)); }
+std::string approx_down(double v) { return approx(at_last_digit(v, false)); }
+
 std::string fit(std::string_view s, std::size_t n) {
     std::string r(s.substr(0, n));
     r.resize(n, ' ');

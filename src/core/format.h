@@ -30,6 +30,11 @@ std::string shortest(double v);
 // A value for a message, to four significant digits without an exponent
 // where that reads well: "12346", "4.5", "-0.04262", "1.5e-07".
 std::string approx(double v);
+// The same, rounded up (or down) at its last digit shown, so that the text
+// never lies on the wrong side of a limit it states: "at least 0.002004"
+// for 0.0020036, "at most 0.1199" for 0.11996.
+std::string approx_up(double v);
+std::string approx_down(double v);
 
 // One day's line of a daily time-series file (cell, reach and reservoir
 // files): the date text, a comma, then every value in the 15-character

@@ -3,6 +3,7 @@
 // name the file, the line and the value of a fault.
 #include "core/list_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,19 @@ bool normalise_real(std::string_view s, char* buf, std::size_t cap) {
     if (i != s.size()) return false;
     buf[o] = '\0';
     return true;
+}
+
+// "a record of 1 value", "a record of 9 or 12 values": the counts a
+// record may hold.
+std::string record_of(std::span<const int> widths) {
+    std::string s = "a record of ";
+    for (std::size_t w = 0; w < widths.size(); ++w)
+        s += (w == 0 ? "" : w + 1 == widths.size() ? " or " : ", ") + std::to_string(widths[w]);
+    return s + (widths.size() == 1 && widths[0] == 1 ? " value" : " values");
+}
+std::string record_of(std::size_t n) {
+    const int width = static_cast<int>(n);
+    return record_of(std::span<const int>(&width, 1));
 }
 
 std::string value_name(const Field& f, std::size_t index) {
@@ -216,22 +230,44 @@ bool ListReader::count_line_values(long& n) {
     record_line_ = line_no_ + 1;
     if (!next_line(line_)) return false;
     tokenize(line_);
-    n = static_cast<long>(count_values());
+    n = static_cast<long>(count_values(tokens_));
     return true;
 }
 
 long ListReader::count_text_values(std::string_view text) {
-    tokenize(std::string(text));
-    return static_cast<long>(count_values());
+    tokenize(text);
+    return static_cast<long>(count_values(tokens_));
 }
 
-std::size_t ListReader::count_values() const {
+std::size_t ListReader::count_values(const std::vector<Token>& tokens) {
     std::size_t n = 0;
-    for (const Token& t : tokens_) {
-        if (t.kind == Token::Kind::Slash) break;
-        ++n;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (tokens[t].kind == Token::Kind::Slash) break;
+        if (tokens[t].kind == Token::Kind::Value) n = t + 1;
     }
     return n;
+}
+
+bool ListReader::holds_record(std::string_view line, std::span<const Field::Kind> kinds) {
+    std::vector<Token> tokens;
+    tokenize(line, tokens);
+    if (count_values(tokens) != kinds.size() || tokens.size() < kinds.size()) return false;
+    bool number = false;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.kind == Token::Kind::Slash || t.slashed) return false;
+        if (kinds[k] == Field::Kind::Text || kinds[k] == Field::Kind::Logical) continue;
+        number = true;
+        if (t.kind != Token::Kind::Value || t.quoted()) return false;
+        int i = 0;
+        float r = 0.0f;
+        double d = 0.0;
+        const NumberFault fault = kinds[k] == Field::Kind::Int    ? read_int(t.text, i)
+                                  : kinds[k] == Field::Kind::Real ? read_real(t.text, r)
+                                                                  : read_double(t.text, d);
+        if (fault != NumberFault::none) return false;
+    }
+    return number;
 }
 
 void ListReader::expect_end(const std::string& what) {
@@ -242,19 +278,28 @@ void ListReader::expect_end(const std::string& what) {
     }
 }
 
-void ListReader::read_text(std::string_view text, const std::vector<Field>& fields) {
-    tokenize(std::string(text));
+void ListReader::read_text(std::string_view text, const std::vector<Field>& fields, std::span<const int> widths,
+                           int first) {
+    tokenize(text);
     const std::size_t n = fields.size();
+    const std::size_t before = static_cast<std::size_t>(first - 1);  // values ahead of the text
+    const int whole = static_cast<int>(before + n);
+    if (widths.empty()) widths = std::span<const int>(&whole, 1);
+    const std::size_t found = before + count_values(tokens_);
+    if (found > before + n && std::find(widths.begin(), widths.end(), static_cast<int>(found)) == widths.end())
+        too_many_values(fields.data(), n, widths, found, before, first);
+    took_.assign(n, 0);
     std::size_t k = 0;
     for (const Token& t : tokens_) {
         if (k >= n) return;
-        if (t.kind == Token::Kind::Null) fail(value_name(fields[k], k) + " is empty");
-        if (t.kind == Token::Kind::Slash) fail(value_name(fields[k], k) + " is missing: the record ends at a slash");
-        assign(fields[k], t, k);
+        const std::size_t index = before + k;
+        if (t.kind == Token::Kind::Null) fail(value_name(fields[k], index) + " is empty");
+        if (t.kind == Token::Kind::Slash) fail(value_name(fields[k], index) + " is missing: the record ends at a slash");
+        assign(fields[k], t, index);
+        took_[k] = 1;
         ++k;
     }
-    if (k < n)
-        fail("a record of " + std::to_string(n) + " values was expected, " + std::to_string(k) + " found on the line");
+    if (k < n) fail(record_of(widths) + " was expected, " + std::to_string(before + k) + " found on the line");
 }
 
 void ListReader::rewind() { backspace(static_cast<int>(line_no_)); }
@@ -279,8 +324,8 @@ void ListReader::fail(const std::string& what) const {
     throw InputError(location(name_, line_no_, record_line_) + ": " + what);
 }
 
-void ListReader::tokenize(const std::string& line) {
-    tokens_.clear();
+void ListReader::tokenize(std::string_view line, std::vector<Token>& tokens) {
+    tokens.clear();
     const std::size_t n = line.size();
     std::size_t i = 0;
     bool value_since_comma = false;
@@ -289,13 +334,13 @@ void ListReader::tokenize(const std::string& line) {
         if (i >= n) break;
         char c = line[i];
         if (c == ',') {
-            if (!value_since_comma) tokens_.push_back({Token::Kind::Null, '\0', {}});
+            if (!value_since_comma) tokens.push_back({Token::Kind::Null, '\0', {}});
             value_since_comma = false;
             ++i;
             continue;
         }
         if (c == '/') {
-            tokens_.push_back({Token::Kind::Slash, '\0', {}});
+            tokens.push_back({Token::Kind::Slash, '\0', {}});
             break;
         }
         Token t{Token::Kind::Value, '\0', {}};
@@ -315,22 +360,30 @@ void ListReader::tokenize(const std::string& line) {
                 }
                 t.text += line[i++];
             }
-            tokens_.push_back(std::move(t));
+            tokens.push_back(std::move(t));
         } else {
             std::size_t start = i;
             while (i < n && !is_blank(line[i]) && line[i] != ',' && line[i] != '/') ++i;
             t.text.assign(line, start, i - start);
-            tokens_.push_back(std::move(t));
             if (i < n && line[i] == '/') {
-                tokens_.push_back({Token::Kind::Slash, '\0', {}});
+                // "#N/A", "#DIV/0!": the slash ends the record inside the
+                // field, which messages show whole.
+                std::size_t end = i + 1;
+                while (end < n && !is_blank(line[end]) && line[end] != ',') ++end;
+                t.slashed = true;
+                t.after_slash.assign(line, i + 1, end - i - 1);
+                tokens.push_back(std::move(t));
+                tokens.push_back({Token::Kind::Slash, '\0', {}});
                 break;
             }
+            tokens.push_back(std::move(t));
         }
         value_since_comma = true;
     }
 }
 
 std::string ListReader::Token::as_written() const {
+    if (slashed) return text + "/" + after_slash;
     if (!quoted()) return text;
     std::string s(1, quote);
     for (char c : text) {
@@ -340,12 +393,23 @@ std::string ListReader::Token::as_written() const {
     return s + quote;
 }
 
+namespace {
+
+// A field that a slash cut short, as the message shows it: whole, and what
+// was read of it.
+std::string slash_note(const std::string& read) {
+    return ": a slash ends a record, so the field was read as '" + read + "' and the record ended there";
+}
+
+}  // namespace
+
 void ListReader::number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const {
     // A quoted field is shown as written, quotes included.
     const bool integer = f.kind() == Field::Kind::Int;
     const std::string name = value_name(f, index);
     const char* kind = integer ? "an integer" : "a number";
     if (t.quoted()) fail(name + " must be " + kind + ", found " + t.as_written() + ": numbers are not quoted");
+    if (t.slashed) fail(name + " must be " + kind + ", found '" + t.as_written() + "'" + slash_note(t.text));
     if (fault == NumberFault::out_of_range)
         fail(out_of_range(name,
                           integer                           ? "a whole number from -2147483648 to 2147483647"
@@ -393,17 +457,60 @@ void ListReader::assign(const Field& f, const Token& t, std::size_t index) const
                 fail(value_name(f, index) + " must be a logical (T or F), found " + t.as_written() +
                      ": logicals are not quoted");
             if (c != 'T' && c != 't' && c != 'F' && c != 'f')
-                fail(value_name(f, index) + " must be a logical (T or F), found '" + t.text + "'");
+                fail(value_name(f, index) + " must be a logical (T or F), found '" + t.as_written() + "'" +
+                     (t.slashed ? slash_note(t.text) : std::string()));
             *static_cast<bool*>(f.target()) = (c == 'T' || c == 't');
             break;
         }
     }
 }
 
-bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) {
+void ListReader::too_many_values(const Field* fields, std::size_t n, std::span<const int> widths, std::size_t found,
+                                 std::size_t base, int first) const {
+    // The record read as the longest one it may be that it exceeds; the
+    // first value after that stands beyond the last column.
+    std::size_t width = base + n;
+    for (int w : widths)
+        if (static_cast<std::size_t>(w) < found) width = static_cast<std::size_t>(w);
+    auto token = [&](std::size_t value) -> const Token* {  // value of the record, from 1
+        return value > base && value - base <= tokens_.size() ? &tokens_[value - base - 1] : nullptr;
+    };
+    std::size_t extra = width + 1;
+    while (extra < found && !(token(extra) && token(extra)->kind == Token::Kind::Value)) ++extra;
+    std::string what = record_of(widths) + " was expected, " + std::to_string(found) + " found";
+    if (const Token* t = token(extra))
+        what += ": value " + std::to_string(extra) + " (" + (t->quoted() ? t->as_written() : "'" + t->as_written() + "'") +
+                ") stands after the last column" +
+                (widths.size() > 1 ? " of a record of " + std::to_string(width) : std::string());
+    // A number split at a decimal comma or a thousands separator: the
+    // extra value follows a number, or a text column took a number that
+    // follows one (the values after the split stand one column over).
+    auto is_number = [](const Token* t) {
+        double v = 0.0;
+        return t && t->kind == Token::Kind::Value && !t->quoted() && read_double(t->text, v) == NumberFault::none;
+    };
+    auto field = [&](std::size_t value) -> const Field* {
+        const std::size_t first_value = static_cast<std::size_t>(first);
+        return value >= first_value && value - first_value < n ? &fields[value - first_value] : nullptr;
+    };
+    std::string split;
+    for (std::size_t v = base + 2; v <= width && split.empty(); ++v) {
+        const Field* f = field(v);
+        const Field* before = field(v - 1);
+        if (f && before && f->kind() == Field::Kind::Text && before->kind() != Field::Kind::Text &&
+            is_number(token(v)) && is_number(token(v - 1)))
+            split = "; " + value_name(*f, v - 1) + " is the number " + token(v)->text + " where a text is expected";
+    }
+    if (split.empty() && !is_number(token(extra - 1))) fail(what);
+    fail(what + split +
+         ": a comma inside a number splits it in two, as decimal commas and thousands separators are not read "
+         "(write 1500.5, not 1,500.5 or 1500,5)");
+}
+
+bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error, bool whole_record) {
     auto expected = [&](std::size_t found) {
         return n == 0 ? std::string("a line was expected")
-                      : "a record of " + std::to_string(n) + " values was expected, " + std::to_string(found) +
+                      : record_of(n) + " was expected, " + std::to_string(found) +
                             " found";
     };
     auto at_eof = [&](std::size_t found) {
@@ -416,14 +523,23 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) 
         if (!next_line(line_)) return at_eof(0);
         return true;
     }
+    took_.assign(n, 0);
     std::size_t k = 0;
     while (k < n) {
         if (records_end_at_line_ ? !next_record_line() : !next_line(line_)) return at_eof(k);
         tokenize(line_);
+        // Nothing after the last target: told before any value is taken,
+        // since the values after a split number stand one column over and
+        // would be reported as the wrong kind.
+        if (whole_record && !strict_) {
+            const std::size_t held = count_values(tokens_);
+            const int width = static_cast<int>(n);
+            if (k + held > n) too_many_values(fields, n, std::span<const int>(&width, 1), k + held, k, 1);
+        }
         for (const Token& t : tokens_) {
             if (k >= n) {
                 if (strict_)
-                    fail("a record of " + std::to_string(n) + " values was expected; the line goes on after value " +
+                    fail(record_of(n) + " was expected; the line goes on after value " +
                          std::to_string(n));
                 break;
             }
@@ -431,9 +547,10 @@ bool ListReader::do_read(const Field* fields, std::size_t n, bool eof_is_error) 
                 if (strict_) fail(value_name(fields[k], k) + " is missing: the record ends at a slash");
                 return true;
             }
-            if (t.kind == Token::Kind::Value)
+            if (t.kind == Token::Kind::Value) {
                 assign(fields[k], t, k);
-            else if (strict_)
+                took_[k] = 1;
+            } else if (strict_)
                 fail(value_name(fields[k], k) + " is empty");
             ++k;
         }
@@ -446,5 +563,11 @@ void ListReader::read(std::initializer_list<Field> fields) { do_read(fields.begi
 void ListReader::read(const std::vector<Field>& fields) { do_read(fields.data(), fields.size(), true); }
 bool ListReader::read_or_eof(std::initializer_list<Field> fields) { return do_read(fields.begin(), fields.size(), false); }
 bool ListReader::read_or_eof(const std::vector<Field>& fields) { return do_read(fields.data(), fields.size(), false); }
+bool ListReader::read_start_or_eof(std::initializer_list<Field> fields) {
+    return do_read(fields.begin(), fields.size(), false, false);
+}
+bool ListReader::read_start_or_eof(const std::vector<Field>& fields) {
+    return do_read(fields.data(), fields.size(), false, false);
+}
 
 }  // namespace tavo

@@ -7,19 +7,23 @@
 // inside stands for one). An empty field leaves its target unchanged and a
 // slash ends the read, leaving the rest unchanged too, so a reader that
 // reuses its targets record after record gets the previous record's value.
-// A line with fewer values than asked for is continued on the next line;
-// values left over on the last line used are skipped. A read of no targets
-// skips one line (headers). CRLF line ends and a UTF-8 byte-order mark are
-// accepted; a file saved as UTF-16, holding NUL bytes or whose lines end in
-// a carriage return alone ends the run saying so. Tables and series whose
-// records must not run into each other switch continuation off: a record
-// then ends at its line, and a line with too few values is an error. Such
-// files may end in blank lines (empty, or nothing but blanks and commas, as
-// spreadsheets write them), which hold no record; a blank line with a record
-// after it is an error naming the blank line. Files that the program writes
-// for itself to read back (the hot-start file) are read strictly: a record
-// ends at its line, every target must get a value (an empty field or a
-// slash is an error) and a value after the last target is an error.
+// A line with fewer values than asked for is continued on the next line.
+// A record holds no value after its last target: a value there (empty
+// fields aside) is an error naming the count expected and found, since it
+// is most often a number that a decimal comma or a thousands separator cut
+// in two ("1,500.0"), every value after it then standing one column over.
+// A read of no targets skips one line (headers). CRLF line ends and a UTF-8
+// byte-order mark are accepted; a file saved as UTF-16, holding NUL bytes
+// or whose lines end in a carriage return alone ends the run saying so.
+// Tables and series whose records must not run into each other switch
+// continuation off: a record then ends at its line, and a line with too few
+// values is an error. Such files may end in blank lines (empty, or nothing
+// but blanks and commas, as spreadsheets write them), which hold no record;
+// a blank line with a record after it is an error naming the blank line.
+// Files that the program writes for itself to read back (the hot-start
+// file) are read strictly: a record ends at its line, every target must get
+// a value (an empty field or a slash is an error) and any field after the
+// last target is an error.
 //
 // Every error names the file, the line and what was expected, and ends the
 // run through InputError; when the record began on an earlier line, that
@@ -31,6 +35,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +132,13 @@ public:
     // (targets already filled keep their new values).
     bool read_or_eof(std::initializer_list<Field> fields);
     bool read_or_eof(const std::vector<Field>& fields);
+    // The first values of the next record, whatever follows them (a table
+    // whose first value tells whether a line holds a record at all).
+    bool read_start_or_eof(std::initializer_list<Field> fields);
+    bool read_start_or_eof(const std::vector<Field>& fields);
+    // Whether the last read gave target `index` (from 0) a value: false for
+    // an empty field, or one after a slash, which kept its value.
+    bool took_value(std::size_t index) const { return index >= took_.size() || took_[index] != 0; }
 
     // Skips one line; end of file ends the run (or returns false).
     void skip() { read({}); }
@@ -146,13 +158,25 @@ public:
     // (read_line), for series whose every record must be complete: the
     // record ends with the text and every target must get a value. A
     // missing value (the text ends, an empty field or a slash) ends the run
-    // naming this file and line. Values after the last target are skipped.
-    void read_text(std::string_view text, const std::vector<Field>& fields);
-    // Reads the next line and counts the values it holds (empty fields
-    // included, up to a slash); false at end of file.
+    // naming this file and line. The text holds the values of the record
+    // from value `first` on (the values before it stand before the text)
+    // and the record as many values as `widths` allows (the targets when
+    // none is given): the values after the targets are passed over, more
+    // than the record holds is an error.
+    void read_text(std::string_view text, const std::vector<Field>& fields, std::span<const int> widths = {},
+                   int first = 1);
+    // Reads the next line and counts the values it holds, up to its last
+    // value that is not empty (empty fields before it count) and before a
+    // slash; false at end of file.
     bool count_line_values(long& n);
     // The values `text` holds, counted the same way.
     long count_text_values(std::string_view text);
+    // Whether `line` would read as a whole record of targets of `kinds`:
+    // exactly that many fields (empty ones after them aside), none cut by a
+    // slash, and a number in every number target (an empty field cannot be
+    // told from a header's). A line without a number target reads as no
+    // record. Tells a header line from a record.
+    static bool holds_record(std::string_view line, std::span<const Field::Kind> kinds);
 
     // Back to the first line.
     void rewind();
@@ -174,8 +198,13 @@ private:
         enum class Kind { Value, Null, Slash } kind;
         char quote;
         std::string text;
+        // An unquoted value that a slash ends (the slash ends the record):
+        // the rest of its field after the slash.
+        bool slashed = false;
+        std::string after_slash = {};
         bool quoted() const { return quote != '\0'; }
-        // The field as the line holds it, its quotes included.
+        // The field as the line holds it, its quotes included, and what
+        // follows a slash inside it.
         std::string as_written() const;
     };
 
@@ -183,13 +212,20 @@ private:
     // The next line that is not blank into line_; false when only blank
     // lines remain. A blank line before a record ends the run.
     bool next_record_line();
-    void tokenize(const std::string& line);
-    // Values of the tokenized line up to a slash, empty fields included.
-    std::size_t count_values() const;
-    bool do_read(const Field* fields, std::size_t n, bool eof_is_error);
+    static void tokenize(std::string_view line, std::vector<Token>& tokens);
+    void tokenize(std::string_view line) { tokenize(line, tokens_); }
+    // The values of the tokenized line up to its last value that is not
+    // empty, before a slash.
+    static std::size_t count_values(const std::vector<Token>& tokens);
+    bool do_read(const Field* fields, std::size_t n, bool eof_is_error, bool whole_record = true);
     void assign(const Field& f, const Token& t, std::size_t index) const;
     // Ends the run for a field that a number target cannot take.
     [[noreturn]] void number_fault(const Field& f, const Token& t, std::size_t index, NumberFault fault) const;
+    // Ends the run for a record that holds `found` values where it may
+    // hold one of `widths` (ascending): tokens_[t] is value base + t + 1 of
+    // the record, and fields[0] is value `first`.
+    [[noreturn]] void too_many_values(const Field* fields, std::size_t n, std::span<const int> widths,
+                                      std::size_t found, std::size_t base, int first) const;
 
     std::string name_;
     bool exists_ = false;
@@ -201,6 +237,7 @@ private:
     bool strict_ = false;
     std::string line_;
     std::vector<Token> tokens_;
+    std::vector<char> took_;  // took_value of each target of the last read
 };
 
 // The message of a value outside the values its column accepts: "<what> is

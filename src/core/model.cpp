@@ -81,8 +81,8 @@ void reset_day_totals(Model& m) {
         m.reachcon(k).load_sum.fill(0.0);
     }
     for (int k = 1; k <= m.ntrans; ++k) {
-        m.trans(k).bc_flow_sum = 0.0f;
-        m.trans(k).bc_load_sum.fill(0.0f);
+        m.trans(k).bc_flow_sum = 0.0;
+        m.trans(k).bc_load_sum.fill(0.0);
     }
     for (int k = 1; k <= m.nreachps; ++k) {
         reachps_type& ps = m.reachps(k);
@@ -106,14 +106,24 @@ void reset_step_inflows(Model& m) {
         rs.lateral_in = 0.0f;
         rs.lateral_out = 0.0f;
         rs.intake = 0.0f;
+        rs.drawn = 0.0;
         for (int k = 1; k <= m.nwq; ++k) {
             rs.mass_in(k) = 0.0f;
             rs.mass_in_lower(k) = 0.0f;
+            rs.mass_out(k) = 0.0f;
+            rs.mass_out_lower(k) = 0.0f;
         }
     }
     for (int n = 1; n <= m.nres; ++n) {
         m.res_step(n) = res_step_type{};
     }
+}
+
+const char* constituent_name(const Model& m, int k) {
+    static const char* const basic[] = {"PN", "PP", "SN", "SP", "TSS"};
+    static const char* const advanced[] = {"NH3-N", "Nitr-N", "IORG-P", "Phyt-C", "CBOD", "DissOx", "ON-N", "OP-P"};
+    if (m.advanced_wq) return k >= 1 && k <= 8 ? advanced[k - 1] : "";
+    return k >= 1 && k <= 5 ? basic[k - 1] : "";
 }
 
 }  // namespace tavo

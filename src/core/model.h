@@ -35,7 +35,30 @@
 
 namespace tavo {
 
-struct Model {
+// The day as the daily forcing series give it: its date (from the day's
+// evaporation record), its evaporation, rain, solar radiation and air
+// temperature, and the dates the series have reached. The forcing readers
+// write nothing else, so the start-up's read through every day of the run
+// (check_series_through_run) can put the whole of it back at once.
+struct day_forcing_type {
+    int year = 0, month = 0, day = 0;
+    float julian_day = 0.0f;
+    std::string date_text;  // "MM/DD/YYYY " (11 characters)
+    int jd = 0;             // Julian day number of the current day (0 before the first)
+    float evap = 0.0f;      // the day's evaporation, inches
+    Array2<float> rain_hourly;  // (gauge, hour 1..24), inches
+    Array1<float> rain_daily;   // (gauge), inches
+    float solar_radiation = 0.0f;
+    float air_temperature = 0.0f;
+    // Julian day numbers of the last solar radiation and air temperature
+    // records read (0 before the first): each must be the day after.
+    int solar_jd = 0;
+    int temp_jd = 0;
+
+    bool operator==(const day_forcing_type&) const = default;
+};
+
+struct Model : day_forcing_type {
     explicit Model(Behaviours b = tavo_behaviours(), std::ostream& out = std::cout)
         : behaviours(b), console(&out) {}
 
@@ -79,11 +102,10 @@ struct Model {
     // ---- the clock --------------------------------------------------------------
     int start_year = 0, start_month = 0, start_day = 0;
     int end_year = 0, end_month = 0, end_day = 0;
-    int year = 0, month = 0, day = 0;
-    float julian_day = 0.0f;
+    // The day itself (year, month, day, julian_day, date_text) is part of
+    // the day's forcing, day_forcing_type above.
     float hour_of_day = 0.0f;
     int step_of_day = 0;
-    std::string date_text;  // "MM/DD/YYYY " (11 characters)
     float ndays_real = 0.0f;
 
     // ---- time-step constants ----------------------------------------------------
@@ -115,11 +137,7 @@ struct Model {
     int solar_unit = 0, temp_unit = 0;
     bool hotstart = false;
 
-    // ---- daily forcing ----------------------------------------------------------
-    Array2<float> rain_hourly;  // (gauge, hour 1..24), inches
-    Array1<float> rain_daily;   // (gauge), inches
-    float solar_radiation = 0.0f;
-    float air_temperature = 0.0f;
+    // ---- daily forcing (the day's values: day_forcing_type above) ----------------
     Fixed1<float, 12> solar_monthly;
     Fixed1<float, 12> temp_monthly;
     // Advanced runs: the share of the day's light falling in each of the 48
@@ -230,12 +248,6 @@ struct Model {
     // end before it (every series is read through to it at start-up).
     int last_day_jd = 0;
 
-    float evap = 0.0f;  // the day's evaporation, inches
-    int jd = 0;         // Julian day number of the current day (0 before the first)
-    // Julian day numbers of the last solar radiation and air temperature
-    // records read (0 before the first): each must be the day after.
-    int solar_jd = 0;
-    int temp_jd = 0;
     float mult_n = 0.0f, mult_p = 0.0f, mult_c = 0.0f;  // the day's runoff-quality factors
     int day_counter = 0;
 
@@ -313,6 +325,9 @@ inline float reach_stage(const Model& m, int r) {
 // concentration as it was, where they keep the mass of what the water
 // carries.
 inline int oxygen_variable(const Model& m) { return m.advanced_wq ? 6 : 0; }
+// The name of WQ variable k (1..nwq) as the output files call it: "PN",
+// "PP", "SN", "SP", "TSS" in basic runs, "NH3-N" ... "OP-P" in advanced.
+const char* constituent_name(const Model& m, int k);
 
 // Water reach r can still give to the takers of the step (the aquifer, a
 // canal pumping back, reservoir intakes, withdrawals), cu ft: what it holds

@@ -57,6 +57,15 @@ struct reach_step_type {
     float intake = 0.0f;
     Fixed1<float, 8> mass_in;        // external mass entering in the step
     Fixed1<float, 8> mass_in_lower;
+    // Water that takers draw out of the reach in the step with its mass
+    // (the aquifer, canals pumping back, reservoir intakes, withdrawals),
+    // cu ft, and the mass of each layer it takes at the concentration the
+    // layer held when it was drawn. The takers act on the reach as it
+    // stood at the start of the step, so the transport takes this water out
+    // first, before the step's flows move between the reaches.
+    double drawn = 0.0;
+    Fixed1<float, 8> mass_out;
+    Fixed1<float, 8> mass_out_lower;
     Fixed1<float, 8> dmass;          // mass-change rate of the transport sub-step
     Fixed1<float, 8> dmass_lower;    // lower-layer mass-change rate
 };
@@ -99,7 +108,7 @@ struct reachcon_type {
 struct link_flow_type {
     float flow = 0.0f;            // at the end of the latest routing sub-step
     float new_flow = 0.0f;        // computed in a sub-step
-    float step_flow = 0.0f;       // volume of the step, then its mean flow
+    double step_flow = 0.0;       // volume of the step, summed in double, then its mean flow
     float structure_flow = 0.0f;  // summed flow of the link's structures
 };
 
@@ -214,6 +223,15 @@ struct routing_work_type {
     Array1<routing_limits_type> limits{0, -1};  // by thread, then the boundaries
     Array1<Fixed1<float, 8>> flux;      // by slot: mass rate of the transport sub-step
     Array1<Fixed1<float, 8>> flux_lower;
+    // Reaches 0..nreach: the volume the transport starts from (the volume
+    // at the start of the step less the water the takers drew), and the
+    // outflow rate of the step through the reach's links and boundaries,
+    // carried at the reach's own concentration, cfs.
+    Array1<double> transport_volume{0, -1};
+    Array1<double> outflow{0, -1};
+    // The mass each layer starts the transport with, by reach.
+    Array1<Fixed1<double, 8>> start_mass{0, -1};
+    Array1<Fixed1<double, 8>> start_mass_lower{0, -1};
     float elapsed = 0.0f;  // routed time of the step, s
     int substeps = 0;      // routing sub-steps of the step
     long long run_substeps = 0;  // routing sub-steps since the run began

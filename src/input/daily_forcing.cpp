@@ -60,13 +60,13 @@ bool impossible_depth(float v, float limit) { return !(v >= 0.0f && v <= limit);
 // One record of the daily solar radiation or air temperature series: its
 // date must be a calendar date and the day after that of the record read
 // before it (`last_jd`, 0 for none), which it becomes.
-float daily_value(ListReader& r, int& last_jd, const char* what) {
+float daily_value(const Model& m, ListReader& r, int& last_jd, const char* what) {
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
     const int before = last_jd;
     r.read({Field(y), Field(mo), Field(d), Field(v).named(what)});
     last_jd = record_jd(r, y, mo, d);
-    if (before != 0) check_record_day(r, last_jd, before + 1);
+    if (before != 0) check_day_after(m, r, last_jd, before + 1);
     return v;
 }
 
@@ -81,12 +81,23 @@ bool read_record(ListReader& r, const std::vector<Field>& fields, int last_jd) {
     }
 }
 
-// A series that ends at a day boundary before the end date ends the run
-// normally: say where, when `announce` asks for it.
-bool series_ended(Model& m, const std::string& name, bool announce) {
-    if (announce && m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day))
-        say(m, ListLine() << "end of " << name << " reached: the last day simulated is " << date_of_jd(m.jd));
-    return false;
+// The note a date message takes when the record expected lies after the
+// end date: the run simulates no such day, but a series that goes on past
+// the end date must go on day after day, or a missing or swapped record of
+// the end date would pass for the end of the run.
+std::string after_end_note(const Model& m, int expected_jd) {
+    if (expected_jd <= cal_to_jd(m.end_year, m.end_month, m.end_day)) return {};
+    return " (a record after the end date " + date_of(m.end_year, m.end_month, m.end_day) +
+           " must still be of the day after the one before: a series may end there, but not skip a day)";
+}
+
+// The first record of a daily series after the day `last_jd` it was read
+// to, when it has one: its layout as `fields` (whose first three are y, mo,
+// d) and a date of the next day.
+void check_next_record(const Model& m, ListReader& r, const std::vector<Field>& fields, const int& y, const int& mo,
+                       const int& d, int last_jd) {
+    if (!read_record(r, fields, last_jd)) return;
+    check_day_after(m, r, record_jd(r, y, mo, d), last_jd + 1);
 }
 
 }  // namespace
@@ -96,17 +107,35 @@ void check_record_day(const ListReader& r, int found_jd, int expected_jd) {
         r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd));
 }
 
-bool read_day_forcing(Model& m) { return read_forcing_day(m, true); }
+void check_day_after(const Model& m, const ListReader& r, int found_jd, int expected_jd) {
+    if (found_jd != expected_jd)
+        r.fail("date found " + date_of_jd(found_jd) + ", date expected " + date_of_jd(expected_jd) +
+               after_end_note(m, expected_jd));
+}
 
-bool read_forcing_day(Model& m, bool announce_end) {
+bool read_day_forcing(Model& m) {
+    const ForcingRead read = read_forcing_day(m);
+    if (read == ForcingRead::day) return true;
+    // A series that ends at a day boundary before the end date ends the run
+    // normally: say where.
+    if (read != ForcingRead::after_end_date && m.jd != 0 && m.jd < cal_to_jd(m.end_year, m.end_month, m.end_day)) {
+        const ListReader& ended = read == ForcingRead::evap_ended ? m.evap_series : m.rain_series;
+        say(m, ListLine() << "end of " << ended.name() << " reached: the last day simulated is " << date_of_jd(m.jd));
+    }
+    return false;
+}
+
+ForcingRead read_forcing_day(Model& m) {
     ListReader& ev = m.evap_series;
     if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
-        return series_ended(m, ev.name(), announce_end);
+        return ForcingRead::evap_ended;
     // A date that is no day (a year of 20000, say) must not pass for one
-    // after the end date and end the run as if it were complete.
+    // after the end date and end the run as if it were complete; nor may a
+    // missing or swapped record of the end date, so every record is the day
+    // after the one before, also the one after the end date.
     const int jd = record_jd(ev, m.year, m.month, m.day);
-    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return false;
-    if (m.jd != 0) check_record_day(ev, jd, m.jd + 1);
+    if (m.jd != 0) check_day_after(m, ev, jd, m.jd + 1);
+    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return ForcingRead::after_end_date;
     if (impossible_depth(m.evap, kMaxDailyEvap))
         fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
 
@@ -122,7 +151,7 @@ bool read_forcing_day(Model& m, bool announce_end) {
         fields.insert(fields.end(), {Field(y), Field(mo), Field(d), Field(hour)});
         for (int g = 1; g <= m.num_rainfall_ids; ++g) fields.emplace_back(m.rain_hourly(g, h));
         if (!read_record(rain, fields, h > 1 ? jd : m.jd)) {
-            if (h == 1) return series_ended(m, rain.name(), announce_end);
+            if (h == 1) return ForcingRead::rain_ended;
             throw InputError(rain.name() + ": the file ends inside the day of " + date_of_jd(jd) + " after " +
                              std::to_string(h - 1) + " of its 24 hourly records");
         }
@@ -138,7 +167,7 @@ bool read_forcing_day(Model& m, bool announce_end) {
 
     if (m.advanced_wq) {
         if (m.daily_solar) {
-            m.solar_radiation = daily_value(m.solar_series, m.solar_jd, "solar radiation");
+            m.solar_radiation = daily_value(m, m.solar_series, m.solar_jd, "solar radiation");
             if (!(m.solar_radiation >= 0.0f && std::isfinite(m.solar_radiation)))
                 m.solar_series.fail("value 4 (solar radiation) must not be negative, found " +
                                     shortest(m.solar_radiation));
@@ -146,7 +175,7 @@ bool read_forcing_day(Model& m, bool announce_end) {
             m.solar_radiation = m.solar_monthly(m.month);
         }
         if (m.daily_temperature) {
-            m.air_temperature = daily_value(m.temp_series, m.temp_jd, "air temperature");
+            m.air_temperature = daily_value(m, m.temp_series, m.temp_jd, "air temperature");
             if (!(m.air_temperature >= kMinAirTemperature && m.air_temperature <= kMaxAirTemperature))
                 m.temp_series.fail("value 4 (air temperature) must lie within " + shortest(kMinAirTemperature) +
                                    " to " + shortest(kMaxAirTemperature) + " degrees Celsius, found " +
@@ -157,7 +186,24 @@ bool read_forcing_day(Model& m, bool announce_end) {
     }
 
     set_day_date(m, jd);
-    return true;
+    return ForcingRead::day;
+}
+
+void check_forcing_after_run(Model& m, ForcingRead how_the_run_ends) {
+    if (m.jd == 0) return;  // no day read
+    int y = 0, mo = 0, d = 0;
+    float value = 0.0f;
+    const std::vector<Field> daily = {Field(y), Field(mo), Field(d), Field(value)};
+    // The evaporation record after the last day was read already, unless
+    // the run ends at its greatest number of days.
+    if (how_the_run_ends == ForcingRead::day) check_next_record(m, m.evap_series, daily, y, mo, d, m.jd);
+    // The rainfall's next day (its first hourly record).
+    std::vector<float> gauges(static_cast<std::size_t>(std::max(m.num_rainfall_ids, 0)));
+    std::vector<Field> hourly = {Field(y), Field(mo), Field(d), Field(value)};
+    for (float& g : gauges) hourly.emplace_back(g);
+    check_next_record(m, m.rain_series, hourly, y, mo, d, m.jd);
+    if (m.advanced_wq && m.daily_solar) check_next_record(m, m.solar_series, daily, y, mo, d, m.solar_jd);
+    if (m.advanced_wq && m.daily_temperature) check_next_record(m, m.temp_series, daily, y, mo, d, m.temp_jd);
 }
 
 }  // namespace tavo

@@ -1,14 +1,17 @@
 // The last step of the input: links and checks that need more than one
 // table. Reach and reservoir cells take the reach or reservoir their lines
-// name, the aquifer its face conductances, cells too small for the aquifer
-// step the small-cell rule, reaches and reservoirs their rain gauges;
-// output/CHK_celltypes.txt lists every active cell.
+// name (a reach cell without a line ends the run), the aquifer its face
+// conductances, cells too small for the aquifer step the small-cell rule,
+// reaches and reservoirs their rain gauges; output/CHK_celltypes.txt lists
+// every active cell.
 #include <string>
 
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/format.h"
 #include "core/model.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
@@ -25,9 +28,16 @@ void link_receiving_cells(Model& m) {
             cell_par_type& cp = m.cell_par(i, j);
             if (!cp.active) continue;
             if (cp.reach_flag) {
+                // Without a line it would drain to no reach at all.
+                if (reach_line(i, j) == 0)
+                    throw InputError(
+                        ListReader::location(project_file(m, table::grid.name), m.cell_listed(i, j), 0) + ": cell " +
+                        cell_text(i, j) + " drains to a reach (column 5, " + column_at(table::grid, 5).name +
+                        ", is Y), but no record of " + project_file(m, table::reach_cells.name) +
+                        " names it, so its water would reach no reach; give it a record there naming its reach");
                 cp.to_row = 0;
                 cp.to_col = 0;
-                if (reach_line(i, j) > 0) cp.to_reach = m.reachgrid(reach_line(i, j)).reach_no;
+                cp.to_reach = m.reachgrid(reach_line(i, j)).reach_no;
             }
             if (cp.res_flag) {
                 cp.to_row = 0;

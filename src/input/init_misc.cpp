@@ -4,6 +4,7 @@
 // the point-source series at that day. A series that holds no day of the
 // run, or starts on another day than the evaporation series, ends the run
 // before any output is written.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "input/input_tables.h"
 
 namespace tavo {
 
 namespace {
+
+// The values of a record of the daily solar radiation and air temperature
+// series: a date and the day's value.
+constexpr Field::Kind kDatedValue[] = {Field::Kind::Int, Field::Kind::Int, Field::Kind::Int, Field::Kind::Real};
 
 // A series is positioned at its first record on or after the start date,
 // comparing whole calendar dates.
@@ -41,7 +47,8 @@ void warn_if_not_start(Model& m, const std::string& name, int y, int mo, int d) 
 // of a day, or one), into `fields`, whose first three are the year, month
 // and day (y, mo, d), until the last of a group reaches the start date.
 // Every record read must name a calendar date, also those before the start
-// that the run passes over. A series that holds no record on or after the
+// that the run passes over; the rest of their values matters only to the
+// days of the run, which read them whole. A series that holds no record on or after the
 // start date holds no day of the run: the run cannot start (after
 // `ended_text`, when given, on the console). Leaves the series after the
 // group found.
@@ -50,7 +57,7 @@ void find_start(Model& m, ListReader& s, const std::vector<Field>& fields, const
     long last_line = 0;
     while (true) {
         for (int k = 1; k <= group; ++k) {
-            if (!s.read_or_eof(fields)) {
+            if (!s.read_start_or_eof(fields)) {
                 if (ended_text) say(m, ended_text);
                 if (last_line == 0)
                     throw InputError(s.name() + ": the series holds no record" +
@@ -84,7 +91,8 @@ void check_first_day(const Model& m, const ListReader& s, long line, int y, int 
 void scroll_daily_series(Model& m, ListReader& series, const std::string& name, const char* first_day_text,
                          const char* values) {
     series.set_records_end_at_line(true);
-    series.skip();
+    read_series_header(series, kDatedValue, "a record of the series (year, month, day and the day's value)",
+                       "the series would lose its first record");
     int y = 0, mo = 0, d = 0;
     float v = 0.0f;
     find_start(m, series, {Field(y), Field(mo), Field(d), Field(v)}, y, mo, d, 1, true, nullptr);
@@ -129,7 +137,14 @@ void scrollinput_rain(Model& m) {
     m.rain_file = project_file(m, "rainfall.csv");
     m.rain_series = ListReader::open(m.rain_file);
     m.rain_series.set_records_end_at_line(true);
-    m.rain_series.skip();
+    // Its first hour read as the header would shift every day by an hour.
+    std::vector<Field::Kind> hourly = {Field::Kind::Int, Field::Kind::Int, Field::Kind::Int, Field::Kind::Real};
+    hourly.resize(hourly.size() + static_cast<std::size_t>(std::max(m.num_rainfall_ids, 0)), Field::Kind::Real);
+    read_series_header(m.rain_series, hourly,
+                       "an hourly record (year, month, day, hour and " + std::to_string(m.num_rainfall_ids) +
+                           " rain values)",
+                       "the series would be read one hour off, each day taking its hours 2 to 24 and the first hour "
+                       "of the next day");
     say(m, ListLine() << "opened rainfall data " << m.rain_file);
     // Whole days of 24 hourly records; the date of a day is that of its
     // last record. Without gauges a record holds the date and hour only.

@@ -142,25 +142,59 @@ void scrollinput_temperature(Model&);
 // of the run; a series that ends first, or one without a record of that
 // day, ends the run as an input error.
 void scrollpntsrcfiles(Model&);
-// The day's forcing records; false when the run ends instead (a series
-// ended at a day boundary, which the console names, or the day is after
-// the end date).
+// How a read of the day's forcing comes out: the day is read, or the run
+// ends before it, because its evaporation record is after the end date or
+// the evaporation or the rainfall series ended at a day boundary.
+enum class ForcingRead { day, after_end_date, evap_ended, rain_ended };
+// The day's forcing records, for the day loop: false when the run ends
+// instead; a series that ended before the end date is named on the console.
 bool read_day_forcing(Model&);
-// The same, saying nothing on the console when a series ends when
-// `announce_end` is false.
-bool read_forcing_day(Model&, bool announce_end);
+// The same, saying nothing on the console. It writes only the day's
+// forcing (day_forcing_type) and moves the series on.
+ForcingRead read_forcing_day(Model&);
+// After the run's last day (the day read last, how_the_run_ends telling how
+// the reads ended): the next record of every daily series that has one must
+// be of the day after its last one read, so that a missing or swapped day
+// at the end of the run is refused as one anywhere else would be.
+void check_forcing_after_run(Model&, ForcingRead how_the_run_ends);
 // Reads every record of every series the run will use, from its first day
-// to its last, as the day loop will (the forcing series, the point-source
-// series and the level series of the boundaries), so that a fault in any
-// of them ends the run before any output file is written; sets
-// last_day_jd; then puts the series and the clock back where the
-// positioning left them. The run must have been positioned and its step
-// constants set.
+// to its last, and the first record after it, as the day loop will (the
+// forcing series, the point-source series and the level series of the
+// boundaries), so that a fault in any of them ends the run before any
+// output file is written; sets last_day_jd and, when that is before the end
+// date, says on the console why; then puts the series, the day's forcing
+// and the boundaries back as the positioning left them. The run must have
+// been positioned and its step constants set.
 void check_series_through_run(Model&);
 // A daily record's date (a Julian day) against the day it must hold: a
 // different date ends the run naming the file, the line and both dates.
 void check_record_day(const ListReader& r, int found_jd, int expected_jd);
+// The same for a record that may lie after the end date: the message then
+// says that a series may end there but not skip a day.
+void check_day_after(const Model& m, const ListReader& r, int found_jd, int expected_jd);
 // hotstart
+// The values of the hot-start file that cannot be negative (storages,
+// depths, concentrations), by the names its messages give them, and the
+// records they are held in: every record of their kind, or only those of
+// simulated cells, of canal cells, or of cells with a local storage (the
+// reader sets the others aside). The head and the infiltration index have
+// ranges of their own.
+enum class HotstartHeld : unsigned char { every, simulated, canal, local_storage };
+struct HotstartNotNegative {
+    const char* label;
+    HotstartHeld where;
+};
+inline constexpr HotstartNotNegative kHotstartNotNegative[] = {
+    {"icept", HotstartHeld::simulated},       {"surs", HotstartHeld::simulated},
+    {"uzs", HotstartHeld::simulated},         {"ifws", HotstartHeld::simulated},
+    {"lzs", HotstartHeld::simulated},         {"ls_vol", HotstartHeld::local_storage},
+    {"ret_store", HotstartHeld::simulated},   {"surs_imp", HotstartHeld::simulated},
+    {"SW_depth", HotstartHeld::canal},        {"depth", HotstartHeld::every},
+    {"runoff_tn", HotstartHeld::simulated},   {"runoff_tp", HotstartHeld::simulated},
+    {"runoff_bod", HotstartHeld::simulated},  {"canal_conc", HotstartHeld::simulated},
+    {"conc", HotstartHeld::every},            {"runoff_conc", HotstartHeld::simulated},
+    {"conc_lower", HotstartHeld::every},
+};
 void read_hotstart(Model&);
 void write_hotstart(Model&);
 // output/hotstart.txt is written only when a run ends well: once this run

@@ -23,15 +23,58 @@ ListReader open_table(const Model& m, const TableLayout& t, std::string_view mis
     return open_table_file(project_file(m, t.name), t, missing_note);
 }
 
+std::vector<Field::Kind> record_kinds(const TableLayout& t) {
+    std::vector<Field::Kind> kinds;
+    for (const Column& c : t.columns)
+        for (int p = c.first; p <= c.last; ++p)
+            kinds.push_back(c.kind == ValueKind::text      ? Field::Kind::Text
+                            : c.kind == ValueKind::integer ? Field::Kind::Int
+                                                           : Field::Kind::Real);
+    return kinds;
+}
+
+void header_reads_as_record(const ListReader& r, std::string_view record, std::string_view consequence) {
+    r.fail("this line is the header, which the run skips, but it reads as " + std::string(record) +
+           ": saved without its header, " + std::string(consequence) +
+           "; put a header line (the column names) above the records");
+}
+
 bool read_header(ListReader& r, const TableLayout& t) {
-    if (!t.required) return r.skip_or_eof();
-    r.skip();
+    std::string line;
+    if (!r.read_line(line)) {
+        if (t.required) r.skip();  // ends the run at the end of the file
+        return false;
+    }
+    const std::vector<Field::Kind> kinds = record_kinds(t);
+    if (ListReader::holds_record(line, kinds))
+        header_reads_as_record(r, "a record of the table (" + std::to_string(t.values) + " values that fit its columns)",
+                               "the table would lose its first record");
     return true;
 }
 
+void read_series_header(ListReader& s, std::span<const Field::Kind> kinds, std::string_view record,
+                        std::string_view consequence) {
+    std::string line;
+    if (!s.read_line(line)) s.skip();  // ends the run at the end of the file
+    if (ListReader::holds_record(line, kinds)) header_reads_as_record(s, record, consequence);
+}
+
+namespace {
+
+// The first value of the next line, which tells whether it holds a record.
+bool read_key(ListReader& r, const RecordKey& key) {
+    if (!r.read_start_or_eof({Field(*key.value)})) return false;
+    if (!r.took_value(0))
+        r.fail("value 1 (" + std::string(key.name) + ") is empty: every line gives its " + key.name + " (" +
+               key.no_record + ")");
+    return true;
+}
+
+}  // namespace
+
 bool next_record(ListReader& r, const std::vector<Field>& fields, const RecordKey* key) {
     if (!key) return r.read_or_eof(fields);
-    while (r.read_or_eof({Field(*key->value)})) {
+    while (read_key(r, *key)) {
         if (!key->is_record(*key->value)) continue;
         r.backspace();
         r.read(fields);
@@ -45,7 +88,7 @@ void say_count(Model& m, const char* label, int n) { say(m, ListLine() << label 
 int count_records(ListReader& r, const RecordKey* key) {
     int n = 0;
     if (key) {
-        while (r.read_or_eof({Field(*key->value)}))
+        while (read_key(r, *key))
             if (key->is_record(*key->value)) ++n;
     } else {
         while (r.skip_record_or_eof()) ++n;
@@ -73,7 +116,7 @@ void expect_table_end(ListReader& r, int expected, std::string_view why, const R
     const std::string more = "the table holds more than the " + std::to_string(expected) +
                              (expected == 1 ? " record" : " records") + " expected (" + std::string(why) + ")";
     if (!key) return r.expect_end(more);
-    while (r.read_or_eof({Field(*key->value)}))
+    while (read_key(r, *key))
         if (key->is_record(*key->value)) r.fail(more);
 }
 

@@ -3,14 +3,16 @@
 //
 // A table is a header line, then one record a line (only the parameter
 // record of modelparams.csv may continue on the next line). A record holds
-// at least the values of its table's layout; values after them are passed
-// over, and a line with fewer is an input error naming the file, the line
-// and the values expected and found: a record never takes values from the
-// line after it. Blank lines (empty, or nothing but blanks and commas, as
-// spreadsheets write them) may end a table and are no records; a blank line
-// with a record after it is an input error naming the blank line. A table
-// that ends before the records it must hold, or holds a record after them,
-// ends the run with one message wherever it happens.
+// the values of its table's layout: a line with fewer, or with a value
+// after them (empty fields aside), is an input error naming the file, the
+// line and the values expected and found; a record never takes values from
+// the line after it. A header line that reads as a record of the layout is
+// a table saved without its header, whose first record the header skip
+// would lose: an input error too. Blank lines (empty, or nothing but blanks
+// and commas, as spreadsheets write them) may end a table and are no
+// records; a blank line with a record after it is an input error naming the
+// blank line. A table that ends before the records it must hold, or holds a
+// record after them, ends the run with one message wherever it happens.
 //
 // Besides, the range checks of the numbers that tie one table to another
 // (reach numbers, reservoir ids, grid cells): a value outside its range
@@ -133,15 +135,30 @@ ListReader open_table(const Model& m, const TableLayout& t, std::string_view mis
 // The same for a table found by its whole path (a polygon's cell list).
 ListReader open_table_file(const std::string& path, const TableLayout& t, std::string_view missing_note = {});
 // Reads the header line: false when the file is empty (or absent), which
-// ends the run for a required table.
+// ends the run for a required table. A header line that reads as a record
+// of the table ends the run.
 bool read_header(ListReader& r, const TableLayout& t);
+// The kinds of the values of a record of table t, column by column.
+std::vector<Field::Kind> record_kinds(const TableLayout& t);
+// The header line of a series, whose records hold values of `kinds`: one
+// that reads as a record ends the run, saying that it reads as `record`
+// and what the series saved without its header would do to the run
+// (`consequence`). End of file ends the run.
+void read_series_header(ListReader& s, std::span<const Field::Kind> kinds, std::string_view record,
+                        std::string_view consequence);
+// Ends the run for the header line just read, which reads as `record`.
+[[noreturn]] void header_reads_as_record(const ListReader& r, std::string_view record, std::string_view consequence);
 
 // A table some of whose lines hold no record: a line whose first value,
 // read into `value`, `is_record` refuses is passed over whatever else it
-// holds (Reservoirs.csv: lines of id 0 or below).
+// holds (Reservoirs.csv: lines of id 0 or below). The value is `name`, and
+// a line may not leave it empty (`no_record` says how a line is marked as
+// holding none).
 struct RecordKey {
     int* value;
     bool (*is_record)(int);
+    const char* name;
+    const char* no_record;
 };
 
 // The counting pass of a table whose header has been read: counts its

@@ -33,9 +33,20 @@ template <class ReadRecord>
 int open_series(Model& m, const std::string& path, ReadRecord read_record) {
     const int unit = next_unit(m);
     ListReader s = ListReader::open(path);
-    s.skip();
     std::string line;
     PointSourceRecord rec;
+    // A header the record reader takes is a record: the series was saved
+    // without its header.
+    if (!s.read_line(line)) s.skip();  // ends the run: the file is empty
+    bool header_is_record = true;
+    try {
+        read_record(m, s, line, rec);
+    } catch (const InputError&) {
+        header_is_record = false;
+    }
+    if (header_is_record)
+        header_reads_as_record(s, "a record of the series (a date, the flow and the concentrations)",
+                               "the series would lose its first record");
     while (next_series_line(s, line)) read_record(m, s, line, rec);
     s.rewind();
     s.skip();
@@ -139,12 +150,33 @@ constexpr int kAdvancedOfBasic[6] = {0, 7, 8, 1, 3, 0};  // by basic index 1..5
 
 }  // namespace
 
+namespace {
+
+constexpr int kBasicValues = 5;
+constexpr int kAdvancedValues = 8;
+
+// The values a record may hold: `lead` values up to the flow, then `spare`
+// values and five or eight concentrations, a series serving runs of either
+// mode; a run without water quality reads none and also takes the record
+// ending after the flow, a run reads as many as it has constituents.
+std::vector<int> record_widths(const Model& m, int lead, int spare) {
+    std::vector<int> widths;
+    if (m.nwq == 0) widths.push_back(lead);
+    for (int n : {kBasicValues, kAdvancedValues})
+        if (n >= m.nwq) widths.push_back(lead + spare + n);
+    return widths;
+}
+
+}  // namespace
+
 void read_reach_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec) {
     std::vector<Field> fields;
     fields.reserve(13);
     float spare = 0.0f;
     std::string_view values = line;
     const char* layout = "month/day/year";
+    // The values are numbered as the record's columns, the date first.
+    int first = 1, lead = 4, spares = 0;
     if (m.behaviours.reach_point_source_list_records) {
         fields.insert(fields.end(), {Field(rec.year).named("year"), Field(rec.month).named("month"),
                                      Field(rec.day).named("day")});
@@ -152,40 +184,39 @@ void read_reach_record(const Model& m, ListReader& s, std::string_view line, Poi
         layout = "year, month, day";
     } else {
         values = dated_line(s, line, rec);
+        first = 2;
+        lead = 2;
+        spares = 1;
         fields.push_back(Field(rec.flow).named("flow"));
-        // Without water quality the line ends with its flow.
+        // Without water quality the line may end with its flow.
         if (m.nwq > 0) fields.push_back(Field(spare).named("spare value"));
     }
     for (int k = 1; k <= m.nwq; ++k) fields.push_back(Field(rec.conc(k)).named("concentration"));
-    s.read_text(values, fields);
+    s.read_text(values, fields, record_widths(m, lead, spares), first);
     check_record_date(s, rec.year, rec.month, rec.day, layout);
     check_concentrations(s, rec.conc, m.nwq);
 }
 
 void read_cell_record(const Model& m, ListReader& s, std::string_view line, PointSourceRecord& rec) {
-    constexpr long kDateAndFlow = 4;
-    constexpr int kBasicValues = 5;
+    constexpr int kDateAndFlow = 4;
     // An advanced run takes eight values when the line holds them, else the
     // five of a basic run.
     int n = std::min(m.nwq, kBasicValues);
+    std::vector<int> widths = record_widths(m, kDateAndFlow, 0);
     bool mapped = false;
     if (m.advanced_wq) {
-        const long found = s.count_text_values(line) - kDateAndFlow;
-        if (found >= m.nwq)
-            n = m.nwq;
-        else if (found == kBasicValues)
-            mapped = true;
+        widths = {kDateAndFlow + kBasicValues, kDateAndFlow + kAdvancedValues};
+        if (s.count_text_values(line) >= kDateAndFlow + kAdvancedValues)
+            n = kAdvancedValues;
         else
-            s.fail("after the date and the flow, five concentrations (those of a basic run) or eight (one per "
-                   "constituent) were expected, " +
-                   std::to_string(std::max(found, 0L)) + " found on the line");
+            mapped = true;
     }
     Fixed1<float, 8> c;
     std::vector<Field> fields{Field(rec.year).named("year"), Field(rec.month).named("month"),
                               Field(rec.day).named("day"), Field(rec.flow).named("flow")};
     fields.reserve(kDateAndFlow + 8);
     for (int k = 1; k <= n; ++k) fields.push_back(Field(c(k)).named("concentration"));
-    s.read_text(line, fields);
+    s.read_text(line, fields, widths);
     check_record_date(s, rec.year, rec.month, rec.day, "year, month, day");
     check_concentrations(s, c, n);
     rec.conc.fill(0.0f);

@@ -44,11 +44,17 @@ void read_rainmap_file(Model& m) {
     if (m.num_rainfall_ids < 0)
         r.fail("the number of rain gauges must not be negative, found " + std::to_string(m.num_rainfall_ids));
     // Each hourly record holds one value per gauge: a count beyond the
-    // values the records hold would read the next record's date as rain.
+    // values the records hold would read the next record's date as rain,
+    // one short of them would leave a gauge unread.
     const long values = rain_values_per_record(m);
     if (values >= 0 && m.num_rainfall_ids > values)
         r.fail("the number of rain gauges " + std::to_string(m.num_rainfall_ids) + " exceeds the " +
                std::to_string(values) + " rain values of the first record of " + m.rain_file);
+    if (values >= 0 && m.num_rainfall_ids < values)
+        r.fail("the number of rain gauges " + std::to_string(m.num_rainfall_ids) + " is less than the " +
+               std::to_string(values) + " rain values of the first record of " + m.rain_file +
+               ": each hourly record holds one rain value per gauge (a comma inside a number also splits it in "
+               "two, as decimal commas and thousands separators are not read)");
     say(m, ListLine() << "number of rainfall ids is: " << m.num_rainfall_ids);
 
     // One row of hourly values per gauge.

@@ -43,7 +43,7 @@ void read_reservoir_lines(Model& m, bool& empty) {
     fields.push_back(text(c8, 0));
     for (int c = 9; c <= table::reservoirs.values; ++c) fields.push_back(Field(col[c]));
 
-    const RecordKey key{&id, is_reservoir_id};
+    const RecordKey key{&id, is_reservoir_id, "reservoir id", "0 or below for a line that holds no reservoir"};
     auto allocate = [&](int n) {
         m.nres = n;
         if (n > 0) allocate_reservoirs(m, n);

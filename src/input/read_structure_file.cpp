@@ -137,7 +137,9 @@ void read_gate_boundary(Model& m, const ListReader& table, gate_type& g) {
     ListReader b = ListReader::open(named_file(g.file_name),
                                     "; " + ListReader::location(table.name(), table.record_line(), 0) + " names it");
     b.set_records_end_at_line(true);
-    b.skip();
+    static constexpr Field::Kind kLevel[] = {Field::Kind::Int, Field::Kind::Int, Field::Kind::Int, Field::Kind::Real};
+    read_series_header(b, kLevel, "a record of the file (year, month, day and level)",
+                       "the file would lose its first record");
     b.read({Field(g.bc_ymd1(1)), Field(g.bc_ymd1(2)), Field(g.bc_ymd1(3)), Field(g.bc_value1).named("level")});
     check_record_date(b, g.bc_ymd1(1), g.bc_ymd1(2), g.bc_ymd1(3), "year, month, day");
     b.read({Field(g.bc_ymd2(1)), Field(g.bc_ymd2(2)), Field(g.bc_ymd2(3)), Field(g.bc_value2).named("level")});

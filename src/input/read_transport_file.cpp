@@ -33,7 +33,10 @@ void open_level_series(Model& m, trans_type& t, const ListReader& table, double 
                                               " names it");
     // One record a line: a short line is reported where it stands.
     s.set_records_end_at_line(true);
-    s.skip();
+    static constexpr Field::Kind kLevel[] = {Field::Kind::Int, Field::Kind::Int, Field::Kind::Int, Field::Kind::Real,
+                                             Field::Kind::Real};
+    read_series_header(s, kLevel, "a record of the series (year, month, day, hour and level)",
+                       "the series would lose its first record");
     auto too_short = [&] {
         throw InputError(path + ": a level series needs at least three records (year, month, day, hour, level) "
                                 "after its header line");

@@ -87,6 +87,8 @@ bool kind_fits(ValueKind k, Field::Kind f) {
     return false;
 }
 
+}  // namespace
+
 double value_of(const Field& f) {
     switch (f.kind()) {
         case Field::Kind::Int: return *static_cast<const int*>(f.target());
@@ -96,7 +98,6 @@ double value_of(const Field& f) {
     }
 }
 
-// The value as it was read.
 std::string found_text(const Field& f) {
     switch (f.kind()) {
         case Field::Kind::Int: return std::to_string(*static_cast<const int*>(f.target()));
@@ -104,8 +105,6 @@ std::string found_text(const Field& f) {
         default: return shortest(value_of(f));
     }
 }
-
-}  // namespace
 
 std::string range_text(const Column& c) {
     if (c.range.rule) return c.range.rule;
@@ -158,8 +157,14 @@ void check_record(const ListReader& r, const TableLayout& t, const std::vector<F
         for (int p = c.first; p <= c.last; ++p) {
             const Field& f = fields[static_cast<std::size_t>(p - 1)];
             if (c.range.holds(value_of(f))) continue;
+            // An empty field keeps the value its target held, which is not
+            // what the modeller wrote.
+            const std::string found = r.took_value(static_cast<std::size_t>(p - 1))
+                                          ? found_text(f)
+                                          : "an empty field, read as " + found_text(f) +
+                                                " (an empty field repeats the value of the record before it)";
             r.fail((subject.empty() ? std::string() : std::string(subject) + ": ") +
-                   out_of_range(column_text(t, p), range_text(c), found_text(f)));
+                   out_of_range(column_text(t, p), range_text(c), found));
         }
     }
 }

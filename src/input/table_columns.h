@@ -25,6 +25,8 @@
 
 namespace tavo {
 
+class Field;
+
 enum class ValueKind : std::uint8_t { text, integer, number };
 
 // The records a range applies to. The cell tables apply every range to
@@ -145,6 +147,13 @@ constexpr Column number_column(int c, const char* name, Range r = {}) { return {
 constexpr Column numbers(int first, int last, const char* name, Range r = {}) {
     return {first, last, name, ValueKind::number, r};
 }
+
+// The number a numeric target holds (a text or logical target is an
+// error of the program).
+double value_of(const Field& f);
+// A numeric target's value as it was read, in its own precision, for a
+// message.
+std::string found_text(const Field& f);
 
 // The range as docs/inputs.md shows it: "any number", ">= 0", "0 to 1",
 // "> 0 where column 29 is not 0 (advanced runs)", or the text of a rule.

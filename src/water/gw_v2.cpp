@@ -7,10 +7,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/cell_lists.h"
+#include "core/errors.h"
 #include "core/files.h"
+#include "core/format.h"
 #include "core/model.h"
 #include "core/parallel.h"
 #include "core/units.h"
+#include "input/check_input_files.h"
 #include "water/water.h"
 
 namespace tavo {
@@ -39,6 +43,15 @@ void assemble_recharge(Model& m) {
 // ---- the aquifer step ---------------------------------------------------------
 
 namespace {
+
+// The width ratio of a reservoir cell's exchange with the aquifer through
+// its side: the narrower of its two widths (the square roots of its two
+// areas) over the wider.
+float side_width_ratio(const cell_par_type& p) {
+    const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
+    const float wide = std::max(wa, wb);
+    return wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+}
 
 // Mean saturated thickness of the face between cells a and b, ft, from
 // their heads and aquifer bottoms. A side whose head lies under the
@@ -203,6 +216,36 @@ float havxp(const Model& m, int i, int j) { return face_thickness(m, i, j, i + 1
 float havym(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j - 1); }
 float havyp(const Model& m, int i, int j) { return face_thickness(m, i, j, i, j + 1); }
 
+namespace {
+
+// After step `step` of the day: every active cell's head and face totals of
+// the day are finite numbers. One that is not would go into the daily files
+// and the hot-start file; the first, in storage order, stops the run with
+// what the cell held when the day's steps began (the records are not yet
+// written back).
+void check_aquifer_work(Model& m, const aquifer_work& w, int step) {
+    for (int j = 1; j <= m.num_j; ++j) {
+        for (int i = 1; i <= m.num_i; ++i) {
+            if (!w.active(i, j)) continue;
+            const double h = w.head(i, j), in = w.in_day(i, j), out = w.out_day(i, j);
+            if (std::isfinite(h) && std::isfinite(in) && std::isfinite(out)) continue;
+            const cell_par_type& p = m.cell_par(i, j);
+            const std::string element = "aquifer of cell (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+            const std::string when = "groundwater step " + std::to_string(step) + " of " +
+                                     std::to_string(m.gw_steps) + " of " + std::string(rtrim(m.date_text));
+            const std::string more = "; when the day's groundwater steps began its head was " +
+                                     approx(m.cell_state(i, j).gwhgt) + " ft (elev " + approx(p.elev) + " ft, aq_bot " +
+                                     approx(p.aq_bot) + " ft) and its recharge of the day " +
+                                     approx(m.cell_day(i, j).rech) + " ft; see docs/aquifer.md";
+            if (!std::isfinite(h)) stop_not_finite(m, element, "groundwater head gwhgt", h, when, more);
+            if (!std::isfinite(in)) stop_not_finite(m, element, "day's inflow across its faces GW_fluxin", in, when, more);
+            stop_not_finite(m, element, "day's outflow across its faces GW_fluxout", out, when, more);
+        }
+    }
+}
+
+}  // namespace
+
 void grndwater(Model& m, int steps) {
     if (m.gw_flow_x.n1() != m.num_i || m.gw_flow_x.n2() != m.num_j) {
         m.gw_flow_x.allocate(m.num_i, m.num_j);
@@ -210,31 +253,201 @@ void grndwater(Model& m, int steps) {
     }
     aquifer_work& w = m.gw_work;
     gather_aquifer_work(m, w);
-    for (int s = 1; s <= steps; ++s) aquifer_step(m, w);
+    for (int s = 1; s <= steps; ++s) {
+        aquifer_step(m, w);
+        check_aquifer_work(m, w, s);
+    }
     scatter_aquifer_work(m, w);
 }
+
+// ---- the step's stability ------------------------------------------------------
+//
+// The step is explicit: each of the gw_steps steps of gw_dt days moves a
+// head by the flows its faces pass at the heads of the step's start. With
+// C the water a cell's faces pass per foot of head difference (sq ft/day)
+// and P its pore space per foot of head (porosity x area, sq ft), one step
+// carries the head a share r = gw_dt x C / P of the way to the level its
+// neighbours draw it to. Up to r = 1 it gets there at most; beyond, it
+// swings past it, and a swing that alternates from cell to cell (every
+// cell past its neighbours, the other way in the next step) grows by
+// 2r - 1 each step: it grows without end, to no number at all, once r
+// passes 1. The exchanges with canals, reaches and reservoirs enter the
+// head once a day, through the day's recharge, computed at the head the
+// day started with: with E the water an exchange passes per foot of head
+// difference (sq ft/day), the day carries the head a share gw_day x E / P
+// of the way to the water body's level, and the same holds. The rule takes
+// each face's saturated thickness at the water table reaching the land, or
+// at the present heads where they lie higher, so that it holds while the
+// heads rise in wet spells.
+
+namespace {
+
+// The saturated thickness of a face for the rule, ft: at the present
+// heads, or with both heads at the land, whichever is thicker.
+float rule_thickness(const Model& m, float present, int ia, int ja, int ib, int jb) {
+    const cell_par_type& a = m.cell_par(ia, ja);
+    const cell_par_type& b = m.cell_par(ib, jb);
+    return std::max(present, mean_thickness(a.elev, b.elev, a.aq_bot, b.aq_bot));
+}
+
+// What the faces of active cell (i, j) pass per foot of head difference,
+// sq ft/day, at the rule's thickness; without `heads`, at the land's alone.
+double faces_per_foot(const Model& m, int i, int j, bool heads) {
+    auto present = [heads](float t) { return heads ? t : 0.0f; };
+    double c = 0.0;
+    if (i > 1 && m.kx_face(i, j) != 0.0f)
+        c += face_conductance(rule_thickness(m, present(havxm(m, i, j)), i, j, i - 1, j), m.kx_face(i, j),
+                              x_face(m, i, j));
+    if (i < m.num_i && m.kx_face(i + 1, j) != 0.0f)
+        c += face_conductance(rule_thickness(m, present(havxp(m, i, j)), i, j, i + 1, j), m.kx_face(i + 1, j),
+                              x_face(m, i + 1, j));
+    if (j > 1 && m.ky_face(i, j - 1) != 0.0f)
+        c += face_conductance(rule_thickness(m, present(havym(m, i, j)), i, j, i, j - 1), m.ky_face(i, j - 1),
+                              y_face(m, i, j - 1));
+    if (j < m.num_j && m.ky_face(i, j) != 0.0f)
+        c += face_conductance(rule_thickness(m, present(havyp(m, i, j)), i, j, i, j + 1), m.ky_face(i, j),
+                              y_face(m, i, j));
+    return c;
+}
+
+// The exchanges of active cell (i, j) with the water bodies above it, sq
+// ft/day per foot of head difference: its canal, its reach, its reservoir.
+struct CellExchanges {
+    double canal = 0.0, reach = 0.0, res = 0.0;
+    int r = 0, n = 0;  // the reach, the reservoir's index
+    double sum() const { return canal + reach + res; }
+};
+
+// The saturated thickness of cell (i, j) for the rule, ft: up to its head,
+// or to the land where the head lies lower.
+double rule_cell_thickness(const Model& m, int i, int j) {
+    const cell_par_type& p = m.cell_par(i, j);
+    return std::max(std::max(m.cell_state(i, j).gwhgt, static_cast<double>(p.elev)) - p.aq_bot, 0.0);
+}
+
+CellExchanges cell_exchanges(const Model& m, int i, int j) {
+    const cell_par_type& p = m.cell_par(i, j);
+    CellExchanges e;
+    if (holds_canal(p)) e.canal = static_cast<double>(p.can_leak) * p.can_wid * p.can_len;
+    if (on_reach(p) && p.to_reach >= 1 && p.to_reach <= m.nreach) {
+        const reach_par_type& rp = m.reach_par(p.to_reach);
+        e.r = p.to_reach;
+        e.reach = static_cast<double>(rp.bed_leakance) * rp.width * rp.length;
+    }
+    if (on_reservoir(p)) {
+        // The exchange through the side grows with the head twice over
+        // (head difference times mean thickness): per foot of head it
+        // passes the side's width ratio x leakance x the saturated
+        // thickness.
+        e.n = res_index(m, p.to_res);
+        if (e.n > 0)
+            e.res = static_cast<double>(side_width_ratio(p)) * m.res_par(e.n).bed_leakance * rule_cell_thickness(m, i, j);
+    }
+    return e;
+}
+
+// "kh 25 ft/day over a saturated thickness of 50 ft, from aq_bot -30 ft to
+// elev 20 ft", or "... to its head of 75 ft, above elev 20 ft".
+std::string thickness_text(const Model& m, int i, int j) {
+    const cell_par_type& p = m.cell_par(i, j);
+    const double h = m.cell_state(i, j).gwhgt;
+    std::string s = "kh " + approx(p.kh) + " ft/day over a saturated thickness of " +
+                    approx(rule_cell_thickness(m, i, j)) + " ft, from aq_bot " + approx(p.aq_bot) + " ft to ";
+    if (h > static_cast<double>(p.elev)) return s + "its head of " + approx(h) + " ft, above elev " + approx(p.elev) + " ft";
+    return s + "elev " + approx(p.elev) + " ft";
+}
+
+// "that is 2.004 times the 250 cu ft its pore space takes up per foot of
+// head (porosity 0.001 x area 250000 sq ft after area factors)".
+std::string pore_text(const cell_par_type& p, double ratio) {
+    return "that is " + approx(ratio) + " times the " + approx(static_cast<double>(p.porosity) * p.area) +
+           " cu ft its pore space takes up per foot of head (porosity " + approx(p.porosity) + " x area " +
+           approx(p.area) + " sq ft after area factors)";
+}
+
+// A limit a cure states, a little beyond the bare limit: the number read
+// back into a single-precision value must still lie on the safe side.
+std::string at_least(double v) { return approx_up(v * (1.0 + 1.0e-6)); }
+std::string at_most(double v) { return approx_down(v * (1.0 - 1.0e-6)); }
+
+// What else lets the cell run: a larger pore space.
+std::string pore_cure(const cell_par_type& p, double ratio) {
+    std::string s;
+    const double porosity = p.porosity * ratio;
+    if (porosity <= 1.0) s = "a porosity of at least " + at_least(porosity) + " or ";
+    return s + "an area of at least " + at_least(static_cast<double>(p.area) * ratio) + " sq ft";
+}
+
+// "./CellData_1.csv, cell (1, 2)": the table of the cell's aquifer values,
+// or the hot-start file where its head breaks the rule.
+std::string cell_name(const Model& m, int i, int j, bool by_head = false) {
+    return (by_head ? hotstart_input_file(m) : project_file(m, "CellData_1.csv")) + ", cell (" + std::to_string(i) +
+           ", " + std::to_string(j) + ")";
+}
+
+// `by_head`: the rule holds with the water table at the land, and only the
+// hot-start file's head, above the land, breaks it.
+[[noreturn]] void refuse_faces(const Model& m, int i, int j, double c, double ratio, bool by_head) {
+    const cell_par_type& p = m.cell_par(i, j);
+    throw InputError(cell_name(m, i, j, by_head) + ": the groundwater step is unstable: its faces pass " + approx(c) +
+                     " cu ft a day per foot of head (" + thickness_text(m, i, j) + ", and cell_size " +
+                     approx(p.dxi) + " ft), and in a step of " + approx(m.gw_dt) + " day " + pore_text(p, ratio) +
+                     ", so its head would swing past its neighbours' further every step; to let it run, give the "
+                     "cell " + (by_head ? "a head nearer the land, " : "") + pore_cure(p, ratio) +
+                     ", or faces that pass " + at_least(ratio) +
+                     " times less (a smaller kh of the cell or its neighbours, or aq_bot nearer the land); see "
+                     "docs/aquifer.md");
+}
+
+[[noreturn]] void refuse_exchanges(const Model& m, int i, int j, const CellExchanges& e, double ratio) {
+    const cell_par_type& p = m.cell_par(i, j);
+    std::string terms, cures;
+    auto add = [&](const std::string& term, const std::string& cure) {
+        terms += (terms.empty() ? "" : "; ") + term;
+        cures += (cures.empty() ? "" : " and ") + cure;
+    };
+    const double cut = 1.0 / ratio;  // the share of its leakance each exchange may keep
+    if (e.canal > 0.0)
+        add("its canal: can_leak " + approx(p.can_leak) + " per day x can_wid " + approx(p.can_wid) +
+                " ft x can_len " + approx(p.can_len) + " ft = " + approx(e.canal),
+            "the canal a can_leak of at most " + at_most(p.can_leak * cut) + " per day");
+    if (e.reach > 0.0) {
+        const reach_par_type& rp = m.reach_par(e.r);
+        const std::string reach = "reach " + std::to_string(e.r);
+        add(reach + ": bed_leakance " + approx(rp.bed_leakance) + " per day x width " + approx(rp.width) +
+                " ft x length " + approx(rp.length) + " ft = " + approx(e.reach),
+            reach + " a bed_leakance of at most " + at_most(rp.bed_leakance * cut) + " per day");
+    }
+    if (e.res > 0.0) {
+        const res_par_type& rp = m.res_par(e.n);
+        const std::string res = "reservoir " + std::string(rtrim(rp.name));
+        add(res + ": width ratio " + approx(side_width_ratio(p)) + " x bed_leakance " + approx(rp.bed_leakance) +
+                " x a saturated thickness of " + approx(rule_cell_thickness(m, i, j)) + " ft = " + approx(e.res),
+            res + " a bed_leakance of at most " + at_most(rp.bed_leakance * cut));
+    }
+    throw InputError(cell_name(m, i, j) + ": the groundwater exchange is unstable: its exchanges with the water "
+                     "above it pass " + approx(e.sum()) + " cu ft a day per foot of head (" + terms + "), and in a day " +
+                     pore_text(p, ratio) + ", so its head would swing past the water's level further every day; to "
+                     "let it run, give " + cures + ", or the cell " + pore_cure(p, ratio) + "; see docs/aquifer.md");
+}
+
+}  // namespace
 
 void check_aquifer_step(Model& m) {
     for (int i = 1; i <= m.num_i; ++i) {
         for (int j = 1; j <= m.num_j; ++j) {
             const cell_par_type& p = m.cell_par(i, j);
             if (!p.active) continue;
-            // The cell's own conductance to its neighbours, ft2/day: how
-            // fast a head difference drains through its faces.
-            double c = 0.0;
-            if (i > 1 && m.kx_face(i, j) != 0.0f) c += face_conductance(havxm(m, i, j), m.kx_face(i, j), x_face(m, i, j));
-            if (i < m.num_i && m.kx_face(i + 1, j) != 0.0f)
-                c += face_conductance(havxp(m, i, j), m.kx_face(i + 1, j), x_face(m, i + 1, j));
-            if (j > 1 && m.ky_face(i, j - 1) != 0.0f)
-                c += face_conductance(havym(m, i, j), m.ky_face(i, j - 1), y_face(m, i, j - 1));
-            if (j < m.num_j && m.ky_face(i, j) != 0.0f)
-                c += face_conductance(havyp(m, i, j), m.ky_face(i, j), y_face(m, i, j));
-            // Above 1, one step moves the head past the level its
-            // neighbours would settle it at: the head swings and may grow.
-            const double ratio = m.gw_dt * c / (static_cast<double>(p.porosity) * p.area);
-            if (ratio > 1.0)
-                say(m, ListLine() << "warning: the groundwater step may overshoot at cell" << i << j
-                                  << "step ratio" << static_cast<float>(ratio));
+            const double pore = static_cast<double>(p.porosity) * p.area;
+            const double c = faces_per_foot(m, i, j, true);
+            const double faces = m.gw_dt * c / pore;
+            if (!(faces <= 1.0))
+                refuse_faces(m, i, j, c, faces,
+                             m.hotstart && m.cell_state(i, j).gwhgt > p.elev &&
+                                 m.gw_dt * faces_per_foot(m, i, j, false) / pore <= 1.0);
+            const CellExchanges e = cell_exchanges(m, i, j);
+            const double day = m.gw_day * e.sum() / pore;
+            if (!(day <= 1.0)) refuse_exchanges(m, i, j, e, day);
         }
     }
 }
@@ -359,7 +572,7 @@ void grndwaterdis_reaches(Model& m) {
                 // The lost water takes the reach's mass with it, from each
                 // layer at its own concentration.
                 if (wq && q < 0.0f) {
-                    add_reach_mass(m, st, rs.conc, rs.conc_lower, q);
+                    draw_from_reach(m, r, -q);
                     Fixed1<float, 8>& booked = m.reach_day(r).gw_load;
                     for (int c = 1; c <= m.nwq; ++c) booked(c) += reach_water_conc(m, r, c) * q;
                 }
@@ -389,9 +602,7 @@ void grndwaterdis_ressta(Model& m) {
         // cell's two widths.
         const float h = static_cast<float>(s.gwhgt);
         const float stage = rs.depth + rp.bottom_elev;
-        const float wa = std::sqrt(p.area), wb = std::sqrt(p.alt_area);
-        const float wide = std::max(wa, wb);
-        const float w = wide > 0.0f ? std::min(wa, wb) / wide : 0.0f;
+        const float w = side_width_ratio(p);
         const float thickness = std::max((h + stage) * 0.5f - p.aq_bot, 0.0f);
         float q = w * m.dt_days * rp.bed_leakance * (h - stage) * thickness;
         q = limit_loss(q, rs.depth, m.res_min_depth, rp.area, st.qout * m.dt_seconds);

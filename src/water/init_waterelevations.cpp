@@ -30,7 +30,7 @@ void init_waterelevations(Model& m) {
             cell_state_type& cs = m.cell_state(i, j);
             if (holds_canal(cp)) cs.SW_depth = 0.5f * (cp.elev - cp.Bot_elev);
             cs.max_can_depth = 0.0f;
-            cs.gwhgt = cp.elev - 5.0f;
+            cs.gwhgt = cp.elev - kStartWaterTableDepth;
         }
     }
     for (int i = 1; i <= m.num_i; ++i)

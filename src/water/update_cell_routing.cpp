@@ -106,9 +106,7 @@ void cell_to_reach(Model& m) {
                 d.Reach_inputs -=
                     add_to_canal(s, a, pumped_in, [&m, r](int c) { return reach_water_conc(m, r, c); }, nwq);
                 rs.lateral_out += pumped_in;
-                for (int c = 1; c <= nwq; ++c) rs.mass_in(c) -= rc.conc(c) * pumped_in;
-                if (m.multiple_layers)
-                    for (int c = 1; c <= nwq; ++c) rs.mass_in_lower(c) -= rc.conc_lower(c) * pumped_in;
+                draw_from_reach(m, r, pumped_in);
             }
         }
     });

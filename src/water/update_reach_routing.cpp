@@ -104,12 +104,14 @@ void add_point_sources(Model& m) {
             w.withdrawn(r) += take;
         }
         st.lateral_in += dt * q;
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc(k));
-        if (source)
-            for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
+        if (!source) {
+            draw_from_reach(m, r, -(dt * q));
+            continue;
+        }
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * point_source_conc(m, ps, k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
         if (lower)
-            for (int k = 1; k <= m.nwq; ++k)
-                st.mass_in_lower(k) += dt * q * (source ? point_source_conc(m, ps, k) : rs.conc_lower(k));
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * point_source_conc(m, ps, k);
     }
 }
 
@@ -163,6 +165,10 @@ void size_work(Model& m) {
     size_to(w.limits, 0, std::max(m.threads, 1));
     size_to(w.flux, 1, slots);
     size_to(w.flux_lower, 1, slots);
+    size_to(w.transport_volume, 0, nr);
+    size_to(w.start_mass, 0, nr);
+    size_to(w.start_mass_lower, 0, nr);
+    size_to(w.outflow, 0, nr);
     for (int r = 0; r <= nr; ++r) w.withdrawn(r) = 0.0f;
 }
 
@@ -318,11 +324,11 @@ std::string substep_when(const Model& m) {
 }
 
 // What lets a shallow link run whose flow swings wider and wider: its
-// friction brakes it too hard for the sub-step.
+// friction brakes it too hard for the routing sub-step.
 std::string shallow_advice() {
-    return "The flow of a shallow link swings wider every sub-step when its friction is strong for its depth: "
-           "to let it run, give its reaches more depth where they settle (beds further below the level they "
-           "drain to), or a structure on the link; see docs/routing.md";
+    return "The flow of a shallow link swings wider every routing sub-step when its friction is strong for its "
+           "depth: to let it run, give its reaches more depth where they settle (beds further below the level "
+           "they drain to), or a structure on the link; see docs/routing.md";
 }
 
 // The other cure of a reach that drains dry.
@@ -453,8 +459,8 @@ std::string drawn_toward(const Model& m, int r, int who) {
     if (by_wave) {
         why = "a gravity wave crosses " + length + " of " + approx(half_length * 2.0f) + " ft in " +
               approx(2.0f * limit) + " s at a mean depth of " + approx(h) + " ft";
-        advice = "Lengthen its reaches: the sub-step is at most half the time a wave needs to cross their "
-                 "mean length; see docs/routing.md";
+        advice = "Lengthen its reaches: the routing sub-step is at most half the time a wave needs to cross "
+                 "their mean length; see docs/routing.md";
     } else {
         why = "its water moves at " + approx(q / (width * h)) + " ft/s (" + approx(q) + " cfs over a mean depth of " +
               approx(h) + " ft), crossing " + length + " of " + approx(half_length * 2.0f) + " ft in " +
@@ -706,9 +712,11 @@ float halve_toward(float lateral, float floor) {
 // sub-step. A net outflow that would take the reach below the minimum depth
 // is cut, halving what may be cut of it (its withdrawals), until it does
 // not, or until nothing is left to cut; the cut rate holds for the rest of
-// the step.
-template <class Depth>
-Depth trial_depth(Model& m, int r, float dt_lat) {
+// the step. The limiter judges the trial depth held as `Judged` (single
+// precision in the current build); the depth the reach keeps is the sum in
+// double, so that the water the sub-step moves is the water it stores.
+template <class Judged>
+double trial_depth(Model& m, int r, float dt_lat) {
     routing_work_type& w = m.routing;
     const double d = w.depth(r);
     float& lateral = w.lateral(r);
@@ -717,12 +725,12 @@ Depth trial_depth(Model& m, int r, float dt_lat) {
         w.rise(r) = dt_lat * lateral / w.area(r);
         w.rise_dt(r) = dt_lat;
     }
-    Depth h = static_cast<Depth>(d + w.rise(r));
-    if (h < m.reach_min_depth && lateral < floor) {
+    double h = d + w.rise(r);
+    if (static_cast<Judged>(h) < m.reach_min_depth && lateral < floor) {
         do {
             lateral = halve_toward(lateral, floor);
-            h = static_cast<Depth>(d + dt_lat * lateral / w.area(r));
-        } while (h < m.reach_min_depth && lateral < floor);
+            h = d + dt_lat * lateral / w.area(r);
+        } while (static_cast<Judged>(h) < m.reach_min_depth && lateral < floor);
         set_rise(m, r);
     }
     if (lateral != w.lateral0(r)) w.cut(r) += static_cast<double>(dt_lat) * (lateral - w.lateral0(r));
@@ -851,18 +859,11 @@ void substeps_on_threads(Model& m) {
 // withdrawn, and the rest is its shortfall.
 void settle_withdrawals(Model& m) {
     routing_work_type& w = m.routing;
-    const bool lower = lower_layer_carried(m);
-    const float dt = m.dt_seconds;
     for (int r = 1; r <= m.nreach; ++r) {
         if (w.cut(r) == 0.0) continue;
         const double cut = std::min(w.cut(r), static_cast<double>(w.withdrawn(r)));
         w.cut(r) = cut;
-        reach_step_type& st = m.reach_step(r);
-        const reach_state_type& rs = m.reach_state(r);
-        const float back = static_cast<float>(cut) / dt;
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += back * rs.conc(k);
-        if (lower)
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += back * rs.conc_lower(k);
+        draw_from_reach(m, r, -static_cast<float>(cut));
     }
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
@@ -927,13 +928,15 @@ void step_means(Model& m) {
     const float elapsed = m.routing.elapsed;
     for (int l = 1; l <= m.nreachcon; ++l) {
         link_flow_type& lf = m.link_flow(l);
-        lf.step_flow = lf.step_flow / elapsed;
-        m.reachcon(l).flow_sum += elapsed * lf.step_flow;
+        const double volume = lf.step_flow;
+        lf.step_flow = volume / elapsed;
+        m.reachcon(l).flow_sum += volume;
     }
     for (int b = 1; b <= m.ntrans; ++b) {
         trans_type& t = m.trans(b);
-        t.step_bc_flow = t.step_bc_flow / elapsed;
-        t.bc_flow_sum += elapsed * t.step_bc_flow;
+        const double volume = t.step_bc_flow;
+        t.step_bc_flow = volume / elapsed;
+        t.bc_flow_sum += volume;
     }
     for (int r = 1; r <= m.nreach; ++r) {
         float& sum = m.reach_day(r).stage_sum;
@@ -958,28 +961,109 @@ void step_volumes(Model& m) {
 // the transport, a link or boundary carries its mean flow times this share.
 float routed_share(const Model& m) { return m.routing.elapsed / m.dt_seconds; }
 
+// The water the takers drew in the step leaves first, with the mass it took:
+// each layer starts the transport with the mass it held less that mass, in
+// the volume that is left, and its water leaves the reach at the
+// concentration that mass has in that volume. A reach nothing drew from
+// starts from its volume and concentrations as they were.
+void take_drawn_water(Model& m) {
+    routing_work_type& w = m.routing;
+    const bool lower = lower_layer_carried(m);
+    for (int r = 1; r <= m.nreach; ++r) {
+        const reach_step_type& st = m.reach_step(r);
+        reach_state_type& rs = m.reach_state(r);
+        const double held = st.old_volume;
+        const double left = held - st.drawn;
+        w.transport_volume(r) = left;
+        const bool drawn = st.drawn != 0.0 && left > 0.0;
+        Fixed1<double, 8>& mass = w.start_mass(r);
+        for (int k = 1; k <= m.nwq; ++k) {
+            mass(k) = rs.conc(k) * held - st.mass_out(k);
+            if (drawn) rs.conc(k) = static_cast<float>(mass(k) / left);
+        }
+        if (!lower) continue;
+        Fixed1<double, 8>& mass_lower = w.start_mass_lower(r);
+        for (int k = 1; k <= m.nwq; ++k) {
+            mass_lower(k) = rs.conc_lower(k) * held - st.mass_out_lower(k);
+            if (drawn) rs.conc_lower(k) = static_cast<float>(mass_lower(k) / left);
+        }
+    }
+}
+
+// A transport sub-step carries at most this share of a reach's water out
+// through its links and boundaries, so that its explicit update, made from
+// the concentrations at the sub-step's start, can never take out more mass
+// than the reach holds: the margin is well above the rounding of the
+// single-precision mass rates of a reach's ends and of their sum.
+constexpr double kMostCarriedOut = 1.0 - 1.0e-5;
+
+// The fewest transport sub-steps that keep every reach's outflow through its
+// links and boundaries within what it holds at the start of each of them,
+// as its volume runs from `start` to `end` over the step of `seconds`: the
+// outflow of a sub-step, seconds x Q / n, against the volume at the start of the first
+// sub-step (start) and of the last (start + (n - 1)(end - start) / n); the
+// volume changes linearly in between. More than `most` sub-steps give
+// `most` + 1.
+double substeps_to_hold(double seconds, double outflow, double start, double end, double most) {
+    const double out = seconds * outflow / kMostCarriedOut;
+    if (!(start > 0.0) || !(end > 0.0)) return most + 1.0;
+    const double first = std::ceil(out / start);
+    const double last = 1.0 + std::ceil((out - start) / end);
+    return std::min(std::max(first, last), most + 1.0);
+}
+
 // Transport sub-steps of the step: enough that no link or boundary carries
-// more in one than a reach at either end held at the start of the step.
-// An end without water (the outfall, an empty reach) sets no limit.
+// more in one than a reach at either end held at the start of the step (an
+// end without water, the outfall or an empty reach, sets no limit); and
+// enough that each reach's outflows together, with its water changing
+// through the step, stay within what it holds in every one of them. The
+// first rule alone was not enough where a reach's volume swings within the
+// step or several outflows leave one reach; where it is, its count stands.
 int transport_substeps(Model& m) {
+    routing_work_type& w = m.routing;
     double tau = m.dt_seconds;
+    int tightest = 0;  // the reach that needs the most sub-steps
     const float share = routed_share(m);
     auto end_at = [&](int r, float q) {
         const double v = m.reach_step(r).old_volume;
-        if (r > 0 && v > 0.0) tau = std::min(tau, v / (std::fabs(q * share) + kNoFlow));
+        if (!(r > 0 && v > 0.0)) return;
+        const double t = v / (std::fabs(q * share) + kNoFlow);
+        if (t < tau) {
+            tau = t;
+            tightest = r;
+        }
     };
+    for (int r = 0; r <= m.nreach; ++r) w.outflow(r) = 0.0;
     for (int l = 1; l <= m.nreachcon; ++l) {
-        const float q = m.link_flow(l).step_flow;
+        const float q = static_cast<float>(m.link_flow(l).step_flow);
         end_at(m.reachcon(l).from_reach, q);
         end_at(m.reachcon(l).to_reach, q);
+        const float carried = q * share;
+        const int donor = carried > 0.0f ? m.reachcon(l).from_reach : m.reachcon(l).to_reach;
+        w.outflow(donor) += std::fabs(carried);
     }
-    for (int b = 1; b <= m.ntrans; ++b) end_at(m.trans(b).seg, m.trans(b).step_bc_flow);
-    if (!(m.dt_seconds > tau)) return 1;
-    const double n = std::floor(m.dt_seconds / tau) + 1.0;
+    for (int b = 1; b <= m.ntrans; ++b) {
+        const trans_type& t = m.trans(b);
+        end_at(t.seg, static_cast<float>(t.step_bc_flow));
+        const float carried = static_cast<float>(t.step_bc_flow) * share;
+        if (carried > 0.0f) w.outflow(t.seg) += carried;
+    }
+    double n = m.dt_seconds > tau ? std::floor(m.dt_seconds / tau) + 1.0 : 1.0;
+    for (int r = 1; r <= m.nreach; ++r) {
+        if (!(w.outflow(r) > 0.0)) continue;
+        const double held = substeps_to_hold(m.dt_seconds, w.outflow(r), w.transport_volume(r),
+                                             m.reach_state(r).volume, kMaxTransportSubsteps);
+        if (held > n) {
+            n = held;
+            tightest = r;
+        }
+    }
     if (n > kMaxTransportSubsteps) {
-        say(m, ListLine() << "warning: reach transport needs more than" << kMaxTransportSubsteps << "sub-steps on "
-                          << rtrim(m.date_text) << " step" << m.step_of_day << "(residence time"
-                          << static_cast<float>(tau) << "s);" << kMaxTransportSubsteps << "taken");
+        const double least = std::min(w.transport_volume(tightest), m.reach_state(tightest).volume);
+        say(m, "warning: reach transport needs more than " + std::to_string(kMaxTransportSubsteps) +
+                   " sub-steps in " + step_text(m) + ": reach " + std::to_string(tightest) + " holds as little as " +
+                   approx(least) + " cu ft in the step and passes " + approx(w.outflow(tightest)) +
+                   " cfs out through its links and boundaries; " + std::to_string(kMaxTransportSubsteps) + " taken");
         return kMaxTransportSubsteps;
     }
     return static_cast<int>(n);
@@ -996,7 +1080,7 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
     const float share = routed_share(m);
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = m.routing.link(l);
-        const float q = m.link_flow(l).step_flow * share;
+        const float q = static_cast<float>(m.link_flow(l).step_flow) * share;
         const int donor = q > 0.0f ? g.from : g.to;
         Fixed1<float, 8>& out = flux(from_slot(l));
         Fixed1<float, 8>& in = flux(to_slot(l));
@@ -1007,7 +1091,7 @@ void end_fluxes(Model& m, Array1<Fixed1<float, 8>>& flux, Conc conc) {
         }
     }
     for (int b = 1; b <= m.ntrans; ++b) {
-        const float q = m.trans(b).step_bc_flow * share;
+        const float q = static_cast<float>(m.trans(b).step_bc_flow) * share;
         const int r = m.trans(b).seg;
         Fixed1<float, 8>& out = flux(bc_slot(m, b));
         for (int k = 1; k <= nwq; ++k) out(k) = q > 0.0f ? -(q * conc(r, k)) : 0.0f;
@@ -1028,7 +1112,7 @@ void book_end_loads(Model& m, float dt_wq) {
     };
     for (int l = 1; l <= m.nreachcon; ++l) {
         const link_geom_type& g = w.link(l);
-        const int donor = m.link_flow(l).step_flow * share > 0.0f ? g.from : g.to;
+        const int donor = static_cast<float>(m.link_flow(l).step_flow) * share > 0.0f ? g.from : g.to;
         const Fixed1<float, 8>& in = w.flux(to_slot(l));
         const Fixed1<float, 8>& in_lower = w.flux_lower(to_slot(l));
         Fixed1<double, 8>& sum = m.reachcon(l).load_sum;
@@ -1038,22 +1122,29 @@ void book_end_loads(Model& m, float dt_wq) {
         const int r = w.bc(b).seg;
         const Fixed1<float, 8>& out = w.flux(bc_slot(m, b));
         const Fixed1<float, 8>& out_lower = w.flux_lower(bc_slot(m, b));
-        Fixed1<float, 8>& sum = m.trans(b).bc_load_sum;
-        for (int k = 1; k <= m.nwq; ++k) sum(k) -= layered(r, out(k), out_lower(k)) * dt_wq;
+        Fixed1<double, 8>& sum = m.trans(b).bc_load_sum;
+        for (int k = 1; k <= m.nwq; ++k) sum(k) -= static_cast<double>(layered(r, out(k), out_lower(k))) * dt_wq;
     }
 }
 
 // One layer's new concentration in reach r: its mass rates gathered from
 // its ends over dt_wq, mixed into the volume as it grows from v_prev to
-// v_new. A reach without volume keeps its concentration.
+// v_new. The mass at the start is the layer's concentration in v_prev, or
+// in the first sub-step the mass the takers left (`start`), so that the
+// rounding of that concentration loses nothing. A reach without volume
+// keeps its concentration.
 void mix_layer(const Model& m, int r, const Fixed1<float, 8>& mass_in, const Array1<Fixed1<float, 8>>& flux,
-               Fixed1<float, 8>& dmass, Fixed1<float, 8>& conc, double v_prev, double v_new, float dt_wq) {
+               Fixed1<float, 8>& dmass, Fixed1<float, 8>& conc, const Fixed1<double, 8>* start, double v_prev,
+               double v_new, float dt_wq) {
     const routing_work_type& w = m.routing;
     for (int k = 1; k <= m.nwq; ++k) {
-        float dm = mass_in(k);
+        // Summed in double: what a link end takes out of one reach is then
+        // exactly what its other end brings into the next.
+        double dm = mass_in(k);
         for (int e = w.first(r); e < w.first(r + 1); ++e) dm += flux(w.ends(e))(k);
-        dmass(k) = dm;
-        if (v_new > 0.0) conc(k) = static_cast<float>((conc(k) * v_prev + dm * dt_wq) / v_new);
+        dmass(k) = static_cast<float>(dm);
+        const double held = start ? (*start)(k) : conc(k) * v_prev;
+        if (v_new > 0.0) conc(k) = static_cast<float>((held + dm * dt_wq) / v_new);
     }
 }
 
@@ -1068,11 +1159,18 @@ void transport(Model& m, int n) {
         for (int r = 1; r <= m.nreach; ++r) {
             reach_step_type& st = m.reach_step(r);
             reach_state_type& rs = m.reach_state(r);
-            // The volume changes linearly over the step.
-            const double v_prev = st.old_volume + static_cast<double>(i - 1) * st.dvolume / n;
-            const double v_new = st.old_volume + static_cast<double>(i) * st.dvolume / n;
-            mix_layer(m, r, st.mass_in, w.flux, st.dmass, rs.conc, v_prev, v_new, dt_wq);
-            if (lower) mix_layer(m, r, st.mass_in_lower, w.flux_lower, st.dmass_lower, rs.conc_lower, v_prev, v_new, dt_wq);
+            // The volume changes linearly over the step, from what the
+            // takers left.
+            const double start = w.transport_volume(r);
+            const double change = rs.volume - start;
+            const double v_prev = start + static_cast<double>(i - 1) * change / n;
+            const double v_new = start + static_cast<double>(i) * change / n;
+            const bool first = i == 1;
+            mix_layer(m, r, st.mass_in, w.flux, st.dmass, rs.conc, first ? &w.start_mass(r) : nullptr, v_prev, v_new,
+                      dt_wq);
+            if (lower)
+                mix_layer(m, r, st.mass_in_lower, w.flux_lower, st.dmass_lower, rs.conc_lower,
+                          first ? &w.start_mass_lower(r) : nullptr, v_prev, v_new, dt_wq);
         }
     }
 }
@@ -1097,8 +1195,8 @@ void reach_step_begin(Model& m) {
     inflow_rates(m);
     prepare_work(m);
     for (int r = 1; r <= m.nreach; ++r) m.reach_step(r).old_depth = m.reach_state(r).depth;
-    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).step_flow = 0.0f;
-    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).step_bc_flow = 0.0f;
+    for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).step_flow = 0.0;
+    for (int b = 1; b <= m.ntrans; ++b) m.trans(b).step_bc_flow = 0.0;
     m.routing.elapsed = 0.0f;
     m.routing.substeps = 0;
 }
@@ -1138,10 +1236,20 @@ void reach_step_end(Model& m) {
     step_means(m);
     step_volumes(m);
     if (!m.transport_simulated) return;
+    take_drawn_water(m);
     const int n = transport_substeps(m);
     m.max_wq_substeps = std::max(m.max_wq_substeps, n);
     transport(m, n);
     concentration_integrals(m);
+}
+
+void draw_from_reach(Model& m, int r, float v) {
+    reach_step_type& st = m.reach_step(r);
+    const reach_state_type& rs = m.reach_state(r);
+    st.drawn += static_cast<double>(v);
+    for (int k = 1; k <= m.nwq; ++k) st.mass_out(k) += v * rs.conc(k);
+    if (m.multiple_layers)
+        for (int k = 1; k <= m.nwq; ++k) st.mass_out_lower(k) += v * rs.conc_lower(k);
 }
 
 void report_reach_withdrawals(Model& m) {

@@ -275,17 +275,13 @@ void out_of_reservoir(Model& m, int n, float q) {
 void divert_from_reach(Model& m, int n, int r, float q) {
     const float dt = m.dt_seconds;
     add_res_inflow(m.res_step(n), q, [&](int k) { return reach_water_conc(m, r, k); }, m.nwq);
-    const reach_state_type& rs = m.reach_state(r);
     if (r == 0) {
         // Water from the outfall enters the basin, without mass.
         m.res_day(n).outfall_flow -= dt * q;
         return;
     }
-    reach_step_type& rt = m.reach_step(r);
-    rt.lateral_in -= dt * q;
-    for (int k = 1; k <= m.nwq; ++k) rt.mass_in(k) -= dt * q * rs.conc(k);
-    if (m.multiple_layers)
-        for (int k = 1; k <= m.nwq; ++k) rt.mass_in_lower(k) -= dt * q * rs.conc_lower(k);
+    m.reach_step(r).lateral_in -= dt * q;
+    draw_from_reach(m, r, dt * q);
 }
 
 // The outlets of reservoir n act in their fixed order: diversion, weir,

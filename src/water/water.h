@@ -79,9 +79,16 @@ void check_land_storages(Model&);
 // first that is not stops the run, naming the element, the quantity, the
 // date and the step.
 void check_network_state(Model&);
+// Stops the run (status 3) for a state that is no longer a finite number,
+// saying on the console first "<element>: the <quantity> is <v> at the end
+// of <when>, not a finite number<more>".
+[[noreturn]] void stop_not_finite(Model&, const std::string& element, const std::string& quantity, double v,
+                                  const std::string& when, const std::string& more = {});
 // init_waterelevations: the start state of the canals, reaches, reservoirs
 // and the aquifer, and the minimum depths of the water bodies.
 void init_waterelevations(Model&);
+// The depth of the start state's water table below the land, ft.
+inline constexpr float kStartWaterTableDepth = 5.0f;
 // flow_paths
 // Resolves where the runoff of canal cells and of cells without a feature
 // goes; writes the flow-route check files; stops the run when a path is
@@ -112,7 +119,9 @@ void assemble_recharge(Model&);
 // `steps` explicit aquifer steps of gw_dt days in a row (the day's), on
 // compact copies of the cells' heads and totals: in each, lateral flow
 // through the faces of every active cell and the day's recharge move the
-// heads.
+// heads. After each step every head and face total of the day is a finite
+// number; the first that is not stops the run, naming the cell, the
+// quantity, the date and the step, before anything writes it.
 void grndwater(Model&, int steps);
 // Mean saturated thickness, ft, of the face of cell (i, j) towards
 // (i - 1, j), (i + 1, j), (i, j - 1) and (i, j + 1); never negative.
@@ -120,8 +129,11 @@ float havxm(const Model&, int i, int j);
 float havxp(const Model&, int i, int j);
 float havym(const Model&, int i, int j);
 float havyp(const Model&, int i, int j);
-// Start-up warning of every active cell whose explicit aquifer step may
-// overshoot at the start heads.
+// Start-up: the explicit aquifer step is stable in every active cell, its
+// faces and its exchanges with the water above it carrying the head no
+// further than the level they draw it to, at the present heads and with
+// the water table up to the land. The first cell that breaks the rule ends
+// the run (an input error), naming its values and what lets it run.
 void check_aquifer_step(Model&);
 // The sub-step's exchange of the aquifer with canals, reaches and
 // reservoirs (positive towards the surface water).
@@ -186,6 +198,12 @@ void reach_step_end(Model&);
 // End of the day: one console line for every reach withdrawal that could not
 // take all it asked for, naming the source, the date and the volumes.
 void report_reach_withdrawals(Model&);
+// Water a taker draws out of reach r in the step (the aquifer, a canal
+// pumping back, a reservoir intake, a withdrawal), v cu ft, a negative v
+// giving back what was drawn: the mass each layer loses with it at the
+// layer's concentration, taken out by the transport before the step's
+// flows move between the reaches. The taker books the water itself.
+void draw_from_reach(Model& m, int r, float v);
 // structures: flows of every weir, pump, culvert and gate for the routing
 // sub-step, from the reach stages at its start.
 void structure_weir(Model&);

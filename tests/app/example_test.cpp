@@ -360,15 +360,17 @@ std::string day_prefix(const std::string& file, int mo, int d) {
 }
 int lines_a_day(const std::string& file) { return file == "rainfall.csv" ? 24 : 1; }
 
-// Faults in a daily series on 01/20/2000, weeks into the run: value n of
-// the day's first line becomes v; the day is left out, given twice or
-// swapped with the next; or the series ends after it (rainfall: after 10
-// of its hours).
+// Faults in a daily series on day mo/d of 2000 (01/20/2000, weeks into the
+// run, unless given): value n of the day's first line becomes v; the day is
+// left out, given twice or swapped with the next; or the series ends after
+// it (rainfall: after 10 of its hours).
 enum class SeriesFault { value, gap, repeat, swap, end };
 void make_series_fault(std::vector<std::string>& l, const std::string& file, SeriesFault f, int n = 0,
-                       const std::string& v = {}) {
-    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 20)));
-    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, 1, 21)));
+                       const std::string& v = {}, int mo = 1, int d = 20) {
+    int next_mo = 0, next_d = 0, y = 0;
+    jd_to_cal(cal_to_jd(2000, mo, d) + 1, y, next_mo, next_d);
+    const auto k = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, mo, d)));
+    const auto next = static_cast<std::ptrdiff_t>(line_starting(l, day_prefix(file, next_mo, next_d)));
     const auto per_day = lines_a_day(file);
     switch (f) {
         case SeriesFault::value: set_value(l[static_cast<std::size_t>(k)], n, v); break;
@@ -445,6 +447,24 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
                     },
                     message};
     };
+    // A fault at the end of the run, which ends on 03/05/2000: a record of
+    // the end date missing or swapped with the next one, or the day after
+    // the end date missing (or, in the level series, swapped with the next
+    // one). A series may end with the end date, but a gap is a gap
+    // wherever it lies.
+    const std::string after_end = "date found 03/07/2000, date expected 03/06/2000 (a record after the end date "
+                                  "03/05/2000 must still be of the day after the one before: a series may end "
+                                  "there, but not skip a day)";
+    auto end_fault = [](const char* file, SeriesFault f, int d, std::string message) {
+        return Case{file,
+                    [=](const test::TempDir& dir) {
+                        const std::string name = file;
+                        if (name == "solar.csv" || name == "temperature.csv")
+                            advanced_with_series(dir, name, name == "solar.csv");
+                        edit(dir, name, [&](Lines& l) { make_series_fault(l, name, f, 0, {}, 3, d); });
+                    },
+                    message};
+    };
     // The run's start and end dates.
     auto dates = [](std::string start, std::string end) {
         return [=](const test::TempDir& d) {
@@ -473,8 +493,130 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
     auto rewrite = [](const char* file, std::function<std::string(const std::string&)> f, std::string message) {
         return Case{file, [=](const test::TempDir& d) { d.write(file, f(d.read(file))); }, message};
     };
+    // In the line that starts with `prefix`, `from` becomes `to`.
+    auto replace = [](const char* file, std::string prefix, std::string from, std::string to, std::string message) {
+        return Case{file,
+                    [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) {
+                            std::string& s = l[line_starting(l, prefix)];
+                            s.replace(s.find(from), from.size(), to);
+                        });
+                    },
+                    message};
+    };
+    // The previous run's hot-start file as the project's, its line k (from
+    // 0) made into what `f` makes of its blank-separated items.
+    auto hot = [](std::size_t k, std::function<void(std::vector<std::string>&)> f, std::string message) {
+        return Case{"hotstart.txt", [=](const test::TempDir& d) {
+                        Lines l = lines_of(d.read("output/hotstart.txt"));
+                        std::vector<std::string> items;
+                        std::istringstream in(l.at(k));
+                        for (std::string x; in >> x;) items.push_back(x);
+                        f(items);
+                        l[k].clear();
+                        for (const std::string& x : items) l[k] += " " + x;
+                        std::string text;
+                        for (const std::string& x : l) text += x + "\n";
+                        d.write("hotstart.txt", text);
+                    },
+                    message};
+    };
+    // Value n of every record of a table becomes v.
+    auto every = [](const char* file, int n, std::string v, const char* named, std::string message) {
+        return Case{named,
+                    [=](const test::TempDir& d) {
+                        edit(d, file, [&](Lines& l) {
+                            for (std::size_t k = 1; k < l.size(); ++k)
+                                if (!l[k].empty()) set_value(l[k], n, v);
+                        });
+                    },
+                    message};
+    };
+    // Spreadsheet exports: a decimal comma or a thousands separator cuts a
+    // number in two and moves every value after it one column over.
+    const std::string cut = ": a comma inside a number splits it in two, as decimal commas and thousands separators "
+                            "are not read (write 1500.5, not 1,500.5 or 1500,5)";
+    const std::string other = beta ? "tavo" : "tavo-beta";
     const Case cases[] = {
+        // Hot-start values that cannot be: cell (1, 2) holds a canal, its
+        // land at 21 ft over an aquifer bottom at -29 ft; line 62 holds
+        // reach 1.
+        hot(2, [](auto& v) { v[2] = "-0.5"; },
+            "hotstart.txt line 3: value 3 (uzs) of cell (1, 2) is out of range: it must be >= 0, found -0.5"),
+        hot(2, [](auto& v) { v[9] = "3.4e4"; },
+            "hotstart.txt line 3: value 10 (gwhgt) of cell (1, 2) is out of range: it must be within -79 and 71 ft "
+            "(no further beyond elev 21 ft and aq_bot -29 ft than the aquifer's thickness of 50 ft between them), "
+            "found 34000.0"),
+        hot(32, [](auto& v) { v[0] = "-1e22"; },
+            "hotstart.txt line 33: value 1 (SW_depth) of cell (1, 2) is out of range: it must be >= 0, found -1e+22"),
+        hot(61, [](auto& v) { v[0] = "-3"; },
+            "hotstart.txt line 62: value 1 (depth) of reach 1 is out of range: it must be >= 0 (the water surface at "
+            "or above the bed), found -3.0"),
+        hot(0, [&](auto& v) { v[5] = "'" + other + "'"; },
+            "hotstart.txt line 1: value 6 (program): the file was written by " + other + ", and this is "),
+        // In-range aquifer values that make the groundwater step unstable.
+        value("CellData_1.csv", 1, 117, "0.001",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head (kh 25 ft/day over a saturated thickness of 50 ft, from aq_bot -29 ft to elev 21 ft, and "
+              "cell_size 500 ft), and in a step of 0.1 day that is 1.111 times the 225 cu ft its pore space takes up "
+              "per foot of head (porosity 0.001 x area 225000 sq ft after area factors)"),
+        // (tavo-beta fixes kh at 25 ft/day by land use.)
+        beta ? every("CellData_1.csv", 117, "0.001", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day")
+             : every("CellData_1.csv", 114, "1e30", "CellData_1.csv",
+                     "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 1e+32 cu ft a day "
+                     "per foot of head (kh 1e+30 ft/day"),
+        every("TavoGrid.csv", 23, "100", "CellData_1.csv",
+              "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass 2500 cu ft a day per "
+              "foot of head"),
+        {"CellData_1.csv", value("TavoGrid.csv", 1, 19, "33560").change,
+         "CellData_1.csv, cell (1, 2): the groundwater step is unstable: its faces pass "},
         value("modelparams.csv", 1, 3, "0"),
+        // Values after the last column, a field that a slash cuts short,
+        // an empty field where a value must be positive, an empty reservoir
+        // id and a reach cell without its line of reachgrid.csv.
+        replace("evap.csv", "1999,12,26,", "0.", "0,",
+                "evap.csv line 26: a record of 4 values was expected, 5 found: value 5 ('069') stands after the last "
+                "column" + cut),
+        replace(reach_series, beta ? "1999,12,26," : "12/26/1999,", ",1.3", ",1,3",
+                std::string(reach_series) + " line 27: a record of " + (beta ? "9 or 12" : "8 or 11") +
+                    " values was expected, " + (beta ? "13" : "12") + " found: value " + (beta ? "13" : "12") +
+                    " ('0.300') stands after the last column of a record of " + (beta ? "12" : "11") + cut),
+        replace("structures_Culverts.csv", "'road culvert'", ",1.5,", ",1,500,",
+                "structures_Culverts.csv line 2: a record of 9 values was expected, 10 found: value 10 ('0.0') stands "
+                "after the last column" + cut),
+        replace("modelparams.csv", "'basin'", ",500.0,", ",1,500.0,",
+                "modelparams.csv line 2: a record of 9 values was expected, 10 found: value 10 ('-999') stands after "
+                "the last column; value 4 (transport option) is the number 500.0 where a text is expected" + cut),
+        record("evap.csv", "1999,12,26,", 4, "#N/A",
+               "evap.csv line 26: value 4 (evaporation) must be a number, found '#N/A': a slash ends a record, so the "
+               "field was read as '#N' and the record ended there"),
+        value("CellData_1.csv", 1, 12, "#DIV/0!",
+              "CellData_1.csv line 2: value 12 must be a number, found '#DIV/0!': a slash ends a record, so the field "
+              "was read as '#DIV' and the record ended there"),
+        value("modelparams.csv", 1, 3, "",
+              "modelparams.csv line 2: column 3 (cell_size) is out of range: it must be > 0, found an empty field, "
+              "read as 0.0 (an empty field repeats the value of the record before it)"),
+        value("Reservoirs.csv", 1, 1, "",
+              "Reservoirs.csv line 2: value 1 (reservoir id) is empty: every line gives its reservoir id (0 or below "
+              "for a line that holds no reservoir)"),
+        {"reachgrid.csv", [](const test::TempDir& d) { edit(d, "reachgrid.csv", [](Lines& l) { l.erase(l.begin() + 1); }); },
+         "./TavoGrid.csv line 3: cell (1, 3) drains to a reach (column 5, reach_flag, is Y), but no record of "
+         "./reachgrid.csv names it, so its water would reach no reach; give it a record there naming its reach"},
+        {"solar.csv",
+         [](const test::TempDir& d) {
+             advanced_with_series(d, "solar.csv", true);
+             edit(d, "solar.csv", [](Lines& l) { l.erase(l.begin()); });
+         },
+         "solar.csv line 1: this line is the header, which the run skips, but it reads as a record of the series "
+         "(year, month, day and the day's value): saved without its header, the series would lose its first "
+         "record"},
+        record(reach_series, beta ? "1999,12,26," : "12/26/1999,", beta ? 4 : 2, "x",
+               beta ? "value 4 (flow) must be a number, found 'x'" : "value 2 (flow) must be a number, found 'x'"),
+        value("RFmap_index.csv", 0, 1, "1",
+              "RFmap_index.csv line 1: the number of rain gauges 1 is less than the 2 rain values of the first "
+              "record of ./rainfall.csv: each hourly record holds one rain value per gauge (a comma inside a number "
+              "also splits it in two, as decimal commas and thousands separators are not read)"),
         // Numbers too large for their column, quoted numbers, files saved
         // with CR line ends or as UTF-16: each told as what it is.
         value("CellData_1.csv", 1, 12, "1e300",
@@ -607,6 +749,18 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         series_fault("ps_cell_3_2.csv", SeriesFault::swap),
         series_fault("ps_cell_3_2.csv", SeriesFault::end, 0, "",
                      "unexpected end of file; the record of 01/21/2000 was expected"),
+        end_fault("evap.csv", SeriesFault::gap, 5, "evap.csv line 96: date found 03/06/2000, date expected 03/05/2000"),
+        end_fault("evap.csv", SeriesFault::swap, 5, "evap.csv line 96: date found 03/06/2000, date expected 03/05/2000"),
+        end_fault("evap.csv", SeriesFault::gap, 6, "evap.csv line 97: " + after_end),
+        end_fault("rainfall.csv", SeriesFault::gap, 6, "rainfall.csv line 2306: " + after_end),
+        end_fault("solar.csv", SeriesFault::gap, 6, "solar.csv line 79: " + after_end),
+        end_fault("temperature.csv", SeriesFault::swap, 6,
+                  "temperature.csv line 79: date found 03/07/2000, date expected 03/06/2000 (a record after"),
+        end_fault(reach_series, SeriesFault::gap, 6, std::string(reach_series) + " line 98: " + after_end),
+        end_fault("ps_cell_3_2.csv", SeriesFault::gap, 6, "ps_cell_3_2.csv line 98: " + after_end),
+        end_fault("river_level.csv", SeriesFault::swap, 6,
+                  "river_level.csv line 99: the record of 03/06/2000 hour 0.0 is earlier than the record before it "
+                  "(03/07/2000 hour 0.0); records must be in time order"),
         // Dates that do not fit the run.
         {"modelparams.csv", dates("03/06/2000", "03/05/2000"),
          "modelparams.csv line 2: the end date 03/05/2000 is before the start date 03/06/2000: the run would "
@@ -665,6 +819,149 @@ TEST_P(ExampleRun, EveryStartUpErrorKeepsThePreviousRunsOutput) {
         EXPECT_EQ(r.out.find(" finished :"), std::string::npos) << c.file;
         EXPECT_TRUE(kept(d) == before) << c.file << " changed the previous run's output";
     }
+}
+
+// The number a refusal names after `cure` ("a porosity of at least "), or
+// an empty text when the output does not name one.
+std::string named_value(const std::string& out, const std::string& cure) {
+    const std::size_t at = out.find(cure);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + cure.size();
+    return out.substr(from, out.find_first_of(" ;,", from) - from);
+}
+
+// The groundwater step at the edge of its rule, in both programs: the
+// value of one column (`set` gives it to the example) is taken, from a
+// value far outside, each time as the refusal says lets the cell it names
+// run, until the run starts. Just inside, the example runs its 72 days and
+// writes nothing but numbers; a step outside (`outside` x the value) it is
+// refused again, before any output is touched.
+std::string run_at_the_edge(const char* program,
+                            const std::function<void(const test::TempDir&, const std::string&)>& set,
+                            std::string value, const std::string& cure, double outside) {
+    const std::string command = std::string("'") + program + "' ./";
+    for (int tries = 1;; ++tries) {
+        if (tries > 40) {
+            ADD_FAILURE() << "no value let the example run";
+            return value;
+        }
+        test::TempDir d;
+        copy_example(d, program);
+        set(d, value);
+        const test::CommandResult r = test::run_command(command, d.path());
+        if (r.status == 0) {
+            EXPECT_THAT(r.out, HasSubstr(" finished : 3/ 5/2000")) << value;
+            for (const auto& [name, text] : outputs_of(d))
+                for (const char* word : {"NaN", "nan", "Infinity", " inf"})
+                    EXPECT_EQ(text.find(word), std::string::npos) << name << " holds " << word;
+            break;
+        }
+        const std::string next = named_value(r.out, cure);
+        if (r.status != 2 || next.empty()) {
+            ADD_FAILURE() << r.out;
+            return value;
+        }
+        value = next;
+    }
+    test::TempDir d;
+    copy_example(d, program);
+    const auto before = outputs_of(d);
+    char beyond[32];
+    std::snprintf(beyond, sizeof beyond, "%.9g", std::stod(value) * outside);
+    set(d, beyond);
+    const test::CommandResult r = test::run_command(command, d.path());
+    EXPECT_EQ(r.status, 2) << value << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr("is unstable")) << value;
+    EXPECT_TRUE(outputs_of(d) == before);
+    return value;
+}
+
+// The messages docs/aquifer.md and docs/hotstart.md quote are the runs':
+// the example with a porosity of 0.001 in every cell, and continued from
+// its hot-start file with reach 1 3 ft below its bed, or with cell (1, 2)'s
+// head at 34,000 ft. Both programs say them alike.
+TEST_P(ExampleRun, AquiferAndHotStartPagesQuoteTheRunsMessages) {
+    const std::string docs = std::string(TAVO_SOURCE_DIR) + "/docs/";
+    const std::string program = std::string(GetParam()) == TAVO_BETA_EXE ? "tavo-beta" : "tavo";
+    const std::string command = std::string("'") + GetParam() + "' ./";
+    // The message of a run, as the page quotes it from tavo.
+    auto said = [&](const test::TempDir& d) {
+        const test::CommandResult r = test::run_command(command, d.path());
+        EXPECT_EQ(r.status, 2) << r.out;
+        const std::string tag = " " + program + ": ";
+        const std::size_t at = r.out.find(tag);
+        return at == std::string::npos ? r.out : "tavo: " + r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size());
+    };
+
+    const std::vector<std::string> aquifer = test::quoted_messages(test::read_file(docs + "aquifer.md"), "tavo: ./");
+    ASSERT_EQ(aquifer.size(), 1u) << "docs/aquifer.md quotes the worked case's refusal";
+    {
+        test::TempDir d;
+        copy_example(d, GetParam());
+        edit(d, "CellData_1.csv", [](std::vector<std::string>& l) {
+            for (std::size_t k = 1; k < l.size(); ++k)
+                if (!l[k].empty()) set_value(l[k], 117, "0.001");
+        });
+        EXPECT_EQ(said(d), aquifer[0]);
+    }
+
+    const std::vector<std::string> hot = test::quoted_messages(test::read_file(docs + "hotstart.md"), "tavo: ./");
+    ASSERT_EQ(hot.size(), 2u) << "docs/hotstart.md quotes two refusals";
+    test::TempDir run;
+    copy_example(run, GetParam());
+    ASSERT_EQ(test::run_command(command, run.path()).status, 0);
+    // Line k (from 0) of the hot-start file the run wrote, item n (from 1)
+    // made v.
+    auto continued_with = [&](std::size_t k, int n, const std::string& v) {
+        std::vector<std::string> l = lines_of(run.read("output/hotstart.txt"));
+        std::istringstream in(l.at(k));
+        std::vector<std::string> items;
+        for (std::string x; in >> x;) items.push_back(x);
+        items.at(static_cast<std::size_t>(n - 1)) = v;
+        l[k].clear();
+        for (const std::string& x : items) l[k] += " " + x;
+        std::string text;
+        for (const std::string& x : l) text += x + "\n";
+        return text;
+    };
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(61, 1, "-3"));
+        EXPECT_EQ(said(d), hot[0]);
+    }
+    {
+        test::TempDir d;
+        std::filesystem::copy(run.path(), d.path(), std::filesystem::copy_options::recursive);
+        d.write("hotstart.txt", continued_with(2, 10, "3.4e4"));
+        EXPECT_EQ(said(d), hot[1]);
+    }
+}
+
+TEST_P(ExampleRun, AquiferStepAtTheEdgeOfItsRule) {
+    // The porosity of every cell, from 0.00001: the faces of the cells and
+    // the canals, as docs/aquifer.md works it out.
+    const std::string porosity = run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "CellData_1.csv", [&](std::vector<std::string>& l) {
+                for (std::size_t k = 1; k < l.size(); ++k)
+                    if (!l[k].empty()) set_value(l[k], 117, v);
+            });
+        },
+        "0.00001", "a porosity of at least ", 0.99);
+    EXPECT_EQ(porosity, "0.002223");
+    EXPECT_THAT(test::one_line(test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/aquifer.md")),
+                HasSubstr("The example runs its 72 days with a porosity of " + porosity +
+                          " in every cell and refuses 0.0022."));
+    // The bed leakance of the storage pond, from 1e9: its exchange with the
+    // aquifer under its two cells.
+    run_at_the_edge(
+        GetParam(),
+        [](const test::TempDir& d, const std::string& v) {
+            edit(d, "Reservoirs.csv", [&](std::vector<std::string>& l) { set_value(l[1], 4, v); });
+        },
+        "1e9", "reservoir StoragePond a bed_leakance of at most ", 1.01);
 }
 
 // Faulty inputs that once ran to the end with wrong numbers each end the run

@@ -79,6 +79,15 @@ TEST_P(LargeBasinRun, RunsToANormalEndWithEveryOutput) {
     const auto stage = test::lines_of(d.read("check_stage_and_conc.csv"));
     ASSERT_EQ(stage.size(), static_cast<std::size_t>(kDays));
     EXPECT_GT(std::stod(stage[1].substr(0, 15)), 0.0);
+
+    // The hot-start file it wrote reads whole, every value within its range
+    // and the aquifer within its rule: started again on the same days, the
+    // run goes as far as the daily files it would add to.
+    d.write("hotstart.txt", d.read("output/hotstart.txt"));
+    const auto again = test::run_command(std::string("'") + program + "' ./ >console.txt 2>&1", d.path());
+    EXPECT_EQ(again.status, 2);
+    EXPECT_THAT(d.read("console.txt"), HasSubstr(": the continued run would add its days to this file, whose last line "
+                                                 "is of 01/02/2001, but its first day would be 01/01/2001"));
 }
 
 std::string run_name(const ::testing::TestParamInfo<LargeBasinRun::ParamType>& info) {

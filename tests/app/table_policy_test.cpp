@@ -9,6 +9,11 @@
 //   values expected and found; it never takes the next line's values.
 // - A table read for a number of records it does not hold (the per-cell
 //   tables, the fixed tables) ends the run with one message for both ways.
+// - A value after the last column ends the run naming the file, the line
+//   and the values expected and found.
+// - A header line that reads as a record (a file saved without its header,
+//   whose first record the header skip would lose) ends the run.
+// Every refusal leaves the previous run's outputs as they were.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -131,7 +136,37 @@ struct Policy : ::testing::TestWithParam<std::tuple<const char*, File>> {
         return test::run_command("'" + program + "' ./", d.path());
     }
     std::string at(int line) const { return name() + " line " + std::to_string(line) + ": "; }
+    // Runs the example, then again with the file changed: the second run is
+    // refused and leaves the first one's outputs byte for byte; its console.
+    std::string refused(const std::function<void(Lines&)>& change) const {
+        test::TempDir d;
+        test::copy_example(d, program);
+        const std::string command = "'" + program + "' ./";
+        EXPECT_EQ(test::run_command(command, d.path()).status, 0);
+        const auto before = test::outputs_of(d);
+        test::edit(d, name(), change);
+        const auto r = test::run_command(command, d.path());
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(test::outputs_of(d), before);
+        return r.out;
+    }
 };
+
+// The fields of a comma-separated line (quoted texts kept whole).
+int fields_of(const std::string& line) {
+    char quote = 0;
+    int n = 1;
+    for (char c : line) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ',') {
+            ++n;
+        }
+    }
+    return n;
+}
 
 // Blank lines at the end hold no record: the run is the run without them,
 // also where a series is read to its end (the evaporation and rainfall
@@ -195,6 +230,39 @@ TEST_P(Policy, RecordShortOfValuesIsNamed) {
     else
         EXPECT_THAT(r.out, HasSubstr(at(file.head + 1) + "a record of " + std::to_string(values) +
                                      " values was expected, " + std::to_string(kept) + " found on the line"));
+}
+
+// A value after the last column (most often a number cut in two by a
+// decimal comma or a thousands separator) is named with the values expected
+// and found, in the first record the run reads value by value: a table's
+// first, the start date's in the evaporation and rainfall series, whose
+// records before it are only dated.
+TEST_P(Policy, ValueAfterTheLastColumnIsNamed) {
+    const std::string n = file.name;
+    int line = 0, found = 0;
+    const std::string out = refused([&](Lines& l) {
+        std::size_t k = static_cast<std::size_t>(file.head);
+        if (n == "evap.csv" || n == "rainfall.csv")
+            while (l[k].rfind("1999,12,25,", 0) != 0) ++k;
+        l[k] += ",999";
+        line = static_cast<int>(k) + 1;
+        found = fields_of(l[k]);
+    });
+    EXPECT_THAT(out, HasSubstr(at(line) + "a record of ")) << out;
+    EXPECT_THAT(out, HasSubstr(" values was expected, " + std::to_string(found) + " found: value " +
+                               std::to_string(found) + " ('999') stands after the last column"));
+}
+
+// A file saved without its header: its first record, where the header
+// stood, is named, and with the rainfall what it would do to every day.
+TEST_P(Policy, FileWithoutItsHeaderIsNamed) {
+    if (file.head == 0) GTEST_SKIP() << "the evaporation series has no header";
+    const std::string out = refused([&](Lines& l) { l.erase(l.begin() + file.head - 1); });
+    EXPECT_THAT(out, HasSubstr(at(file.head) + "this line is the header, which the run skips, but it reads as "));
+    EXPECT_THAT(out, HasSubstr(std::string(file.name) == "rainfall.csv"
+                                   ? "saved without its header, the series would be read one hour off"
+                                   : " would lose its first record; put a header line (the column names) above the "
+                                     "records"));
 }
 
 // A table read for a number of records it does not hold ends the run with

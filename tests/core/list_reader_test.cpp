@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"trailing_blanks_of_text_dropped", "1,2.5,'ab   ',4\nnext", 1, 2.5f, "ab", 4.0, "next"},
         ReadCase{"short_line_continues", "1,2.5\nabc,4\nnext", 1, 2.5f, "abc", 4.0, "next"},
         ReadCase{"blank_line_inside_continuation", "1,2.5\n\n abc 4\nnext", 1, 2.5f, "abc", 4.0, "next"},
-        ReadCase{"leftovers_skipped", "1,2.5,abc,4,5,6,7\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"trailing_empty_fields_hold_no_value", "1,2.5,abc,4,,, ,\nnext", 1, 2.5f, "abc", 4.0, "next"},
+        ReadCase{"nothing_read_after_a_slash", "1,2.5,abc,4/5,6,7\nnext", 1, 2.5f, "abc", 4.0, "next"},
         ReadCase{"trailing_comma_is_no_field", "1,2.5,\nabc,4,\nnext", 1, 2.5f, "abc", 4.0, "next"},
         ReadCase{"real_forms", "-7,1.5E3,x,2.5d-1\nnext", -7, 1500.0f, "x", 0.25, "next"},
         ReadCase{"integer_into_real", "+3,2,x,.5\nnext", 3, 2.0f, "x", 0.5, "next"},
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A record that continues on later lines is in error there: the message
 // names both the line where reading failed and the line the record began on.
 TEST(ListReader, ErrorsInARecordSpanningLinesNameWhereItBegan) {
-    ListReader r = ListReader::from_text("CellData_1.csv", "h\n1,2\n3\nx,5\n");
+    ListReader r = ListReader::from_text("CellData_1.csv", "h\n1,2\n3\nx\n");
     r.skip();
     int a = 0, b = 0, c = 0, d = 0;
     EXPECT_EQ(test::error_of<InputError>([&] { r.read({a, b, c, d}); }),
@@ -195,7 +196,7 @@ TEST(ListReader, ErrorsInARecordSpanningLinesNameWhereItBegan) {
 // record early.
 TEST(ListReader, RecordsEndingAtTheirLine) {
     ListReader r = ListReader::from_text("rain.csv",
-                                         "2000,1,1,1,0.5\n2000,1,1,2,0.25,9\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
+                                         "2000,1,1,1,0.5\n2000,1,1,2,0.25,,\n2000,1,1,3/\n2000,1,1,4\n2000,1,1,5,1\n");
     r.set_records_end_at_line(true);
     int y = 0, mo = 0, d = 0, h = 0;
     float v = 0.0f;
@@ -211,11 +212,11 @@ TEST(ListReader, RecordsEndingAtTheirLine) {
               "rain.csv line 4: a record of 5 values was expected, 4 found on the line");
 
     long n = 0;
-    ListReader c = ListReader::from_text("rain.csv", "y,m,d,h,g1,g2\n2000,1,1,1,0.1,,0.3/ 7\n");
+    ListReader c = ListReader::from_text("rain.csv", "y,m,d,h,g1,g2\n2000,1,1,1,0.1,,0.3,,/ 7\n");
     ASSERT_TRUE(c.count_line_values(n));
     EXPECT_EQ(n, 6);
     ASSERT_TRUE(c.count_line_values(n));
-    EXPECT_EQ(n, 7);  // the empty field counts, what follows the slash does not
+    EXPECT_EQ(n, 7);  // the empty field inside counts; those after 0.3 and what follows the slash do not
     EXPECT_FALSE(c.count_line_values(n));
 }
 
@@ -474,7 +475,10 @@ TEST(ListReader, RecordFromTextMustBeComplete) {
         const char* error;  // nullptr: the record is read
     } cases[] = {
         {"1, 2.5, 3.5", nullptr},
-        {"1 2.5 3.5 99 extra", nullptr},  // values after the last target are skipped
+        {"1, 2.5, 3.5,,", nullptr},  // empty fields after the last target hold no value
+        {"1 2.5 3.5 99 extra", "t.csv line 2: a record of 3 values was expected, 5 found: value 4 ('99') stands after "
+                               "the last column: a comma inside a number splits it in two, as decimal commas and "
+                               "thousands separators are not read (write 1500.5, not 1,500.5 or 1500,5)"},
         {"1,2.5", "t.csv line 2: a record of 3 values was expected, 2 found on the line"},
         {"1,,3.5", "t.csv line 2: value 2 (flow) is empty"},
         {"1,2.5/3.5", "t.csv line 2: value 3 is missing: the record ends at a slash"},
@@ -498,6 +502,159 @@ TEST(ListReader, RecordFromTextMustBeComplete) {
         } else {
             EXPECT_EQ(test::error_of<InputError>([&] { r.read_text(c.text, fields); }), c.error);
         }
+    }
+}
+
+// A record holds nothing after its last target. A value there is most
+// often a number cut in two by a decimal comma or a thousands separator,
+// every value after the cut then standing one column over: the message
+// gives the values expected and found and the first one over, and tells of
+// the cut when that value follows a number or when a text target took a
+// number that follows one. The count is told before any value is taken,
+// so the shifted values are not reported as the wrong kind. Empty fields
+// after the last target and what follows a slash hold no value.
+TEST(ListReader, ValuesAfterTheLastTarget) {
+    const std::string cut = ": a comma inside a number splits it in two, as decimal commas and thousands separators "
+                            "are not read (write 1500.5, not 1,500.5 or 1500,5)";
+    const struct {
+        const char* what;
+        bool continued;  // the record may go on over lines
+        const char* text;
+        std::string message;  // empty: read whole
+    } cases[] = {
+        {"trailing empty fields", false, "'basin',7,1500.0,'Basic','evap.csv',,,  ,\n", ""},
+        {"values after a slash", false, "'basin',7,1500.0,'Basic','evap.csv'/ 8 9\n", ""},
+        {"a text after the last text", false, "'basin',7,1500.0,'Basic','evap.csv','more'\n",
+         "t.csv line 1: a record of 5 values was expected, 6 found: value 6 ('more') stands after the last column"},
+        {"a number after a number", false, "'basin',7,1500.0,'Basic',12,5\n",
+         "t.csv line 1: a record of 5 values was expected, 6 found: value 6 ('5') stands after the last column" + cut},
+        {"a cut number moving a text over", false, "'basin',7,1,500.0,'Basic','evap.csv'\n",
+         "t.csv line 1: a record of 5 values was expected, 6 found: value 6 ('evap.csv') stands after the last column; "
+         "value 4 (option) is the number 500.0 where a text is expected" + cut},
+        {"the line of a record going on over lines", true, "'basin',7\n1,500.0,'Basic','evap.csv'\n",
+         "t.csv line 2 (the record begins on line 1): a record of 5 values was expected, 6 found: value 6 "
+         "('evap.csv') stands after the last column; value 4 (option) is the number 500.0 where a text is "
+         "expected" + cut},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("t.csv", c.text);
+        r.set_records_end_at_line(!c.continued);
+        std::string name, option, file;
+        int band = 0;
+        float size = 0.0f;
+        const std::string error = test::error_of<InputError>([&] {
+            r.read({text(name, 0), Field(band), Field(size), text(option, 30).named("option"), text(file, 0)});
+        });
+        EXPECT_EQ(error, c.message.empty() ? "no error" : c.message) << c.what;
+        if (c.message.empty()) {
+            EXPECT_EQ(file, "evap.csv") << c.what;
+        }
+    }
+    // An evaporation record written with a decimal comma.
+    ListReader e = ListReader::from_text("evap.csv", "1999,12,26,0,069\n");
+    e.set_records_end_at_line(true);
+    int y = 0, mo = 0, d = 0;
+    float evap = 0.0f;
+    EXPECT_EQ(test::error_of<InputError>([&] { e.read({y, mo, d, Field(evap).named("evaporation")}); }),
+              "evap.csv line 1: a record of 4 values was expected, 5 found: value 5 ('069') stands after the last "
+              "column" + cut);
+    EXPECT_EQ(evap, 0.0f);  // nothing taken
+    // The first values of a record, whatever follows them.
+    ListReader s = ListReader::from_text("evap.csv", "1999,12,26,0,069\n");
+    s.set_records_end_at_line(true);
+    ASSERT_TRUE(s.read_start_or_eof({y, mo, d}));
+    EXPECT_EQ(d, 26);
+}
+
+// "#N/A" and "#DIV/0!", as spreadsheets write a missing value: the slash
+// ends the record, and the message shows the whole field.
+TEST(ListReader, FieldsCutByASlashAreShownWhole) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1999,12,26,#N/A\n", "evap.csv line 1: value 4 (evaporation) must be a number, found '#N/A': a slash ends a "
+                              "record, so the field was read as '#N' and the record ended there"},
+        {"1999,12,26,#DIV/0!,x\n", "evap.csv line 1: value 4 (evaporation) must be a number, found '#DIV/0!': a slash "
+                                   "ends a record, so the field was read as '#DIV' and the record ended there"},
+        {"1999,#N/A,26,0.1\n", "evap.csv line 1: value 2 must be an integer, found '#N/A': a slash ends a record, so "
+                               "the field was read as '#N' and the record ended there"},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("evap.csv", c.text);
+        r.set_records_end_at_line(true);
+        int y = 0, mo = 0, d = 0;
+        float evap = 0.0f;
+        EXPECT_EQ(test::error_of<InputError>([&] { r.read({y, mo, d, Field(evap).named("evaporation")}); }),
+                  c.message);
+    }
+}
+
+// Which targets the last read gave a value: an empty field and the fields
+// after a slash keep theirs.
+TEST(ListReader, TargetsThatTookAValue) {
+    ListReader r = ListReader::from_text("t.csv", "1,,3\n4/\n");
+    r.set_records_end_at_line(true);
+    int a = 0, b = 0, c = 0;
+    r.read({a, b, c});
+    EXPECT_TRUE(r.took_value(0));
+    EXPECT_FALSE(r.took_value(1));
+    EXPECT_TRUE(r.took_value(2));
+    r.read({a, b, c});
+    EXPECT_TRUE(r.took_value(0));
+    EXPECT_FALSE(r.took_value(1));
+    EXPECT_FALSE(r.took_value(2));
+}
+
+// A header line tells itself from a record by the numbers a record holds:
+// a line reads as a record when it holds exactly its values, and a number
+// wherever the record takes one.
+TEST(ListReader, LinesThatHoldARecord) {
+    const Field::Kind kinds[] = {Field::Kind::Int, Field::Kind::Real, Field::Kind::Text};
+    const struct {
+        const char* line;
+        bool record;
+    } cases[] = {
+        {"1,2.5,abc", true},     {"1 2.5 'a b'", true},   {"1,2.5,abc,,", true},   {"1,2.5,", false},
+        {"i,j,name", false},     {"1,'2.5',abc", false},  {"1,,abc", false},       {"1,2.5,abc,x", false},
+        {"1.0,2.5,abc", false},  {"1,2.5,a/b", false},    {"1,2.5/", false},       {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListReader::holds_record(c.line, kinds), c.record) << c.line;
+    // Nothing tells a header of texts from a record of texts.
+    const Field::Kind texts[] = {Field::Kind::Text, Field::Kind::Text};
+    EXPECT_FALSE(ListReader::holds_record("a,b", texts));
+}
+
+// A record read from a text after the values that stand before it (the
+// date of a dated line) is numbered from them, and may hold one of several
+// counts of values: the targets take the first ones.
+TEST(ListReader, RecordFromTextOfSeveralLengths) {
+    const std::string cut = ": a comma inside a number splits it in two, as decimal commas and thousands separators "
+                            "are not read (write 1500.5, not 1,500.5 or 1500,5)";
+    const int widths[] = {2, 8, 11};
+    const struct {
+        const char* text;
+        std::string message;  // empty: read
+    } cases[] = {
+        {"5.0", ""},
+        {"5.0,0,1,2,3,4,5", ""},
+        {"5.0,0,1,2,3,4,5,6,7,8,,", ""},
+        {"x", "r.csv line 1: value 2 (flow) must be a number, found 'x'"},
+        {"1,500", "r.csv line 1: a record of 2, 8 or 11 values was expected, 3 found: value 3 ('500') stands after the "
+                  "last column of a record of 2" + cut},
+        {"5.0,0,1,2,3,4,5,6,7", "r.csv line 1: a record of 2, 8 or 11 values was expected, 10 found: value 9 ('6') "
+                                "stands after the last column of a record of 8" + cut},
+        {"5.0,0,1,2,3,4,5,6,7,8,9", "r.csv line 1: a record of 2, 8 or 11 values was expected, 12 found: value 12 ('9') "
+                                    "stands after the last column of a record of 11" + cut},
+    };
+    for (const auto& c : cases) {
+        ListReader r = ListReader::from_text("r.csv", std::string("01/15/2010,") + c.text + "\n");
+        std::string line;
+        ASSERT_TRUE(r.read_line(line));
+        float flow = 0.0f;
+        const std::string error =
+            test::error_of<InputError>([&] { r.read_text(c.text, {Field(flow).named("flow")}, widths, 2); });
+        EXPECT_EQ(error, c.message.empty() ? "no error" : c.message) << c.text;
     }
 }
 

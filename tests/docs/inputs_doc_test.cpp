@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/list_reader.h"
 #include "input/check_input_files.h"
 #include "input/input.h"
 #include "input/input_tables.h"
@@ -189,6 +191,54 @@ TEST(InputsPage, EveryRangeIsTheOneTheProgramChecks) {
             EXPECT_EQ(doc[k].range, range_text(c)) << t.name << " column " << c.first << " (" << c.name << ")";
         }
     }
+}
+
+// The messages the page quotes, of the way tables and series are written,
+// are the program's own: each is made by the reader from the fault the page
+// describes.
+TEST(InputsPage, QuotedMessagesAreTheProgramsOwn) {
+    // The page's text with its lines joined, as a quote spanning lines reads.
+    std::string page;
+    for (const std::string& line : test::lines_of(inputs_page())) page += " " + trim_text(line);
+    auto quoted = [&](const std::string& message) {
+        EXPECT_NE(page.find("`" + message + "`"), std::string::npos) << "docs/inputs.md does not quote: " << message;
+    };
+    int y = 0, mo = 0, d = 0;
+    float evap = 0.0f;
+    const std::vector<Field> evap_record = {Field(y), Field(mo), Field(d), Field(evap).named("evaporation")};
+
+    // A table saved without its header: a grid record in its first line.
+    ListReader grid = ListReader::from_text(
+        "TavoGrid.csv", "'C0102',1,2,A,N,Y,N,N,0.5,250000.0,1,1,221,'B1',750,250,1,2,21.00,2.0,'c','b',250000.0,0\n");
+    quoted(test::error_of<InputError>([&] { read_header(grid, table::grid); }));
+
+    // An empty field where the value must be positive.
+    ListReader params = ListReader::from_text(
+        "modelparams.csv", "h\n'run','basin',,'none','12/25/1999','12/26/1999','evap.csv','-999','-999'\n");
+    std::string texts[8];
+    float cell_size = 0.0f;
+    const std::vector<Field> fields = {text(texts[0], 0), text(texts[1], 0), Field(cell_size), text(texts[2], 0),
+                                       text(texts[3], 0), text(texts[4], 0), text(texts[5], 0), text(texts[6], 0),
+                                       text(texts[7], 0)};
+    params.skip();
+    params.read(fields);
+    const std::string empty = test::error_of<InputError>(
+        [&] { check_record(params, table::parameters, fields, RecordScope{}); });
+    quoted(empty.substr(empty.find("column 3")));
+
+    // A spreadsheet's #N/A.
+    ListReader na = ListReader::from_text("evap.csv", "1999,12,26,#N/A\n");
+    na.set_records_end_at_line(true);
+    const std::string slash = test::error_of<InputError>([&] { na.read(evap_record); });
+    quoted(slash.substr(slash.find("value 4")));
+
+    // A decimal comma on the 26th line of an evaporation series.
+    std::string days;
+    for (int day = 1; day <= 25; ++day) days += "1999,12," + std::to_string(day) + ",0.1\n";
+    ListReader comma = ListReader::from_text("evap.csv", days + "1999,12,26,0,069\n");
+    comma.set_records_end_at_line(true);
+    for (int day = 1; day <= 25; ++day) comma.read(evap_record);
+    quoted(test::error_of<InputError>([&] { comma.read(evap_record); }));
 }
 
 TEST(InputsPage, DocumentsEveryTableOfAProject) {

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/errors.h"
 #include "core/model.h"
 #include "input/input.h"
 #include "test_support.h"
@@ -56,8 +57,6 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
     m.nresgrid = 1;
     m.resgrid.allocate(1);
     m.resgrid(1) = {2, 2, 31, 1.0f};
-    m.cell_par(1, 3).reach_flag = true;  // no line: keeps its to_reach
-    m.cell_par(1, 3).to_reach = 0;
     m.cell_par(2, 3).active = false;
     derive_cell_links(m);
     write_cell_types_check_file(m);
@@ -66,7 +65,6 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
     EXPECT_EQ(r.cp.to_col, 0);
     EXPECT_EQ(s.cp.to_reach, 1);
     EXPECT_EQ(s.cp.to_res, 31);
-    EXPECT_EQ(m.cell_par(1, 3).to_reach, 0);
 
     // Active cells only, i slowest, flags as T/F.
     std::vector<std::string> lines;
@@ -78,6 +76,29 @@ TEST_F(LinksFixture, ReachAndReservoirCellsTakeTheirLastLine) {
     EXPECT_EQ(lines[4],
               "            2           2 S T T F           0           0           1          31");
     EXPECT_EQ(m.unit_counter, 11);
+}
+
+// A reach cell that no line of reachgrid.csv names would drain to no reach:
+// the run ends naming the cell, its line of the grid table and both tables.
+// A cell that is not simulated needs no line.
+TEST_F(LinksFixture, ReachCellWithoutItsLineEndsTheRun) {
+    m.cell_listed.allocate(2, 3);
+    m.cell_listed(1, 3) = 4;
+    m.nreach = 1;
+    allocate_reaches(m, 1);
+    m.nreachgrid = 1;
+    m.reachgrid.allocate(1);
+    m.reachgrid(1) = {1, 2, 1, 1.0f};
+    m.cell_par(1, 2).reach_flag = true;
+    m.cell_par(2, 3).reach_flag = true;
+    m.cell_par(2, 3).active = false;
+    derive_cell_links(m);
+    EXPECT_EQ(m.cell_par(1, 2).to_reach, 1);
+    m.cell_par(1, 3).reach_flag = true;
+    EXPECT_EQ(test::error_of<InputError>([&] { derive_cell_links(m); }),
+              dir.dir() + "TavoGrid.csv line 4: cell (1, 3) drains to a reach (column 5, reach_flag, is Y), but no "
+                          "record of " + dir.dir() + "reachgrid.csv names it, so its water would reach no reach; give "
+                          "it a record there naming its reach");
 }
 
 TEST_F(LinksFixture, HarmonicFaceConductances) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/behaviours.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/model.h"
@@ -79,42 +80,47 @@ void fill_table(Fixed1<T, N>& t, G g) {
     for (int k = 1; k <= N; ++k) t(k) = g();
 }
 
-// Gives every value the file carries a value of its own.
+// Gives every value the file carries a value of its own, within the range
+// of what it is (storages, depths and concentrations not negative) where
+// the reader holds it to one: a cell that is not simulated keeps negative
+// values, which nothing reads.
 void fill_state(Model& m) {
     Awkward a;
     for (int j = 1; j <= m.num_j; ++j)
         for (int i = 1; i <= m.num_i; ++i) {
+            const bool held = m.cell_par(i, j).active;
+            auto f = [&] { return held ? std::fabs(a.f()) : a.f(); };
             cell_state_type& s = m.cell_state(i, j);
-            for (float* x : {&s.icept, &s.surs, &s.uzs, &s.ifws, &s.lzs, &s.ret_store, &s.surs_imp}) *x = a.f();
+            for (float* x : {&s.icept, &s.surs, &s.uzs, &s.ifws, &s.lzs, &s.ret_store, &s.surs_imp}) *x = f();
             fill_table(s.hs_spare, [&] { return a.f(); });
             if (m.nwq > 0) {
-                for (float* x : {&s.runoff_tn, &s.runoff_tp, &s.runoff_bod}) *x = a.f();
-                for (int k = 1; k <= m.nwq; ++k) s.canal_conc(k) = a.f();
-                for (int k = 1; k <= m.nwq; ++k) m.cell_step(i, j).runoff_conc(k) = a.f();
+                for (float* x : {&s.runoff_tn, &s.runoff_tp, &s.runoff_bod}) *x = f();
+                for (int k = 1; k <= m.nwq; ++k) s.canal_conc(k) = f();
+                for (int k = 1; k <= m.nwq; ++k) m.cell_step(i, j).runoff_conc(k) = f();
             }
-            m.cell_land(i, j).infil_index = a.f();
+            m.cell_land(i, j).infil_index = f();
             m.cell_land(i, j).recess_const = a.f();
             s.gwhgt = a.d();
             s.high_wt = a.b();
             // Only a canal cell holds canal water, only a local storage water.
             s.SW_depth = holds_canal(m.cell_par(i, j)) ? a.d() : 0.0;
-            s.ls_vol = m.cell_par(i, j).ls_cap > 0.0f ? a.f() : 0.0f;
+            s.ls_vol = m.cell_par(i, j).ls_cap > 0.0f ? f() : 0.0f;
             s.can_outlet_open = holds_canal(m.cell_par(i, j));
         }
     for (int r = 1; r <= m.nreach; ++r) {
         m.reach_state(r).depth = a.d();
         m.reach_day(r).stage_sum = a.f();
-        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc(k) = a.f();
-        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc_lower(k) = a.f();
+        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc(k) = std::fabs(a.f());
+        for (int k = 1; k <= m.nwq; ++k) m.reach_state(r).conc_lower(k) = std::fabs(a.f());
     }
     for (int b = 1; b <= m.ntrans; ++b) m.trans(b).bc_flow = a.f();
     // The generator some way into its sequence.
     for (int k = 0; k < 1000 + a.i(); ++k) m.random.next();
     for (int l = 1; l <= m.nreachcon; ++l) m.link_flow(l).flow = a.f();
     for (int n = 1; n <= m.nres; ++n) {
-        m.res_state(n).depth = a.f();
+        m.res_state(n).depth = std::fabs(a.f());
         for (int layer = 1; layer <= 5; ++layer)
-            for (int k = 1; k <= m.nwq; ++k) m.res_state(n).conc(layer, k) = a.f();
+            for (int k = 1; k <= m.nwq; ++k) m.res_state(n).conc(layer, k) = std::fabs(a.f());
     }
     for (int p = 1; p <= m.npumps; ++p) {
         pump_type& x = m.pump(p);
@@ -187,6 +193,8 @@ TEST_F(HotStart, RoundTripGivesTheSameFileBitForBit) {
                                     (quality ? cells * (1 + nwq) + 2 * nwq + 5 * 1 * nwq : 0);
         EXPECT_EQ(l.size(), earlier + 1 + 1 + cells + 1 + (quality ? cells + 2 * nwq : 0)) << quality;
         ASSERT_GT(l.size(), earlier);
+        // The header: the grid, the counts and the program that wrote it.
+        EXPECT_EQ(l[0], (ListLine() << 3 << 2 << 2 << 1 << static_cast<int>(nwq) << "'tavo'").str());
         EXPECT_EQ(l[earlier], " continuation");
         EXPECT_EQ(l[earlier + 1], (ListLine() << static_cast<int>(a.random.state1())
                                               << static_cast<int>(a.random.state2())).str());
@@ -223,6 +231,24 @@ TEST_F(HotStart, RoundTripGivesTheSameFileBitForBit) {
         EXPECT_EQ(b.gate(2).close_below(12), a.gate(2).close_below(12));
         EXPECT_EQ(b.res_state(1).conc(5, 5), a.res_state(1).conc(5, 5));
     }
+}
+
+// tavo-beta writes its own name, and takes its own file back whole.
+TEST_F(HotStart, TheEarlierBuildNamesItself) {
+    Model a{beta_behaviours(), out};
+    a.project_dir = dir.dir();
+    shape(a, true);
+    fill_state(a);
+    const std::string first = written(a);
+    EXPECT_EQ(lines_of(first)[0], (ListLine() << 3 << 2 << 2 << 1 << 5 << "'tavo-beta'").str());
+    out.str("");
+    Model b{beta_behaviours(), out};
+    b.project_dir = dir.dir();
+    shape(b, true);
+    read_hotstart(b);
+    EXPECT_EQ(out.str(), " Hotstart file exists - attempting hotstart\n");
+    write_hotstart(b);
+    EXPECT_EQ(dir.read("output/hotstart.txt"), first);
 }
 
 // Replaces item n (1-based) of a line of blank-separated items.
@@ -366,7 +392,7 @@ TEST_F(HotStartFile, StrictRecords) {
         {"a record short of a value", [](Lines& l) { l[kFirstReach - 1] = " 2.5"; },
          "line 14: a record of 2 values was expected, 1 found on the line"},
         {"a value after the last", [](Lines& l) { l[kFirstLink - 1] += " 0.0"; },
-         "line 16: a record of 1 values was expected; the line goes on after value 1"},
+         "line 16: a record of 1 value was expected; the line goes on after value 1"},
         {"an empty field", [](Lines& l) { l[0] = "3,,2,2,1,0"; },
          "line 1: value 2 (num_j) is empty"},
         {"a slash", [](Lines& l) { l[kFirstRes - 1] = " /"; },
@@ -380,9 +406,9 @@ TEST_F(HotStartFile, StrictRecords) {
          "line 33: the file goes on after its last record: it was written for other numbers of links (3 here), "
          "pumps (1), gates (2) or water-level boundaries (1)"},
         {"the file ends early", [](Lines& l) { l.pop_back(); },
-         "line 31: unexpected end of file; a record of 1 values was expected, 0 found"},
+         "line 31: unexpected end of file; a record of 1 value was expected, 0 found"},
         {"the continuation records cut short", [](Lines& l) { l.resize(kRandom); },
-         "line 25: unexpected end of file; a record of 1 values was expected, 0 found"},
+         "line 25: unexpected end of file; a record of 1 value was expected, 0 found"},
         // A blank line is named where it stands, not where the records run
         // out of step after it; blank lines may end the file.
         {"a blank line between records", [](Lines& l) { l.insert(l.begin() + kFirstLink - 1, "  "); },
@@ -466,6 +492,202 @@ TEST_F(HotStartFile, ValuesPassTheChecksOfTheValuesTheyReplace) {
     }
 }
 
+// The header of a file of an earlier layout ends with its counts.
+std::string without_program(const std::string& header) { return header.substr(0, header.rfind(' ')); }
+
+// A file whose header does not name its program (written before it did)
+// is taken as this program's, and the console says so; the rest of it
+// reads as it always did.
+TEST_F(HotStartFile, EarlierLayoutWithoutTheProgramStillReads) {
+    for (Behaviours b : {tavo_behaviours(), beta_behaviours()}) {
+        std::vector<std::string> l = lines;
+        l[0] = without_program(l[0]);
+        put(l);
+        out.str("");
+        Model r{b, out};
+        r.project_dir = dir.dir();
+        shape(r, false);
+        EXPECT_EQ(test::error_of<InputError>([&] { read_hotstart(r); }), "no error") << b.program_name;
+        EXPECT_EQ(out.str(), std::string(" Hotstart file exists - attempting hotstart\n"
+                                         " hotstart.txt does not name the program that wrote it (a file of an "
+                                         "earlier layout): it is taken as written by ") +
+                                 b.program_name + "\n");
+        EXPECT_TRUE(r.cell_state(1, 1).can_outlet_open);
+    }
+}
+
+// The state is held to the ranges of what it is, as the input tables'
+// values are: land storages, canal, reach and reservoir depths and
+// concentrations are not negative (a reach's depth is its water above its
+// bed), the infiltration index keeps its table's range, and a head lies
+// within the aquifer's thickness of it (here elev 20 ft, aq_bot 0 ft: -20
+// to 40 ft). What the reader discards or never runs is not held: the
+// canal depth of a cell without a canal, the local storage of a cell
+// without one, the values of a cell that is not simulated (3, 2).
+TEST_F(HotStartFile, StateHeldToTheRangesOfWhatItIs) {
+    using Lines = std::vector<std::string>;
+    // Line numbers (1-based) of the records with water quality, five
+    // constituents: the items before the concentrations as without them,
+    // then one record per cell, per cell and constituent, per reach and
+    // constituent, per reservoir layer and constituent; after the
+    // continuation, the last runoff of each cell and the lower layers.
+    constexpr int kRunoff = kSecondRes + 1, kCanalConc = kRunoff + 6, kReachConc = kCanalConc + 30,
+                  kResConc = kReachConc + 10, kQContinuation = kResConc + 25, kLastRunoff = kQContinuation + 1 + 1 + 6 + 1,
+                  kLower = kLastRunoff + 6;
+    Lines quality_lines;
+    {
+        Model a{tavo_behaviours(), out};
+        a.project_dir = dir.dir();
+        shape(a, true);
+        fill_state(a);
+        quality_lines = lines_of(written(a));
+        ASSERT_EQ(quality_lines.size(), static_cast<std::size_t>(kLower + 10 - 1));
+        ASSERT_EQ(quality_lines[kQContinuation - 1], " continuation");
+    }
+    const struct {
+        const char* what;
+        bool quality;
+        std::function<void(Lines&)> change;
+        std::string message;
+    } cases[] = {
+        {"a negative surface storage", false, [](Lines& l) { set_item(l[1], 2, "-1.0"); },
+         "line 2: value 2 (surs) of cell (1, 1) is out of range: it must be >= 0, found -1.0"},
+        {"a negative upper zone", false, [](Lines& l) { set_item(l[2], 3, "-0.25"); },
+         "line 3: value 3 (uzs) of cell (1, 2) is out of range: it must be >= 0, found -0.25"},
+        {"a negative lower zone", false, [](Lines& l) { set_item(l[3], 5, "-2"); },
+         "line 4: value 5 (lzs) of cell (2, 1) is out of range: it must be >= 0, found -2.0"},
+        {"a negative impervious retention", false, [](Lines& l) { set_item(l[4], 15, "-1e-3"); },
+         "line 5: value 15 (ret_store) of cell (2, 2) is out of range: it must be >= 0, found -0.001"},
+        {"a negative local storage", false, [](Lines& l) { set_item(l[3], 14, "-7.5"); },
+         "line 4: value 14 (ls_vol) of cell (2, 1) is out of range: it must be >= 0, found -7.5"},
+        {"a negative infiltration index", false, [](Lines& l) { set_item(l[1], 8, "-0.5"); },
+         "line 2: value 8 (infil_index) of cell (1, 1) is out of range: it must be >= 0, found -0.5"},
+        {"a head far above the land", false, [](Lines& l) { set_item(l[1], 10, "34000"); },
+         "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within -20 and 40 ft (no further "
+         "beyond elev 20 ft and aq_bot 0 ft than the aquifer's thickness of 20 ft between them), found 34000.0"},
+        {"a head just above the range", false, [](Lines& l) { set_item(l[1], 10, "40.001"); },
+         "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within -20 and 40 ft"},
+        {"a head just below the range", false, [](Lines& l) { set_item(l[2], 10, "-20.001"); },
+         "line 3: value 10 (gwhgt) of cell (1, 2) is out of range: it must be within -20 and 40 ft"},
+        {"a canal depth of -1e22", false, [](Lines& l) { l[kFirstCanal - 1] = " -1e22"; },
+         "line 8: value 1 (SW_depth) of cell (1, 1) is out of range: it must be >= 0, found -1e+22"},
+        {"a reach 3 ft below its bed", false, [](Lines& l) { set_item(l[kFirstReach - 1], 1, "-3"); },
+         "line 14: value 1 (depth) of reach 1 is out of range: it must be >= 0 (the water surface at or above the "
+         "bed), found -3.0"},
+        {"a negative reservoir depth", false, [](Lines& l) { l[kSecondRes - 1] = " -0.5"; },
+         "line 23: value 1 (depth) of reservoir 1 is out of range: it must be >= 0, found -0.5"},
+        {"a negative first reservoir depth", false, [](Lines& l) { l[kFirstRes - 1] = " -0.5"; },
+         "line 19: value 1 (depth) of reservoir 1 is out of range: it must be >= 0, found -0.5"},
+        {"a negative runoff nitrogen", true, [](Lines& l) { set_item(l[kRunoff - 1], 1, "-1"); },
+         "line 24: value 1 (runoff_tn) of cell (1, 1) is out of range: it must be >= 0, found -1.0"},
+        {"a negative canal concentration", true, [](Lines& l) { l[kCanalConc - 1 + 4] = " -28.3"; },
+         "line 34: value 1 (canal_conc) of cell (1, 1) is out of range: it must be >= 0, found -28.3"},
+        {"a negative reach concentration", true, [](Lines& l) { l[kReachConc - 1 + 5] = " -1e-6"; },
+         "line 65: value 1 (conc) of reach 2 is out of range: it must be >= 0, found -1e-06"},
+        {"a negative reservoir concentration", true, [](Lines& l) { l[kResConc - 1 + 24] = " -3"; },
+         "line 94: value 1 (conc) of reservoir 1 is out of range: it must be >= 0, found -3.0"},
+        {"a negative last runoff", true, [](Lines& l) { set_item(l[kLastRunoff - 1 + 1], 3, "-0.1"); },
+         "line 105: value 3 (runoff_conc) of cell (1, 2) is out of range: it must be >= 0, found -0.1"},
+        {"a negative lower layer", true, [](Lines& l) { l[kLower - 1] = " -2"; },
+         "line 110: value 1 (conc_lower) of reach 1 is out of range: it must be >= 0, found -2.0"},
+        // At the edges, and what is not held.
+        {"heads at the edges of the range", false,
+         [](Lines& l) {
+             set_item(l[1], 10, "40");
+             set_item(l[2], 10, "-20");
+         },
+         "no error"},
+        {"a concentration of -0", true, [](Lines& l) { l[kReachConc - 1] = " -0.0"; }, "no error"},
+        {"a dry reach", false, [](Lines& l) { set_item(l[kFirstReach - 1], 1, "0"); }, "no error"},
+        {"negative values of a cell that is not simulated", true,
+         [](Lines& l) {
+             l[6] = " -1 -1 -1 -1 -1 -1 -1 -1 -1 -1e30 -1 -1 F -1 -1 -1";
+             set_item(l[kRunoff - 1 + 5], 2, "-1");
+             l[kCanalConc - 1 + 25] = " -1";
+         },
+         "no error"},
+        {"the canal depth of a cell without a canal", false, [](Lines& l) { l[kFirstCanal] = " -1e22"; }, "no error"},
+        {"the local storage of a cell without one", false, [](Lines& l) { set_item(l[2], 14, "-7.5"); }, "no error"},
+    };
+    for (const auto& c : cases) {
+        Lines l = c.quality ? quality_lines : lines;
+        c.change(l);
+        put(l);
+        Model r{tavo_behaviours(), out};
+        r.project_dir = dir.dir();
+        shape(r, c.quality);
+        const std::string e = test::error_of<InputError>([&] { read_hotstart(r); });
+        if (c.message == "no error")
+            EXPECT_EQ(e, "no error") << c.what;
+        else
+            EXPECT_THAT(e, HasSubstr("/hotstart.txt " + c.message)) << c.what;
+    }
+}
+
+// An aquifer thinner than the 5 ft by which the start state's water table
+// lies below the land is given those 5 ft: with the land at 20 ft and the
+// bottom at 18 ft, heads from 13 to 25 ft, the start state's 15 ft among
+// them.
+TEST_F(HotStartFile, AThinAquiferIsGivenTheStartStatesDepth) {
+    const struct {
+        const char* head;
+        std::string message;
+    } cases[] = {
+        {"13", "no error"},
+        {"25", "no error"},
+        {"12.99", "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within 13 and 25 ft (no "
+                  "further beyond elev 20 ft and aq_bot 18 ft than 5 ft, the depth of the start state's water table "
+                  "below the land (the aquifer is 2 ft thick)), found 12.99"},
+        {"25.01", "line 2: value 10 (gwhgt) of cell (1, 1) is out of range: it must be within 13 and 25 ft"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> l = lines;
+        set_item(l[1], 10, c.head);
+        put(l);
+        Model r{tavo_behaviours(), out};
+        r.project_dir = dir.dir();
+        shape(r, false);
+        r.cell_par(1, 1).aq_bot = 18.0f;
+        const std::string e = test::error_of<InputError>([&] { read_hotstart(r); });
+        if (c.message == "no error")
+            EXPECT_EQ(e, "no error") << c.head;
+        else
+            EXPECT_THAT(e, HasSubstr("/hotstart.txt " + c.message)) << c.head;
+    }
+}
+
+// A file written by the other program, or by none the run knows, is
+// refused on its first line: the state of one program is not the other's.
+TEST_F(HotStartFile, TheOtherProgramsFileIsRefused) {
+    const std::string counts = without_program(lines[0]);
+    const struct {
+        Behaviours reader;
+        std::string writer;
+        std::string message;
+    } cases[] = {
+        {tavo_behaviours(), "'tavo-beta'",
+         "line 1: value 6 (program): the file was written by tavo-beta, and this is tavo: the programs differ in "
+         "values the file carries (tavo-beta fixes the infiltration indexes by land use) and in how they run the "
+         "state on, so the continued run would repeat neither program's run, and would add tavo's days to the daily "
+         "files tavo-beta wrote; continue the run with tavo-beta, or remove hotstart.txt to start tavo from its "
+         "start state"},
+        {beta_behaviours(), "'tavo'",
+         "line 1: value 6 (program): the file was written by tavo, and this is tavo-beta: "},
+        {tavo_behaviours(), "'Tavo'", "line 1: value 6 (program): the file was written by 'Tavo', and this is tavo: "},
+    };
+    for (const auto& c : cases) {
+        lines[0] = counts + " " + c.writer;
+        put(lines);
+        out.str("");
+        Model r{c.reader, out};
+        r.project_dir = dir.dir();
+        shape(r, false);
+        EXPECT_THAT(test::error_of<InputError>([&] { read_hotstart(r); }), HasSubstr("/hotstart.txt " + c.message))
+            << c.writer;
+        EXPECT_EQ(out.str(), " Hotstart file exists - attempting hotstart\n") << c.writer;
+    }
+}
+
 // A file written before the continuation records existed ends with the
 // concentrations. It still reads: the canal outlets, boundary flows,
 // random sequence, last runoff and lower layers keep their start values,
@@ -480,6 +702,7 @@ TEST_F(HotStartFile, EarlierLayoutStillReads) {
         const auto tag = std::find(l.begin(), l.end(), " continuation");
         ASSERT_NE(tag, l.end());
         l.erase(tag, l.end());
+        l[0] = without_program(l[0]);
         l.push_back("");  // blank lines may still end it
         put(l);
 
@@ -489,6 +712,8 @@ TEST_F(HotStartFile, EarlierLayoutStillReads) {
         shape(b, quality);
         EXPECT_EQ(test::error_of<InputError>([&] { read_hotstart(b); }), "no error") << quality;
         EXPECT_EQ(out.str(), " Hotstart file exists - attempting hotstart\n"
+                             " hotstart.txt does not name the program that wrote it (a file of an earlier layout): "
+                             "it is taken as written by tavo\n"
                              " hotstart.txt is of the earlier layout, without the continuation records: canal "
                              "outlets start closed, boundary flows at 0, the random sequence and lower-layer "
                              "concentrations anew\n");

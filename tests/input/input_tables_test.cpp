@@ -37,7 +37,11 @@ TEST(TableRecords, ExactlyTheRecordsExpected) {
     } cases[] = {
         {"h\n1,2\n3,4\n", 2, nullptr},
         {"h\n1,2\n3,4\n\n, ,\n", 2, nullptr},
-        {"h\n1,2\n3,4,5,6\n", 2, nullptr},  // values after the layout are passed over
+        {"h\n1,2\n3,4,,\n", 2, nullptr},  // empty fields after the layout hold no value
+        {"h\n1,2\n3,4,5,6\n", 2,
+         "pairs.csv line 3: a record of 2 values was expected, 4 found: value 3 ('5') stands after the last column: "
+         "a comma inside a number splits it in two, as decimal commas and thousands separators are not read (write "
+         "1500.5, not 1,500.5 or 1500,5)"},
         {"h\n1,2\n", 2,
          "pairs.csv line 2: the table ends after 1 record of the 2 expected (one for each cell listed in "
          "TavoGrid.csv)"},
@@ -70,12 +74,21 @@ TEST(TableRecords, CountingWithAndWithoutAKey) {
     r.skip();
     EXPECT_EQ(count_records(r), 5);
     int key = 0, b = 0;
-    const RecordKey positive{&key, [](int v) { return v > 0; }};
+    const RecordKey positive{&key, [](int v) { return v > 0; }, "key", "0 for a line that holds none"};
     EXPECT_EQ(count_records(r, &positive), 3);
     std::vector<int> seen;
     read_records(r, kPairs, {Field(key), Field(b)}, 3, kCountedRecords, [&](int) { seen.push_back(b); },
                  &positive);
     EXPECT_EQ(seen, (std::vector<int>{2, 4, 6}));
+
+    // A line without its key is named itself, not where the count runs out.
+    for (const char* text : {"h\n1,2\n,4\n", "h\n1,2\n/4\n"}) {
+        ListReader t = pairs(text);
+        t.skip();
+        EXPECT_EQ(test::error_of<InputError>([&] { count_records(t, &positive); }),
+                  "pairs.csv line 3: value 1 (key) is empty: every line gives its key (0 for a line that holds none)")
+            << text;
+    }
 
     // A layout and targets that differ are the program's own fault.
     ListReader s = pairs("h\n1,2\n");

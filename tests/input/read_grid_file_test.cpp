@@ -149,7 +149,7 @@ TEST_F(GridFixture, AreaAdjustmentBands) {
     rows[2].excl = "Y";
     rows[2].area = 900.0f;  // excluded: adjusted, but not the largest area
     grid(rows);
-    dir.write("area_adjustments.csv", "band,factor\n1,2\n2,3\n3,5\n4,7\n5,11\n6,13\n7,17\n8,19\n9,23,extra\n");
+    dir.write("area_adjustments.csv", "band,factor\n1,2\n2,3\n3,5\n4,7\n5,11\n6,13\n7,17\n8,19\n9,23,,\n");
     read_grid_file(m);
     EXPECT_THAT(out.str(), HasSubstr(" Area adjustment file exists - adjusting areas\n"));
     EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("No area_adjustment")));

@@ -46,10 +46,10 @@ struct PointSourceTables : test::ProjectTest {
 };
 
 TEST_F(PointSourceTables, ReadsBothTablesAndOpensEverySeriesAfterItsHeader) {
-    dir.write("PointSource_Grid.csv", "I,J,File,Note\n1,1,'cells/ps a.csv',x\n2,1,ps_b.csv\n");
+    dir.write("PointSource_Grid.csv", "I,J,File\n1,1,'cells/ps a.csv',,\n2,1,ps_b.csv\n");
     dir.write("cells/ps a.csv", "Y,M,D,Q\n2010,1,1,0.5,1,1,1,1,1\n");
     dir.write("ps_b.csv", "Y,M,D,Q\n2010,1,1,0.7,1,1,1,1,1\n");
-    const std::string r2 = reach_series("r2.csv", "Date,Q\n01/01/2010,5.0,0\n");
+    const std::string r2 = reach_series("r2.csv", "Date,Q\n01/01/2010,5.0\n");
     dir.write("pointsource_reach.csv", "Reach,File\n2,'" + r2 + "'\n");
     read_point_source_file(m);
 
@@ -72,7 +72,7 @@ TEST_F(PointSourceTables, ReadsBothTablesAndOpensEverySeriesAfterItsHeader) {
     ASSERT_TRUE(m.input_series.at(12).read_line(line));
     EXPECT_EQ(line, "2010,1,1,0.7,1,1,1,1,1");
     ASSERT_TRUE(m.input_series.at(13).read_line(line));
-    EXPECT_EQ(line, "01/01/2010,5.0,0");
+    EXPECT_EQ(line, "01/01/2010,5.0");
 
     EXPECT_THAT(out.str(), HasSubstr((ListLine() << "number of cell point sources = " << 2).str() + "\n"));
     EXPECT_THAT(out.str(), HasSubstr((ListLine() << "number of reach point sources = " << 1).str() + "\n"));
@@ -139,10 +139,10 @@ TEST_F(PointSourceTables, EveryLineOfEverySeriesIsCheckedAtStartUp) {
         const char* line;
         const char* message;
     } cases[] = {
-        {false, "2010,2,1,0.5,1,2,3,4", "c.csv line 33: a record of 9 values was expected, 8 found on the line"},
+        {false, "2010,2,1,0.5,1,2,3,4", "c.csv line 33: a record of 9 or 12 values was expected, 8 found on the line"},
         {false, "2010,2,30,0.5,1,2,3,4,5", "c.csv line 33: the date 2/30/2010 (year, month, day) is not a calendar date"},
         {false, "2010,2,1,0.5,1,2,x,4,5", "c.csv line 33: value 7 (concentration) must be a number, found 'x'"},
-        {true, "02/01/2010,2.0,1,2,3,4,5", "r.csv line 33: a record of 7 values was expected, 6 found on the line"},
+        {true, "02/01/2010,2.0,1,2,3,4,5", "r.csv line 33: a record of 8 or 11 values was expected, 7 found on the line"},
         {true, "2010,2,1,2.0,0,1,2,3,4,5", "r.csv line 33: a date written month/day/year and a comma were expected"},
         {true, "02/01/2010,2.0,0,1,2,-3,4,5", "r.csv line 33: the concentration of constituent 3 must not be "
                                               "negative, found -3.0"},
@@ -217,10 +217,10 @@ struct Positioning : ::testing::Test {
 };
 
 // Daily lines from (y, mo, d) for n days, value k on day k: dated lines
-// "MM/DD/YYYY, flow, 0", or list records "year, month, day, flow" (the
+// "MM/DD/YYYY, flow", or list records "year, month, day, flow" (the
 // earlier build's reach series and every cell series).
 std::string dated_days(int y, int mo, int d, int n, bool list_records = false) {
-    std::string s = "Date,Flow,Spare\n";
+    std::string s = "Date,Flow\n";
     int jd = cal_to_jd(y, mo, d);
     for (int k = 0; k < n; ++k, ++jd) {
         int yy = 0, mm = 0, dd = 0;
@@ -228,7 +228,7 @@ std::string dated_days(int y, int mo, int d, int n, bool list_records = false) {
         if (list_records)
             s += std::to_string(yy) + "," + std::to_string(mm) + "," + std::to_string(dd) + "," + std::to_string(k) + "\n";
         else
-            s += std::string(rtrim(date_text_of(yy, mm, dd))) + "," + std::to_string(k) + ",0\n";
+            s += std::string(rtrim(date_text_of(yy, mm, dd))) + "," + std::to_string(k) + "\n";
     }
     return s;
 }
@@ -243,12 +243,12 @@ TEST_F(Positioning, EachSeriesAtTheFirstDayInBothBuilds) {
         start(2010, 2, 15, beta);
         // From 1/1/2009, and one with blanks before its dates.
         add_series("a.csv", dated_days(2009, 1, 1, 500, beta));
-        add_series("b.csv", beta ? "h\n 2010,2,14,1\n 2010,2,15,2\n" : "h\n 2/14/2010,1,0\n  2/15/2010 ,2,0\n");
+        add_series("b.csv", beta ? "h\n 2010,2,14,1\n 2010,2,15,2\n" : "h\n 2/14/2010,1\n  2/15/2010 ,2\n");
         add_cell_series("c.csv", dated_days(2009, 12, 25, 100, true));
         scrollpntsrcfiles(m);
         EXPECT_EQ(out.str(), psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15) + psfile_at(2010, 2, 15)) << beta;
-        EXPECT_EQ(next_line(21), beta ? "2010,2,15,410" : "02/15/2010,410,0");
-        EXPECT_EQ(next_line(22), beta ? " 2010,2,15,2" : "  2/15/2010 ,2,0");
+        EXPECT_EQ(next_line(21), beta ? "2010,2,15,410" : "02/15/2010,410");
+        EXPECT_EQ(next_line(22), beta ? " 2010,2,15,2" : "  2/15/2010 ,2");
         EXPECT_EQ(next_line(41), "2010,2,15,52");
         out.str("");
     }
@@ -313,7 +313,7 @@ TEST_F(Positioning, DatesThatCannotBeReadEndTheRunNamingFileAndLine) {
         {false, "2010-02-15,1,0", "s.csv line 2: a date written month/day/year and a comma were expected before the "
                                   "values, found '2010-02-15'"},
         {false, "2/15/2010 1 0", "s.csv line 2: a date written month/day/year and a comma were expected"},
-        {false, "2/30/2010,1,0", "s.csv line 2: the date 2/30/2010 (month/day/year) is not a calendar date"},
+        {false, "2/30/2010,1", "s.csv line 2: the date 2/30/2010 (month/day/year) is not a calendar date"},
         {false, "x/15/2010,1,0", "s.csv line 2: a date written month/day/year"},
         // The earlier build's list records have no place for a dated line.
         {true, "02/15/2010,1", "s.csv line 2: value 2 (month) is missing: the record ends at a slash"},

@@ -39,7 +39,7 @@ struct RainMapFixture : test::ProjectTest {
 };
 
 TEST_F(RainMapFixture, GaugesOfEveryListedCellAndTheRainArraysSizedByTheCount) {
-    map("2000,extra,values", "1,1,1\n2,1,2000\n1,2,2\n2,2,0\n3,2,7\n,,\n");
+    map("2000,,", "1,1,1\n2,1,2000\n1,2,2\n2,2,0\n3,2,7\n,,\n");
     read_rainmap_file(m);
     EXPECT_EQ(out.str(), " number of rainfall ids is:         2000\n");
     EXPECT_EQ(m.num_rainfall_ids, 2000);

@@ -186,6 +186,25 @@ TEST(ForcingFaults, EndTheRunAtStartUpNamingFileLineAndFault) {
          "01/02/2000)"},
         {"no calendar date", [](Lines& e, Lines&) { e[4] = "2000,1,0,0.1"; },
          "evap.csv line 5: the date 1/0/2000 (year, month, day in the first three values) is not a calendar date"},
+        // At the end date (1/10/2000) as anywhere else: its record missing
+        // or swapped with the next day's, or the next day's missing, would
+        // otherwise end the run a day early or pass unseen. A series may
+        // end with the end date.
+        {"evaporation record of the end date missing", [](Lines& e, Lines&) { e.erase(e.begin() + 9); },
+         "evap.csv line 10: date found 01/11/2000, date expected 01/10/2000"},
+        {"evaporation record of the end date swapped with the next", [](Lines& e, Lines&) { std::swap(e[9], e[10]); },
+         "evap.csv line 10: date found 01/11/2000, date expected 01/10/2000"},
+        {"evaporation record after the end date missing", [](Lines& e, Lines&) { e.erase(e.begin() + 10); },
+         "evap.csv line 11: date found 01/12/2000, date expected 01/11/2000 (a record after the end date 01/10/2000 "
+         "must still be of the day after the one before: a series may end there, but not skip a day)"},
+        {"rainfall of the end date swapped with the next day's", [](Lines&, Lines& r) {
+             std::rotate(r.begin() + 217, r.begin() + 241, r.begin() + 265);
+         },
+         "rainfall.csv line 218: date found 01/11/2000, date expected 01/10/2000"},
+        {"both series ending with the end date", [](Lines& e, Lines& r) {
+             e.resize(10);
+             r.resize(241);
+         }, nullptr},
         // The hour is not checked, and blank lines may end a series.
         {"hour field and blank lines at the end", [](Lines& e, Lines& r) {
              rain_at(r, 2, 3) = "2000,1,2,99,0.1";
@@ -470,7 +489,7 @@ TEST(SubStep, AStateThatIsNoLongerFiniteStopsTheRunAtTheEndOfItsStep) {
             return 0;
         });
         const std::string expected =
-            " reach 1: the concentration of constituent 2 is Infinity at the end of step 4 of 48 (01:30 to 02:00) of "
+            " reach 1: the concentration of constituent 2 (PP) is Infinity at the end of step 4 of 48 (01:30 to 02:00) of "
             "01/05/2000, not a finite number\n";
         EXPECT_EQ(status, kExitModelStop);
         EXPECT_THAT(out.str(), HasSubstr(expected));

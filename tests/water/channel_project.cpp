@@ -114,6 +114,24 @@ void write_channel_project(const TempDir& d, const ChannelProject& p, const std:
     for (const auto& [r, level] : p.boundaries)
         transport += std::to_string(r) + ",'C'," + number(level) +
                      ",'none','N',0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,''\n";
+    for (size_t k = 0; k < p.level_series.size(); ++k) {
+        const std::string file = "level_" + std::to_string(k + 1) + ".csv";
+        transport += std::to_string(p.level_series[k].reach) + ",'F',0.0,'" + file +
+                     "','N',0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,''\n";
+        // Hourly levels from the hour before the start to a day after the
+        // end.
+        std::string series = "Year,Month,Day,Hour,Level\n";
+        for (int h = -1; h <= 24 * (p.days + 1); ++h) {
+            int y = 2000, mo = 12, dd = 31, hour = 23;
+            if (h >= 0) {
+                date_of(h / 24, y, mo, dd);
+                hour = h % 24;
+            }
+            series += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(dd) + "," +
+                      std::to_string(hour) + "," + number(p.level_series[k].level(h)) + "\n";
+        }
+        d.write(file, series);
+    }
     d.write("transport.csv", transport);
 
     // Forcing: dry on the first day, then the given rain every hour.
@@ -122,7 +140,7 @@ void write_channel_project(const TempDir& d, const ChannelProject& p, const std:
         int y, mo, dd;
         date_of(n, y, mo, dd);
         const std::string day = std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(dd);
-        evap += day + ",0.1\n";
+        evap += day + "," + number(p.evap) + "\n";
         for (int h = 1; h <= 24; ++h) rain += day + "," + std::to_string(h) + "," + number(n == 0 ? 0.0 : p.rain) + "\n";
     }
     d.write("evap.csv", evap);
@@ -131,7 +149,9 @@ void write_channel_project(const TempDir& d, const ChannelProject& p, const std:
     const int nwq = constituents(p.transport_option);
     std::string sources = "Reach,SeriesFile\n";
     for (size_t k = 0; k < p.reach_sources.size(); ++k) {
-        const auto& [r, q] = p.reach_sources[k];
+        const int r = p.reach_sources[k].reach;
+        const double q = p.reach_sources[k].flow;
+        const std::vector<double>& conc = p.reach_sources[k].conc;
         const std::string file = "ps_reach_" + std::to_string(k + 1) + ".csv";
         sources += std::to_string(r) + ",'" + file + "'\n";
         std::string series = "Date,Flow,Values\n";
@@ -141,8 +161,9 @@ void write_channel_project(const TempDir& d, const ChannelProject& p, const std:
             char date[40];
             std::snprintf(date, sizeof date, "%02d/%02d/%04d", mo, dd, y);
             series += beta ? std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(dd) + "," + number(q)
-                           : std::string(date) + "," + number(q) + ",0";
-            for (int k2 = 0; k2 < nwq; ++k2) series += ",1.0";
+                           : std::string(date) + "," + number(q) + (nwq > 0 ? ",0" : "");
+            for (int k2 = 0; k2 < nwq; ++k2)
+                series += "," + number(k2 < static_cast<int>(conc.size()) ? conc[static_cast<size_t>(k2)] : 1.0);
             series += "\n";
         }
         d.write(file, series);

@@ -6,6 +6,7 @@
 // grassland under one rain gauge with the aquifer 5 ft below the land.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,30 @@ struct ChannelProject {
     std::vector<std::string> weirs, culverts;
     // A fixed water-level boundary (reach, level) for each.
     std::vector<std::pair<int, float>> boundaries;
+    // Water-level boundaries held by a level series: the reach and the
+    // level (ft) of every hour of the run as a function of the hour counted
+    // from the start (0 is 1/1/2001 0:00).
+    struct LevelSeries {
+        int reach = 0;
+        std::function<double(int)> level;
+    };
+    std::vector<LevelSeries> level_series;
     // Reach point sources: reach and a steady flow (cfs, negative
-    // withdraws), at 1 mg/l of every constituent.
-    std::vector<std::pair<int, double>> reach_sources;
+    // withdraws), at the given concentrations (mg/l; 1 mg/l of every
+    // constituent where none are given).
+    struct ReachSource {
+        int reach = 0;
+        double flow = 0.0;
+        std::vector<double> conc;
+    };
+    std::vector<ReachSource> reach_sources;
     std::string transport_option = "none";
     // The simulated days from 1/1/2001; the series run a day longer.
     int days = 1;
     // Rain on every hour of every day after the first (inches an hour).
     double rain = 0.0;
+    // Evaporation of every day (inches).
+    double evap = 0.1;
 };
 
 // Writes the project into d for `program` (TAVO_EXE or TAVO_BETA_EXE, whose

@@ -24,6 +24,7 @@ struct NetworkState : ::testing::Test {
     void SetUp() override {
         init_timesteps(m);
         m.nwq = 8;
+        m.advanced_wq = true;
         m.multiple_layers = true;
         m.date_text = "01/05/2000 ";
         m.step_of_day = 7;
@@ -55,19 +56,19 @@ TEST_F(NetworkState, TheFirstValueThatIsNotFiniteStopsTheRun) {
     } cases[] = {
         {[&](Model& m) { m.reach_state(2).depth = nan; }, "reach 2: the depth", "NaN"},
         {[&](Model& m) { m.reach_state(1).volume = -inf; }, "reach 1: the volume", "-Infinity"},
-        {[&](Model& m) { m.reach_state(1).conc(8) = inf; }, "reach 1: the concentration of constituent 8", "Infinity"},
+        {[&](Model& m) { m.reach_state(1).conc(8) = inf; }, "reach 1: the concentration of constituent 8 (OP-P)", "Infinity"},
         {[&](Model& m) { m.reach_state(2).conc_lower(3) = nan; },
-         "reach 2: the lower-layer concentration of constituent 3", "NaN"},
+         "reach 2: the lower-layer concentration of constituent 3 (IORG-P)", "NaN"},
         {[&](Model& m) { m.link_flow(1).flow = nan; }, "link 1 (reach 2 to reach 0): the flow", "NaN"},
         {[&](Model& m) { m.link_flow(1).step_flow = inf; }, "link 1 (reach 2 to reach 0): the mean flow of the step",
          "Infinity"},
         {[&](Model& m) { m.trans(1).bc_flow = nan; }, "water-level boundary 1 (reach 1): the flow", "NaN"},
         {[&](Model& m) { m.res_state(1).depth = nan; }, "reservoir 1 (pond): the depth", "NaN"},
         {[&](Model& m) { m.res_state(1).conc(4, 2) = inf; },
-         "reservoir 1 (pond): the concentration of constituent 2 in layer 4", "Infinity"},
+         "reservoir 1 (pond): the concentration of constituent 2 (Nitr-N) in layer 4", "Infinity"},
         {[&](Model& m) { m.cell_state(1, 2).SW_depth = nan; }, "canal of cell (1, 2): the depth", "NaN"},
         {[&](Model& m) { m.cell_state(1, 2).canal_conc(5) = nan; },
-         "canal of cell (1, 2): the concentration of constituent 5", "NaN"},
+         "canal of cell (1, 2): the concentration of constituent 5 (CBOD)", "NaN"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -79,6 +80,46 @@ TEST_F(NetworkState, TheFirstValueThatIsNotFiniteStopsTheRun) {
         EXPECT_EQ(test::error_of<StopRun>([&] { check_network_state(m); }), expected);
         EXPECT_EQ(out.str(), " " + expected + "\n");
     }
+}
+
+// A concentration below zero, however small, is mass the water never held:
+// it stops the run too, in mg/l. Zero, and minus zero, are concentrations.
+TEST_F(NetworkState, AConcentrationBelowZeroStopsTheRun) {
+    struct Case {
+        std::function<void(Model&)> spoil;
+        const char* element_and_quantity;
+        const char* value;
+    } cases[] = {
+        {[](Model& m) { m.reach_state(2).conc(4) = -1.5e-6f * 28.3f; },
+         "reach 2: the concentration of constituent 4 (Phyt-C)", "-1.5e-06"},
+        {[](Model& m) { m.reach_state(1).conc_lower(6) = -0.37f * 28.3f; },
+         "reach 1: the lower-layer concentration of constituent 6 (DissOx)", "-0.37"},
+        {[](Model& m) { m.res_state(1).conc(5, 1) = -1.0e-30f; },
+         "reservoir 1 (pond): the concentration of constituent 1 (NH3-N) in layer 5", "-3.533569e-32"},
+        {[](Model& m) { m.cell_state(1, 2).canal_conc(8) = -2.83f; },
+         "canal of cell (1, 2): the concentration of constituent 8 (OP-P)", "-0.1"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        out.str("");
+        m.reach_state(1).conc(1) = -0.0f;
+        m.res_state(1).conc(2, 2) = 0.0f;
+        EXPECT_NO_THROW(check_network_state(m));
+        c.spoil(m);
+        const std::string expected = std::string(c.element_and_quantity) + " is " + c.value +
+                                     " mg/l at the end of step 7 of 48 (03:00 to 03:30) of 01/05/2000, below zero: "
+                                     "more of it left the water than the water held";
+        EXPECT_EQ(test::error_of<StopRun>([&] { check_network_state(m); }), expected);
+        EXPECT_EQ(out.str(), " " + expected + "\n");
+    }
+    // Basic runs name their variables as their files do.
+    SetUp();
+    m.advanced_wq = false;
+    m.nwq = 5;
+    m.reach_state(1).conc(5) = -28.3f;
+    EXPECT_EQ(test::error_of<StopRun>([&] { check_network_state(m); }),
+              "reach 1: the concentration of constituent 5 (TSS) is -1.0 mg/l at the end of step 7 of 48 (03:00 to "
+              "03:30) of 01/05/2000, below zero: more of it left the water than the water held");
 }
 
 // What is not simulated is not looked at: constituents past nwq, the lower

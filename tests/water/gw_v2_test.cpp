@@ -1,12 +1,16 @@
-// The aquifer: its daily explicit steps, the start-up overshoot warning, and
+// The aquifer: its daily explicit steps, the start-up stability rule, the
+// check of its state after each step, and
 // its sub-step exchanges with canals, reaches and reservoirs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/init_numerics.h"
 #include "core/model.h"
 #include "test_support.h"
@@ -15,6 +19,7 @@
 namespace tavo {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 // ---- the aquifer step ------------------------------------------------------------
@@ -283,29 +288,185 @@ TEST(AquiferStep, BudgetOfEveryCellClosesOverSeveralDays) {
     EXPECT_NEAR(run_out, tot_out, 1e-9 * tot_out);
 }
 
-// Start-up warning: 0.1 day x the cell's face conductances x saturated
-// thickness over porosity x area. Cells 1 and 2 share a face of 5,000
-// ft/day x 50 ft (ratio 12.5 for each); cell 3 hangs on a face of 1 ft/day
-// (ratio 0.0025 for cell 3, still 12.5 + 0.0025 for cell 2).
-TEST(AquiferStep, WarnsOfEveryCellThatMayOvershoot) {
-    std::ostringstream out;
-    Model m{tavo_behaviours(), out};
-    aquifer_grid(m, 1, 3);
-    for (int j = 1; j <= 3; ++j) m.cell_state(1, j).gwhgt = 50.0;
-    m.ky_face(1, 1) = 5000.0f;
-    m.ky_face(1, 2) = 1.0f;
-    check_aquifer_step(m);
-    const std::vector<std::string> lines = test::lines_of(out.str());
-    ASSERT_EQ(lines.size(), 2u) << out.str();
-    EXPECT_THAT(lines[0], HasSubstr("overshoot at cell           1           1 step ratio"));
-    EXPECT_THAT(lines[0], HasSubstr("12.5"));
-    EXPECT_THAT(lines[1], HasSubstr("overshoot at cell           1           2 step ratio"));
+// ---- the step's stability ----------------------------------------------------------
 
-    // A stable aquifer says nothing.
-    out.str("");
-    m.ky_face(1, 1) = 300.0f;  // ratio 0.75
-    check_aquifer_step(m);
-    EXPECT_EQ(out.str(), "");
+// A 20 x 20 grid of the cells of aquifer_grid, the land at 10 ft over an
+// aquifer bottom at 0 ft, every face of conductance k: an inner cell's four
+// faces pass 4 x 10 ft x k per foot of head, and a step of 0.1 day carries
+// its head 0.1 x 40 k / (0.2 x 10,000) = k / 500 of the way to its
+// neighbours' level. The heads start in a checkerboard 0.01 ft about the
+// land, the swing the explicit step amplifies most.
+void checkerboard(Model& m, float k) {
+    aquifer_grid(m, 20, 20);
+    for (int j = 1; j <= 20; ++j)
+        for (int i = 1; i <= 20; ++i) {
+            test::CellRef c = test::cell_at(m, i, j);
+            c.cp.elev = 10.0f;
+            c.cp.kh = k;
+            c.cs.gwhgt = (i + j) % 2 == 0 ? 10.01 : 9.99;
+        }
+    connect(m, k);
+    m.date_text = "01/05/2000 ";
+}
+
+double largest_swing(const Model& m) {
+    double swing = 0.0;
+    for (int j = 1; j <= m.num_j; ++j)
+        for (int i = 1; i <= m.num_i; ++i) swing = std::max(swing, std::fabs(m.cell_state(i, j).gwhgt - 10.0));
+    return swing;
+}
+
+// The rule at its edge: k = 499.5 ft/day (0.999 of the way) runs, and the
+// swing dies away over a hundred days; k = 500.5 (1.001) is refused, naming
+// the first inner cell, its values and what lets it run. Further out the
+// swing grows step by step until a head is no number, and the check at the
+// end of the step stops the run before anything writes it.
+TEST(AquiferStep, StabilityRuleAtItsEdge) {
+    {
+        Model m;
+        checkerboard(m, 499.5f);
+        EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(m); }), "no error");
+        for (int day = 1; day <= 100; ++day) one_day(m);
+        EXPECT_LE(largest_swing(m), 0.01);
+        EXPECT_LT(largest_swing(m), 0.005);
+    }
+    {
+        Model m;
+        checkerboard(m, 500.5f);
+        EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                  "CellData_1.csv, cell (2, 2): the groundwater step is unstable: its faces pass 20020 cu ft a day "
+                  "per foot of head (kh 500.5 ft/day over a saturated thickness of 10.01 ft, from aq_bot 0 ft to its "
+                  "head of 10.01 ft, above elev 10 ft, and cell_size 100 ft), and in a step of 0.1 day that is 1.001 "
+                  "times the 2000 cu ft its pore space takes up per foot of head (porosity 0.2 x area 10000 sq ft "
+                  "after area factors), so its head would swing past its neighbours' further every step; to let it "
+                  "run, give the cell a porosity of at least 0.2003 or an area of at least 10011 sq ft, or faces that "
+                  "pass 1.002 times less (a smaller kh of the cell or its neighbours, or aq_bot nearer the land); see "
+                  "docs/aquifer.md");
+        // Each cure it names lets the cell run (given to every cell alike).
+        for (auto cure : std::vector<std::function<void(test::CellRef&)>>{
+                 [](test::CellRef& c) { c.cp.porosity = 0.2003f; },
+                 [](test::CellRef& c) { c.cp.area = 10011.0f; }}) {
+            Model cured;
+            checkerboard(cured, 500.5f);
+            for (int j = 1; j <= 20; ++j)
+                for (int i = 1; i <= 20; ++i) {
+                    test::CellRef c = test::cell_at(cured, i, j);
+                    cure(c);
+                }
+            EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(cured); }), "no error");
+        }
+        Model cured;
+        checkerboard(cured, 500.5f / 1.002f);
+        EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(cured); }), "no error");
+    }
+    {
+        // Faces that pass 0.8 of the way with the water table at the land,
+        // under heads 3 ft above it (a hot start): the saturated thickness
+        // of 13 ft takes them 1.04 of the way. The hot-start file's heads
+        // are named as what breaks the rule.
+        Model m;
+        checkerboard(m, 400.0f);
+        for (int j = 1; j <= 20; ++j)
+            for (int i = 1; i <= 20; ++i) m.cell_state(i, j).gwhgt = 13.0;
+        m.hotstart = true;
+        EXPECT_THAT(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                    AllOf(HasSubstr("hotstart.txt, cell (2, 2): the groundwater step is unstable: its faces pass 20800 "
+                                    "cu ft a day per foot of head (kh 400 ft/day over a saturated thickness of 13 ft, "
+                                    "from aq_bot 0 ft to its head of 13 ft, above elev 10 ft,"),
+                          HasSubstr("that is 1.04 times"), HasSubstr("give the cell a head nearer the land, a porosity")));
+        m.hotstart = false;
+        EXPECT_THAT(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                    HasSubstr("CellData_1.csv, cell (2, 2): the groundwater step is unstable"));
+    }
+    {
+        Model m;
+        checkerboard(m, 600.0f);
+        double swing = largest_swing(m);
+        for (int day = 1; day <= 3; ++day) {
+            one_day(m);
+            EXPECT_GT(largest_swing(m), 10.0 * swing) << day;
+            swing = largest_swing(m);
+        }
+        const std::string e = test::error_of<StopRun>([&] {
+            for (int day = 1; day <= 200; ++day) one_day(m);
+        });
+        EXPECT_THAT(e, AllOf(HasSubstr("aquifer of cell ("), HasSubstr(" is Infinity at the end of groundwater step "),
+                             HasSubstr(" of 10 of 01/05/2000, not a finite number; when the day's groundwater steps "
+                                       "began its head was ")));
+        // docs/aquifer.md quotes it.
+        const std::vector<std::string> quoted = test::quoted_messages(
+            test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/aquifer.md"), "tavo: aquifer of cell");
+        ASSERT_EQ(quoted.size(), 1u);
+        EXPECT_EQ("tavo: " + e, quoted[0]);
+        // The records keep the heads the failing day began with.
+        for (int j = 1; j <= 20; ++j)
+            for (int i = 1; i <= 20; ++i) EXPECT_TRUE(std::isfinite(m.cell_state(i, j).gwhgt));
+    }
+}
+
+// The exchanges enter the head once a day: a cell over a reach of 20 x
+// 1,000 ft takes bed_leakance x 20,000 cu ft a day per foot of head
+// between the aquifer and the reach, against a pore space of 0.2 x 10,000
+// = 2,000 cu ft per foot: a leakance of 0.0999 a day carries the head
+// 0.999 of the way to the reach's level in a day and runs; 0.1001 is
+// refused, naming the reach and the leakance that lets it run. A canal and
+// a reservoir beside it count with it.
+TEST(AquiferStep, ExchangesHeldToTheSameRule) {
+    auto cell_on_reach = [](Model& m, float leakance) {
+        aquifer_grid(m, 1, 1);
+        test::CellRef c = test::cell_at(m, 1, 1);
+        c.cp.elev = 10.0f;
+        c.cp.feature = 'G';
+        c.cp.to_reach = 1;
+        m.nreach = 1;
+        allocate_reaches(m, 1);
+        m.reach_par(1).width = 20.0f;
+        m.reach_par(1).length = 1000.0f;
+        m.reach_par(1).bed_leakance = leakance;
+    };
+    {
+        Model m;
+        cell_on_reach(m, 0.0999f);
+        EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(m); }), "no error");
+    }
+    {
+        Model m;
+        cell_on_reach(m, 0.1001f);
+        EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                  "CellData_1.csv, cell (1, 1): the groundwater exchange is unstable: its exchanges with the water "
+                  "above it pass 2002 cu ft a day per foot of head (reach 1: bed_leakance 0.1001 per day x width 20 "
+                  "ft x length 1000 ft = 2002), and in a day that is 1.001 times the 2000 cu ft its pore space takes "
+                  "up per foot of head (porosity 0.2 x area 10000 sq ft after area factors), so its head would swing "
+                  "past the water's level further every day; to let it run, give reach 1 a bed_leakance of at most "
+                  "0.09999 per day, or the cell a porosity of at least 0.2003 or an area of at least 10011 sq ft; see "
+                  "docs/aquifer.md");
+        // Each cure it names lets the cell run.
+        for (auto cure : std::vector<std::function<void(Model&)>>{
+                 [](Model& x) { x.reach_par(1).bed_leakance = 0.09999f; },
+                 [](Model& x) { x.cell_par(1, 1).porosity = 0.2003f; },
+                 [](Model& x) { x.cell_par(1, 1).area = 10011.0f; }}) {
+            Model cured;
+            cell_on_reach(cured, 0.1001f);
+            cure(cured);
+            EXPECT_EQ(test::error_of<InputError>([&] { check_aquifer_step(cured); }), "no error");
+        }
+    }
+    {
+        // A reach cell with a canal (feature R): the canal's 0.05 a day x
+        // 10 x 500 ft = 250 and the reach's 0.09 x 20,000 = 1,800 together
+        // pass 2,050.
+        Model m;
+        cell_on_reach(m, 0.09f);
+        test::CellRef c = test::cell_at(m, 1, 1);
+        c.cp.feature = 'R';
+        c.cp.can_leak = 0.05f;
+        c.cp.can_wid = 10.0f;
+        c.cp.can_len = 500.0f;
+        EXPECT_THAT(test::error_of<InputError>([&] { check_aquifer_step(m); }),
+                    HasSubstr("pass 2050 cu ft a day per foot of head (its canal: can_leak 0.05 per day x can_wid 10 "
+                              "ft x can_len 500 ft = 250; reach 1: bed_leakance 0.09 per day x width 20 ft x length "
+                              "1000 ft = 1800), and in a day that is 1.025 times the 2000 cu ft"));
+    }
 }
 
 // ---- exchanges with surface water ---------------------------------------------
@@ -449,8 +610,11 @@ TEST_F(Exchange, ReachGainAndLossWithTheirMass) {
     c.cs.gwhgt = 0.0;
     grndwaterdis_reaches(m);
     EXPECT_NEAR(st.lateral_out, 1000.0f, 1e-2);
-    EXPECT_NEAR(st.mass_in(1), 500.0f - 3000.0f, 1e-1);
-    EXPECT_NEAR(st.mass_in_lower(1), 500.0f - 5000.0f, 1e-1);
+    // The lost water draws each layer's mass at its own concentration.
+    EXPECT_NEAR(st.mass_in(1), 500.0f, 1e-1);
+    EXPECT_NEAR(st.mass_out(1), 3000.0f, 1e-1);
+    EXPECT_NEAR(st.mass_out_lower(1), 5000.0f, 1e-1);
+    EXPECT_NEAR(st.drawn, 1000.0, 1e-2);
     EXPECT_NEAR(m.basin_flux(3), -750.0f, 1e-2);
     EXPECT_NEAR(c.cd.gw_frm_R, 0.004, 1e-9);
     EXPECT_NEAR(c.ct.tot_gw_frm_R, 0.004, 1e-9);

@@ -38,7 +38,7 @@ test::ChannelProject withdrawals_6x5() {
     for (test::ChannelReach& r : p.reaches) r.leakance = 0.03f;
     p.links = {{1, 2}, {2, 3}};
     p.weirs = {"1,2,3.3,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,7.5,10.0"};
-    p.reach_sources = {{3, -1.0e5}, {2, -50.0}, {2, -50.0}};
+    p.reach_sources = {{3, -1.0e5, {}}, {2, -50.0, {}}, {2, -50.0, {}}};
     return p;
 }
 
@@ -50,7 +50,7 @@ test::ChannelProject withdrawals_9x3() {
     p.reaches = {{}, {}, {}};
     p.links = {{1, 2}, {2, 3}};
     p.weirs = {"1,2,2.0,1,1,1,1,1,1,1,1,1,1,1,1,20.0"};
-    p.reach_sources = {{1, -1.0e5}, {2, -50.0}, {3, -1.0}};
+    p.reach_sources = {{1, -1.0e5, {}}, {2, -50.0, {}}, {3, -1.0, {}}};
     p.transport_option = "Advanced: Single Layer";
     return p;
 }
@@ -88,15 +88,10 @@ test::ChannelProject worked_case(float bed1, float bed2, float bed3) {
 // The stop message docs/routing.md quotes for the worked case: its lines
 // joined, in the parts around its elisions "(...)".
 std::vector<std::string> quoted_stop() {
-    const std::string page = test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/routing.md");
-    const std::size_t start = page.find("    tavo: unstable reach network");
-    if (start == std::string::npos) return {};
-    std::string text;
-    for (std::size_t at = start; at < page.size() && page.compare(at, 4, "    ") == 0;) {
-        const std::size_t end = page.find('\n', at);
-        text += (text.empty() ? "" : " ") + page.substr(at + 4, end - at - 4);
-        at = end + 1;
-    }
+    const std::vector<std::string> quoted = test::quoted_messages(
+        test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/routing.md"), "tavo: unstable reach network");
+    if (quoted.size() != 1) return {};
+    const std::string& text = quoted[0];
     std::vector<std::string> parts;
     for (std::size_t from = 0;;) {
         const std::size_t cut = text.find("(...)", from);
@@ -131,6 +126,11 @@ TEST(ReachNetworkRuns, WorkedCaseStopsNamingTheLinkAndWhatLetsItRun) {
                           Not(HasSubstr("finished"))))
             << program;
         if (program != std::string(TAVO_EXE)) continue;
+        // The page states the evaporation the case runs with: the run
+        // reproduces the quoted stop with it only.
+        EXPECT_THAT(test::one_line(test::read_file(std::string(TAVO_SOURCE_DIR) + "/docs/routing.md")),
+                    HasSubstr("no rain, and an evaporation of 0.1 in a day"));
+        EXPECT_THAT(d.read("evap.csv"), HasSubstr("2001,1,1,0.1\n"));
         const std::vector<std::string> quoted = quoted_stop();
         ASSERT_EQ(quoted.size(), 2u) << "docs/routing.md quotes the stop of the worked case";
         for (const std::string& part : quoted) EXPECT_THAT(r.out, HasSubstr(part));

@@ -161,9 +161,10 @@ TEST_F(CanalOutlets, IrrigatedCanalPumpsBackFromItsReach) {
         const reach_step_type& r = m.reach_step(1);
         EXPECT_FLOAT_EQ(r.lateral_out, 900.0f);
         EXPECT_EQ(r.lateral_in, 0.0f);
-        EXPECT_FLOAT_EQ(r.mass_in(1), -7200.0f);
+        EXPECT_FLOAT_EQ(r.mass_out(1), 7200.0f);
+        EXPECT_EQ(r.drawn, 900.0);
         // Both layers lose the water at their own concentrations.
-        EXPECT_FLOAT_EQ(r.mass_in_lower(1), two_layers ? -3600.0f : 0.0f);
+        EXPECT_FLOAT_EQ(r.mass_out_lower(1), two_layers ? 3600.0f : 0.0f);
         EXPECT_FLOAT_EQ(m.basin_flux(2), -900.0f);
         EXPECT_EQ(m.irr_pcan, 900.0);
     }
@@ -336,7 +337,7 @@ TEST_F(CanalOutlets, BackPumpingTakesNoMoreThanTheReachHoldsAboveItsMinimum) {
         EXPECT_NEAR(m.cell_state(2, 1).SW_depth, 0.2, 1e-9) << reach_depth;
         EXPECT_NEAR(m.reach_step(1).lateral_out, 500.0f + first, 1e-3) << reach_depth;
         EXPECT_NEAR(m.irr_pcan, first, 1e-3) << reach_depth;
-        EXPECT_NEAR(m.reach_step(1).mass_in(1), -8.0 * first, 1e-2) << reach_depth;
+        EXPECT_NEAR(m.reach_step(1).mass_out(1), 8.0 * first, 1e-2) << reach_depth;
     }
 }
 

@@ -149,11 +149,11 @@ TEST_F(PointSources, IncompleteOrImpossibleRecordsEndTheRun) {
         const char* line;
         const char* message;
     } cases[] = {
-        {true, "01/15/2010,5.0,0,1,2,3,4", "r.csv line 2: a record of 7 values was expected, 6 found on the line"},
+        {true, "01/15/2010,5.0,0,1,2,3,4", "r.csv line 2: a record of 8 or 11 values was expected, 7 found on the line"},
         {true, "01/15/2010,5.0,0,1,-2,3,4,5", "r.csv line 2: the concentration of constituent 2 must not be "
                                               "negative, found -2.0"},
         {true, "5.0,0,1,2,3,4,5", "r.csv line 2: a date written month/day/year and a comma were expected"},
-        {false, "2010,1,15,0.5,1,2,3,4", "c.csv line 2: a record of 9 values was expected, 8 found on the line"},
+        {false, "2010,1,15,0.5,1,2,3,4", "c.csv line 2: a record of 9 or 12 values was expected, 8 found on the line"},
         {false, "2010,1,15,0.5,1,2,3,4,-5", "c.csv line 2: the concentration of constituent 5 must not be "
                                             "negative, found -5.0"},
         // Each day's record is that day's.
@@ -172,12 +172,14 @@ TEST_F(PointSources, IncompleteOrImpossibleRecordsEndTheRun) {
 
 // Water enters through point sources in every run: without water quality
 // a line needs only its date and its flow, in both builds and both kinds of
-// series, and what follows the flow is not read.
+// series; what follows the flow, a whole record of a water-quality run, is
+// not read.
 TEST_F(PointSources, WithoutWaterQualityALineIsItsDateAndFlow) {
     for (bool beta : {false, true}) {
         model(Mode::none, beta);
-        reach_source(1, beta ? "2010,1,15,3.5\n2010,1,16,-1.5,x\n" : "01/15/2010,3.5\n01/16/2010, -1.5 ,x,y\n");
-        cell_source(1, 1, "2010,1,15,0.5\n2010,1,16,0.25,x\n");
+        reach_source(1, beta ? "2010,1,15,3.5\n2010,1,16,-1.5,x,2,3,4,5\n"
+                             : "01/15/2010,3.5\n01/16/2010, -1.5 ,x,y,2,3,4,5,6,7,8\n");
+        cell_source(1, 1, "2010,1,15,0.5\n2010,1,16,0.25,x,2,3,4,5\n");
         rpsadd(m);
         EXPECT_EQ(m.reachps(1).ps_flow, 3.5f) << beta;
         EXPECT_EQ(test::cell_at(m, 1, 1).cs.ps_vol, 43200.0f) << beta;
@@ -208,9 +210,9 @@ TEST_F(PointSources, AdvancedCellRecordOfFiveOrEightConcentrations) {
         rpsadd(m);
         for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(c.cs.ps_mass(k), 2445120.0f * (five[k - 1] + k)) << k;
         next_day();
-        EXPECT_THAT(error(), HasSubstr("c.csv line 4: after the date and the flow, five concentrations (those of a "
-                                       "basic run) or eight (one per constituent) were expected, 6 found on the "
-                                       "line"));
+        EXPECT_THAT(error(), HasSubstr("c.csv line 4: a record of 9 or 12 values was expected, 10 found: value 10 "
+                                       "('6') stands after the last column of a record of 9: a comma inside a "
+                                       "number splits it in two"));
     }
 }
 

@@ -348,8 +348,8 @@ TEST(ReachRouting, SubstepStopsSayWhyAndWhatLetsTheNetworkRun) {
          "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): its water moves at "
          "16666667 ft/s (1000000000 cfs over a mean depth of 6 ft), crossing its mean length of 1000 ft in "
          "6e-05 s; reach 2: bed 0 ft, 1000 ft long, 10 ft wide, depth 6 ft; reach 3: bed 0 ft, 1000 ft long, 10 ft "
-         "wide, depth 6 ft. The flow of a shallow link swings wider every sub-step when its friction is strong for "
-         "its depth: to let it run, give its reaches more depth where they settle"},
+         "wide, depth 6 ft. The flow of a shallow link swings wider every routing sub-step when its friction is strong "
+         "for its depth: to let it run, give its reaches more depth where they settle"},
         {"a reach on a bed above the outfall",
          [](Model& m) {
              m.reach_par(3).bottom_elev = 1.0f;
@@ -383,7 +383,7 @@ TEST(ReachRouting, SubstepStopsSayWhyAndWhatLetsTheNetworkRun) {
          "sub-step 5, 160 s into step 10 of 48 (04:30 to 05:00) of 01/05/2000 (at 04:32:40): a gravity wave crosses "
          "its mean length of 0.01 ft in 0.0007194 s at a mean depth of 6 ft; reach 1: bed 0 ft, 0.01 ft long, 10 ft "
          "wide, depth 6 ft; reach 2: bed 0 ft, 0.01 ft long, 10 ft wide, depth 6 ft. Lengthen its reaches: the "
-         "sub-step is at most half the time a wave needs to cross their mean length; see docs/routing.md"},
+         "routing sub-step is at most half the time a wave needs to cross their mean length; see docs/routing.md"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
@@ -924,24 +924,33 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
                                  " depth " + std::to_string(c.depth);
         EXPECT_FLOAT_EQ(st.lateral_in, c.lateral) << what;
         if (m.nwq > 0) {
-            EXPECT_FLOAT_EQ(st.mass_in(1), c.mass) << what;
-            EXPECT_FLOAT_EQ(st.mass_in_lower(1), c.mass_lower) << what;
+            // A source's mass enters as a rate; a withdrawal's leaves with
+            // the water it draws, as an amount of the step.
+            const float dt = m.dt_seconds;
+            EXPECT_FLOAT_EQ(st.mass_in(1) * dt - st.mass_out(1), c.mass * dt) << what;
+            EXPECT_FLOAT_EQ(st.mass_in_lower(1) * dt - st.mass_out_lower(1), c.mass_lower * dt) << what;
+            if (c.flow < 0.0f) {
+                EXPECT_FLOAT_EQ(static_cast<float>(st.drawn), -c.lateral * dt) << what;
+            }
         }
     }
 }
 
 // ---- transport ---------------------------------------------------------------------------
 
-// Reach 1 (60,000 cu ft) sends 100 cfs through a pump into the outfall and
+// Reach 1 (10,000 sq ft) sends 100 cfs through a pump into the outfall and
 // takes as much from its inflows: the residence time over the step sets the
 // number of transport sub-steps. The outfall end, without water, sets none.
+// A reach that would send out all it holds in one sub-step takes two: the
+// rounding of one would take more mass out of it than it holds.
 TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
     struct Case {
         double depth;
         int want;
         bool warning;
     } cases[] = {
-        {18.0, 1, false},     // 1,800 s
+        {18.1, 1, false},     // 1,810 s
+        {18.0, 2, false},     // 1,800 s: all it holds
         {9.0, 3, false},      // 900 s
         {6.0, 4, false},      // 600 s
         {0.001, 10000, true}, // 0.1 s: 18,001 sub-steps, capped
@@ -963,10 +972,81 @@ TEST(ReachRouting, TransportSubstepsFromTheResidenceTime) {
         EXPECT_EQ(m.max_wq_substeps, c.want) << c.depth;
         EXPECT_EQ(out.str().find("warning") != std::string::npos, c.warning) << c.depth;
         if (c.warning) {
-            EXPECT_EQ(without_pump_lines(out.str()), " warning: reach transport needs more than       10000 sub-steps on 01/02/2000 "
-                                 "step           7 (residence time             0.1 s);       10000 taken\n");
+            EXPECT_EQ(without_pump_lines(out.str()),
+                      " warning: reach transport needs more than 10000 sub-steps in step 7 of 48 (03:00 to 03:30) of "
+                      "01/02/2000: reach 1 holds as little as 10 cu ft in the step and passes 100 cfs out through its "
+                      "links and boundaries; 10000 taken\n");
         }
     }
+}
+
+// A reach's outflows together, and its water as it changes through the
+// step, set the transport sub-steps where the links one by one do not.
+// Reach 1 holds 60,000 cu ft at 1 mg/l and takes clean water:
+// - two pumps send 36,000 cu ft each to reaches 2 and 3 while 72,000 flow
+//   in: each link carries less than the reach holds, together they carry
+//   more. In one sub-step the reach would lose 72,000 cu ft of its 60,000
+//   at 1 mg/l and go to -0.2 mg/l; in two it keeps (1 - 0.6)^2 = 0.16 mg/l.
+// - a pump sends 180,000 cu ft to the outfall while 130,000 flow in: the
+//   reach falls to 10,000 cu ft. Three residence times of the start volume
+//   give four sub-steps, and the fourth would take 45,000 from 22,500; it
+//   takes 14, the fewest that keep the last within what the reach then
+//   holds.
+TEST(ReachRouting, TransportSubstepsKeepEveryReachsOutflowsWithinItsWater) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> links;  // each with a pump of `pumped` cfs
+        float pumped;
+        float inflow;  // cu ft of clean water into reach 1 in the step
+        int want;
+        double conc;  // mg/l of reach 1 at the end, or below 0 for only not below zero
+    } cases[] = {
+        {"two outflows", {{1, 2}, {1, 3}}, 20.0f, 72000.0f, 2, 0.16},
+        {"a reach that drains", {{1, 0}}, 100.0f, 130000.0f, 14, -1.0},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        make_network(m, 3, c.links);
+        set_mode(m, Mode::Basic);
+        m.reach_state(1).conc(1) = kConcPerMgL;
+        m.reach_step(1).lateral_in = c.inflow;
+        for (int l = 1; l <= m.nreachcon; ++l) hang_pump(m, l, l, c.pumped);
+        complete(m);
+        m.max_wq_substeps = 1;
+        reach_routing(m);
+        EXPECT_EQ(m.max_wq_substeps, c.want) << c.what;
+        const float conc = m.reach_state(1).conc(1) / kConcPerMgL;
+        EXPECT_GE(conc, 0.0f) << c.what;
+        if (c.conc >= 0.0) {
+            EXPECT_NEAR(conc, c.conc, 1e-5) << c.what;
+        }
+    }
+}
+
+// Water the takers draw from a reach before the routing (a withdrawal
+// here) leaves it first with its mass: the reach's 60,000 cu ft at 1 mg/l
+// give 9,000 to the withdrawal, then a pump sends 45,000 of the 51,000 left
+// to the outfall in one sub-step while 54,000 cu ft of clean water come in.
+// What stays, 6,000 cu ft at 1 mg/l, mixes into 60,000: 0.1 mg/l, and the
+// withdrawal and the outfall take 9,000 and 45,000 at 1 mg/l.
+TEST(ReachRouting, WaterTheTakersDrewLeavesFirst) {
+    Model m;
+    make_network(m, 1, {{1, 0}});
+    set_mode(m, Mode::Basic);
+    m.reach_state(1).conc(1) = kConcPerMgL;
+    m.reach_step(1).lateral_in = 54000.0f;
+    hang_pump(m, 1, 1, 25.0f);
+    m.nreachps = 1;
+    m.reachps.allocate(1);
+    m.reachps(1).reach_no = 1;
+    m.reachps(1).ps_flow = -5.0f;
+    complete(m);
+    reach_routing(m);
+    EXPECT_EQ(m.max_wq_substeps, 1);
+    EXPECT_NEAR(m.reach_state(1).volume, 60000.0, 0.01);
+    EXPECT_NEAR(m.reach_state(1).conc(1) / kConcPerMgL, 0.1, 1e-6);
+    EXPECT_NEAR(m.reachps(1).ps_load_withdrawn(1), 9000.0 * kConcPerMgL, 0.01);
+    EXPECT_NEAR(m.reachcon(1).load_sum(1), 45000.0 * kConcPerMgL, 0.05);
 }
 
 // One transport sub-step by hand. Reach 1 (60,000 cu ft at 1 mg/l) loses
@@ -1149,7 +1229,7 @@ void make_tree(Model& m, Mode mode, bool pumps_on_half) {
 
 struct TreeState {
     std::vector<double> depth;
-    std::vector<float> flow;
+    std::vector<double> flow;
     std::vector<float> conc;
     std::string console;
     long long substeps = 0;

@@ -157,15 +157,15 @@ TEST_F(Outlets, DiversionTakesAShareOfTheLinkFlowAboveItsThreshold) {
                 EXPECT_EQ(st.qout, 0.0f);
                 const reach_step_type& rt = m.reach_step(1);
                 EXPECT_EQ(rt.lateral_in, -1800.0f * q);
-                EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+                EXPECT_EQ(rt.mass_out(1), 1800.0f * q * 3.0f);
                 if (two_layers) {
                     // A quarter of the reach's water is its lower layer.
                     EXPECT_FLOAT_EQ(st.mass_in_rate(1), beta ? q * 3.0f : q * (0.75f * 3.0f + 0.25f * 30.0f))
                         << beta;
-                    EXPECT_EQ(rt.mass_in_lower(2), -1800.0f * q * 60.0f);
+                    EXPECT_EQ(rt.mass_out_lower(2), 1800.0f * q * 60.0f);
                 } else {
                     EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
-                    EXPECT_EQ(rt.mass_in_lower(2), 0.0f);
+                    EXPECT_EQ(rt.mass_out_lower(2), 0.0f);
                 }
                 EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
             }
@@ -224,10 +224,10 @@ TEST_F(Outlets, ExchangeRunsBothWays) {
             EXPECT_EQ(st.top_in, q);
             EXPECT_EQ(m.res_day(1).flowin, 1800.0f * q);
             EXPECT_EQ(st.mass_out_rate(1), 0.0f);
-            EXPECT_EQ(rt.mass_in(1), -1800.0f * q * 3.0f);
+            EXPECT_EQ(rt.mass_out(1), 1800.0f * q * 3.0f);
             if (two_layers) {
                 EXPECT_FLOAT_EQ(st.mass_in_rate(1), q * (0.75f * 3.0f + 0.25f * 30.0f));
-                EXPECT_EQ(rt.mass_in_lower(1), -1800.0f * q * 30.0f);
+                EXPECT_EQ(rt.mass_out_lower(1), 1800.0f * q * 30.0f);
             } else {
                 EXPECT_EQ(st.mass_in_rate(1), q * 3.0f);
                 EXPECT_EQ(st.mass_in_rate(2), q * 6.0f);
@@ -355,7 +355,8 @@ TEST(SharedIntake, ReservoirsOnOneReachReleaseOnlyWhatTheyReceive) {
         EXPECT_EQ(m.res_day(second).flowin, 0.0f) << what;
         EXPECT_NEAR(m.reach_step(1).lateral_in, -160000.0f, 0.02f) << what;
         EXPECT_NEAR(m.reach_step(1).intake, 160000.0f, 0.02f) << what;
-        EXPECT_NEAR(m.reach_step(1).mass_in(1), -160000.0f * 5.0f, 0.1f) << what;
+        EXPECT_NEAR(m.reach_step(1).mass_out(1), 160000.0f * 5.0f, 0.1f) << what;
+        EXPECT_NEAR(m.reach_step(1).drawn, 160000.0, 0.02) << what;
         // The release: what reach 2 gets is what left the reservoir.
         EXPECT_NEAR(m.res_day(c.releaser).flowout, c.released, 1e-6f * c.released) << what;
         EXPECT_NEAR(m.reach_step(2).lateral_in, c.released, 1e-6f * c.released) << what;
