@@ -408,36 +408,36 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
 }
 
 // The tolerances are three to four times the residuals the builds leave:
-// the current build's water closes to about 9e-7 of what entered in the
-// example (7e-8 to 1e-6 in the variants), the earlier build's to 3e-8 to
-// 8e-8; each constituent to 2e-8 to 1.2e-7 (the kinetics' bookings carry
-// the rounding of single-precision concentrations in every step).
+// the current build's water closes to 2e-9 to 1e-8 of what entered, the
+// earlier build's to 5e-9 to 8e-8; each constituent to 2e-8 to 1.3e-7 (the
+// kinetics' bookings carry the rounding of single-precision concentrations
+// in every step).
 INSTANTIATE_TEST_SUITE_P(
     Builds, BasinBalanceYear,
-    ::testing::Values(Case{false, "none", Variant::example, 3e-6, 0.0},
-                      Case{false, "Basic", Variant::example, 3e-6, 3.5e-7},
-                      Case{false, "Advanced: Single Layer", Variant::example, 3e-6, 3.5e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::example, 3e-6, 2.5e-7},
+    ::testing::Values(Case{false, "none", Variant::example, 2.5e-8, 0.0},
+                      Case{false, "Basic", Variant::example, 2.5e-8, 2.5e-7},
+                      Case{false, "Advanced: Single Layer", Variant::example, 2.5e-8, 4e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::example, 2.5e-8, 1.5e-7},
                       Case{true, "none", Variant::example, 2e-7, 0.0},
-                      Case{true, "Basic", Variant::example, 2e-7, 3.5e-7},
+                      Case{true, "Basic", Variant::example, 2e-7, 3e-7},
                       Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 4e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3.5e-7},
-                      Case{false, "Basic", Variant::drained, 2.5e-7, 1.5e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 2e-7},
-                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.3e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 3e-7},
-                      Case{false, "Basic", Variant::shared, 5e-7, 2.5e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 2e-7},
-                      Case{true, "Basic", Variant::shared, 2e-7, 1e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2.5e-7},
-                      Case{false, "Basic", Variant::limited, 3.5e-6, 3e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::limited, 3.5e-6, 1.5e-7},
-                      Case{true, "Basic", Variant::limited, 2.5e-7, 3.5e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::limited, 2.5e-7, 2.5e-7},
-                      Case{false, "Basic", Variant::crowded, 5e-7, 1e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::crowded, 5e-7, 2e-7},
-                      Case{true, "Basic", Variant::crowded, 1e-7, 1e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::crowded, 1e-7, 3.5e-7}),
+                      Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3e-7},
+                      Case{false, "Basic", Variant::drained, 1.2e-8, 1.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::drained, 1.2e-8, 1.5e-7},
+                      Case{true, "Basic", Variant::drained, 1.5e-8, 1e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.5e-8, 3.5e-7},
+                      Case{false, "Basic", Variant::shared, 7e-9, 2.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::shared, 7e-9, 2e-7},
+                      Case{true, "Basic", Variant::shared, 1.5e-7, 9e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::shared, 1.5e-7, 2.5e-7},
+                      Case{false, "Basic", Variant::limited, 1.5e-8, 2.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::limited, 1.5e-8, 1.5e-7},
+                      Case{true, "Basic", Variant::limited, 2.5e-7, 3e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::limited, 2.5e-7, 2e-7},
+                      Case{false, "Basic", Variant::crowded, 3e-8, 1.2e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::crowded, 3e-8, 2.5e-7},
+                      Case{true, "Basic", Variant::crowded, 1.2e-7, 8e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::crowded, 1.2e-7, 4e-7}),
     case_name);
 
 }  // namespace
