@@ -34,11 +34,32 @@ constexpr float kMinNitrogenPool = 0.0001f;
 
 }  // namespace
 
+void TempFactors::learn(float rate, float theta) {
+    if (!(rate != 0.0f) || n_ == kRoom) return;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+    for (int i = 0; i < n_; ++i)
+        if (bits_[i] == bits) return;
+    bits_[n_] = bits;
+    factor_[n_] = temp_factor(rate, theta, temp_);
+    ++n_;
+}
+
+void TempFactors::learn(const wq_par_type& p) {
+    learn(p.phyt_growth_rate(), p.phyt_growth_theta());
+    learn(p.phyt_resp_rate(), p.phyt_resp_theta());
+    learn(p.on_mineral_rate(), p.on_mineral_theta());
+    learn(p.op_mineral_rate(), p.op_mineral_theta());
+    learn(p.denitrif_rate(), p.denitrif_theta());
+    learn(p.cbod_decay_rate(), p.cbod_decay_theta());
+    learn(p.sod_rate(), p.sod_theta());
+}
+
 KineticsClimate climate_of(float light, float temp) {
     KineticsClimate k;
     k.light = light;
     k.temp = temp;
     k.o2_sat = dosat(temp);
+    k.factors = TempFactors(temp);
     return k;
 }
 
@@ -80,16 +101,16 @@ Settling organic_settling_per_day(Settling v) {
     return v;
 }
 
-float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients) {
+float phyt_growth_rate(const wq_par_type& p, const TempFactors& f, float light_term, float nutrients) {
     const float rate = p.phyt_growth_rate();
-    return per_hour(rate) * temp_factor(rate, p.phyt_growth_theta(), temp) * light_term * nutrients;
+    return per_hour(rate) * f(rate, p.phyt_growth_theta()) * light_term * nutrients;
 }
 
-float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
+float phyt_loss_rate(const wq_par_type& p, const TempFactors& f, const Behaviours& b) {
     const float death = per_hour(p.phyt_death_rate());
     if (b.phyt_loss_death_only) return death;
     const float resp = p.phyt_resp_rate();
-    return death + per_hour(resp) * temp_factor(resp, p.phyt_resp_theta(), temp);
+    return death + per_hour(resp) * f(resp, p.phyt_resp_theta());
 }
 
 float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnBook& book) {
@@ -115,7 +136,6 @@ void settle_column(MgConc& c, const Settling& v, float depth, ColumnBook& book) 
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
                       const ColumnTerms& terms, const Behaviours& b, ColumnBook& book) {
     const float dt = kKineticsStepHours;
-    const float t = climate.temp;
 
     // Start values: every rate below acts on these.
     const float a0 = s.nh3;
@@ -128,22 +148,23 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
 
     const float kn = p.n_half_sat();
     const float pref = ammonia_preference(c(1), c(2), kn);
-    const float loss = phyt_loss_rate(p, t, b);
+    const TempFactors& f = climate.factors;
+    const float loss = phyt_loss_rate(p, f, b);
     const float growth =
-        phyt_growth_rate(p, t, terms.light_term, nutrient_limit(c(1), c(2), c(3), kn, p.p_half_sat()));
+        phyt_growth_rate(p, f, terms.light_term, nutrient_limit(c(1), c(2), c(3), kn, p.p_half_sat()));
 
     // Rates per hour and their temperature factors.
     const float r_on = per_hour(p.on_mineral_rate());
-    const float f_on = temp_factor(p.on_mineral_rate(), p.on_mineral_theta(), t);
+    const float f_on = f(p.on_mineral_rate(), p.on_mineral_theta());
     const float r_op = per_hour(p.op_mineral_rate());
-    const float f_op = temp_factor(p.op_mineral_rate(), p.op_mineral_theta(), t);
+    const float f_op = f(p.op_mineral_rate(), p.op_mineral_theta());
     const float r_ni = per_hour(p.nitrif_rate());  // nitrification has no temperature factor
     const float r_dn = per_hour(p.denitrif_rate());
-    const float f_dn = temp_factor(p.denitrif_rate(), p.denitrif_theta(), t);
+    const float f_dn = f(p.denitrif_rate(), p.denitrif_theta());
     const float r_cb = per_hour(p.cbod_decay_rate());
-    const float f_cb = temp_factor(p.cbod_decay_rate(), p.cbod_decay_theta(), t);
+    const float f_cb = f(p.cbod_decay_rate(), p.cbod_decay_theta());
     const float r_resp = per_hour(p.phyt_resp_rate());
-    const float f_resp = temp_factor(p.phyt_resp_rate(), p.phyt_resp_theta(), t);
+    const float f_resp = f(p.phyt_resp_rate(), p.phyt_resp_theta());
     const float r_death = per_hour(p.phyt_death_rate());
 
     // Half-saturation terms: mineralisation quickens with phytoplankton,
@@ -187,7 +208,7 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
     const float resp_o2 = r_resp * p.phyt_o2_to_c() * p0 * f_resp;
     const float nitrif_o2 = saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
     const float bed_o2 = terms.bed_depth > 0.0f
-                             ? per_hour(p.sod_rate()) * temp_factor(p.sod_rate(), p.sod_theta(), t) / terms.bed_depth
+                             ? per_hour(p.sod_rate()) * f(p.sod_rate(), p.sod_theta()) / terms.bed_depth
                              : 0.0f;
     const float photo_o2 = ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
 
@@ -255,11 +276,12 @@ void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float d
 }
 
 void advancedwq(Model& m) {
-    const KineticsClimate climate = kinetics_climate(m);
+    KineticsClimate climate = kinetics_climate(m);
     for (int r = 1; r <= m.nreach; ++r) {
         reach_state_type& rs = m.reach_state(r);
         if (!(rs.depth > kDryDepth)) continue;
         const wq_par_type& p = m.reach_wq(r).wq_par;
+        climate.factors.learn(p);
         const float h = static_cast<float>(rs.depth);
         MgConc c = to_mg(rs.conc, m.nwq);
         const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);

@@ -9,7 +9,10 @@
 // step is half an hour.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/array.h"
 #include "core/units.h"
@@ -43,12 +46,48 @@ inline constexpr float kCbodPerDenitrified = 2.857143f;
 inline constexpr float kO2PerCarbonFixed = 2.6666667f;
 inline constexpr float kO2PerCarbonOnNitrate = 4.0f;
 
+// The temperature factor theta^(T - 20) of a rate. A rate of 0 needs no
+// factor (its coefficient may then be anything, 0 included): 1.
+inline float temp_factor(float rate, float theta, float temp) {
+    return rate != 0.0f ? std::pow(theta, temp - 20.0f) : 1.0f;
+}
+
+// The temperature factors of one sub-step's water columns, all at one
+// water temperature. The blocks of a basin's reaches or canals share a few
+// thetas: the factor of each is computed once a sub-step, as the columns'
+// blocks are learnt, and read as often as it is used (a theta beyond the
+// table's room, or not learnt, is computed where it is used). The factor
+// read is the one temp_factor gives, bit for bit.
+class TempFactors {
+public:
+    explicit TempFactors(float temp = 0.0f) : temp_(temp) {}
+    // Learns the thetas of the block's rates that are not 0.
+    void learn(const wq_par_type& p);
+    float operator()(float rate, float theta) const {
+        if (!(rate != 0.0f)) return 1.0f;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+        for (int i = 0; i < n_; ++i)
+            if (bits_[i] == bits) return factor_[i];
+        return temp_factor(rate, theta, temp_);
+    }
+
+private:
+    static constexpr int kRoom = 16;
+    void learn(float rate, float theta);
+    float temp_;
+    int n_ = 0;
+    std::array<std::uint32_t, kRoom> bits_{};
+    std::array<float, kRoom> factor_{};
+};
+
 // The light falling on the water in the current sub-step, the water
-// temperature (degrees Celsius) and its oxygen saturation (mg/L).
+// temperature (degrees Celsius), its oxygen saturation (mg/L) and the
+// temperature factors at it.
 struct KineticsClimate {
     float light = 0.0f;
     float temp = 0.0f;
     float o2_sat = 0.0f;
+    TempFactors factors;
 };
 // A climate of the given light and water temperature.
 KineticsClimate climate_of(float light, float temp);
@@ -64,12 +103,6 @@ inline float per_hour(float per_day) { return per_day / static_cast<float>(kHour
 // passes either: it gives the floor or the ceiling.
 inline float at_least(float v, float floor) { return v > floor ? v : floor; }
 inline float at_most(float v, float ceiling) { return v < ceiling ? v : ceiling; }
-
-// The temperature factor theta^(T - 20) of a rate. A rate of 0 needs no
-// factor (its coefficient may then be anything, 0 included): 1.
-inline float temp_factor(float rate, float theta, float temp) {
-    return rate != 0.0f ? std::pow(theta, temp - 20.0f) : 1.0f;
-}
 
 // A half-saturation term num / den (den the constant plus the
 // concentration). A term whose constant and concentration are both 0 has
@@ -165,14 +198,14 @@ Settling settling_of(const wq_par_type& p);
 // earlier build's reading); IORG-P's unchanged.
 Settling organic_settling_per_day(Settling v);
 
-// Phytoplankton growth rate per hour at water temperature `temp` with the
-// light term of the column (the light's half-saturation term times the
-// column's share of it) and the nutrient limitation.
-float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients);
+// Phytoplankton growth rate per hour at the water temperature of the
+// factors, with the light term of the column (the light's half-saturation
+// term times the column's share of it) and the nutrient limitation.
+float phyt_growth_rate(const wq_par_type& p, const TempFactors& f, float light_term, float nutrients);
 
-// Phytoplankton loss rate per hour: death and respiration (death alone in
-// the earlier build).
-float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
+// Phytoplankton loss rate per hour: death and respiration at the water
+// temperature of the factors (death alone in the earlier build).
+float phyt_loss_rate(const wq_par_type& p, const TempFactors& f, const Behaviours& b);
 
 // Phytoplankton carbon after a step of growth and loss from `c`, kept at
 // or above `floor` (no floor in the earlier build); the carbon grown, lost

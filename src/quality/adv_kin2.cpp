@@ -76,7 +76,7 @@ void settle_layers(MgConc& u, MgConc& w, float hu, float hw, const Settling& v, 
 
 void advancedllwq(Model& m) {
     const Behaviours& b = m.behaviours;
-    const KineticsClimate climate =
+    KineticsClimate climate =
         b.two_layer_unlit_monthly_temperature ? climate_of(0.0f, m.temp_monthly(m.month)) : kinetics_climate(m);
     // What a lower layer that is no part of the reach's water moves.
     kinetic_moves_type uncounted;
@@ -89,6 +89,7 @@ void advancedllwq(Model& m) {
         const float hu = static_cast<float>((1.0 - frac) * rs.depth);
         // A reach whose layers do not both hold water keeps what it holds.
         if (!(hu > kDryDepth && hw > kDryDepth)) continue;
+        climate.factors.learn(p);
 
         // Each layer's concentrations stand for its share of the reach's
         // water; a lower layer that the transport does not carry stands for

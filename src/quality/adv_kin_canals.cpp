@@ -40,7 +40,7 @@ float integrated_light_term(const wq_par_type& p, float light, float phyt, float
 
 void advancedwq_canals(Model& m) {
     const Behaviours& b = m.behaviours;
-    const KineticsClimate climate =
+    KineticsClimate climate =
         b.canal_monthly_climate
             ? climate_of(m.solar_monthly(m.month) * m.light_curve(m.step_of_day),
                          m.temp_monthly(m.month) + m.temp_curve(m.step_of_day))
@@ -59,6 +59,9 @@ void advancedwq_canals(Model& m) {
             break;
         }
     }
+    // The temperature factors of the canals' blocks, learnt before the
+    // canals react on the threads, which only read them.
+    for (const listed_cell& at : canals) climate.factors.learn(m.cell_wq(at.i, at.j).wq_par);
     // Every canal, whether or not its cell is active; each writes only its
     // own concentrations.
     parallel_for(m.threads, kListWork, 0, static_cast<int>(canals.size()) - 1, [&](int place) {
