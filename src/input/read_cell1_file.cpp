@@ -222,7 +222,6 @@ void fix_soil(cell_land_type& cl, float icept_cap, float uz_nominal, float lz_et
 }  // namespace
 
 void cell1_hardwires(Model& m) {
-    const bool lowered = m.behaviours.cell1_fixed_settling_lowered;
     // Nitrogen event-mean values are scaled by one factor, formed first.
     const float n_factor = 1.5f * 0.83f;
     for (int i = 1; i <= m.num_i; ++i)
@@ -278,14 +277,14 @@ void cell1_hardwires(Model& m) {
             wq_par_type& w = cq.wq_par;
             w.on_mineral_rate() = 0.05f;
             w.nitrif_rate() = 0.05f;
-            w.on_settling() = lowered ? 0.007f : 0.014f;
+            w.on_settling() = 0.007f;
             w.ke_background() = 1.0f;
             w.ke_phyt() = 1.0f;
             w.phyt_growth_theta() = 1.03f;
             w.light_half_sat() = 240.0f;
             w.n_half_sat() = 0.05f;
             w.op_mineral_rate() = 0.06f;
-            w.op_settling() = lowered ? 0.0f : 0.014f;
+            w.op_settling() = 0.0f;
             w.ip_settling() = 0.0f;
         }
 }

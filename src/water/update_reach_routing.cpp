@@ -29,7 +29,6 @@
 #include "core/format.h"
 #include "core/model.h"
 #include "core/parallel.h"
-#include "core/units.h"
 #include "core/utility_routines.h"
 #include "water/water.h"
 
@@ -57,12 +56,6 @@ int to_slot(int l) { return 2 * l; }
 int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
 
 // ---- start of the step ----------------------------------------------------------
-
-// Concentration of a reach point source in mass per cubic foot.
-float point_source_conc(const Model& m, const reachps_type& ps, int k) {
-    if (m.behaviours.reach_point_source_conc_mg_per_l) return kConcPerMgL * ps.ps_conc(k);
-    return ps.ps_conc(k);
-}
 
 // The day's point sources join the step's external inflows, in every run:
 // the water enters whether or not constituents are simulated. A source
@@ -108,10 +101,10 @@ void add_point_sources(Model& m) {
             draw_from_reach(m, r, -(dt * q));
             continue;
         }
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * point_source_conc(m, ps, k);
-        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * ps.ps_conc(k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * ps.ps_conc(k);
         if (lower)
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * point_source_conc(m, ps, k);
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * ps.ps_conc(k);
     }
 }
 
