@@ -47,9 +47,6 @@ struct Behaviours {
     bool reach_point_source_list_records = false;
 
     // ---- water movement ----
-    // A reach point-source withdrawal is suspended, taking neither water nor
-    // mass, while its reach is below the minimum reach depth.
-    bool reach_withdrawals_suspended_below_min_depth = false;
     // The lateral-outflow limiter judges the trial depth in double
     // precision instead of rounded to single (the depth a reach keeps is
     // the double sum in both builds).
@@ -112,7 +109,6 @@ inline constexpr BehaviourFlag kBehaviourFlags[] = {
     {"cell2_fixed_irrigation_221", &Behaviours::cell2_fixed_irrigation_221},
     {"cell2_fixed_pet_by_land_use", &Behaviours::cell2_fixed_pet_by_land_use},
     {"reach_point_source_list_records", &Behaviours::reach_point_source_list_records},
-    {"reach_withdrawals_suspended_below_min_depth", &Behaviours::reach_withdrawals_suspended_below_min_depth},
     {"reach_trial_depth_double", &Behaviours::reach_trial_depth_double},
     {"reach_upper_layer_transport_only", &Behaviours::reach_upper_layer_transport_only},
     {"phyt_loss_death_only", &Behaviours::phyt_loss_death_only},

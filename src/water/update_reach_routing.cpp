@@ -61,8 +61,9 @@ int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
 // the water enters whether or not constituents are simulated. A source
 // brings its own concentrations; a withdrawal takes the reach's, and no more
 // water than the reach holds above its minimum depth after the step's other
-// takers and the withdrawals before it. What a withdrawal could not take is
-// booked as its shortfall.
+// takers and the withdrawals before it: from a reach below that depth it
+// takes nothing. What a withdrawal could not take is booked as its
+// shortfall.
 void add_point_sources(Model& m) {
     routing_work_type& w = m.routing;
     const bool lower = lower_layer_carried(m);
@@ -74,19 +75,14 @@ void add_point_sources(Model& m) {
         float q = ps.ps_flow;
         const bool source = q > 0.0f;
         reach_step_type& st = m.reach_step(r);
-        const reach_state_type& rs = m.reach_state(r);
         if (source) {
             ps.ps_added += static_cast<double>(dt * q);
             ps.tot_ps_added += static_cast<double>(dt * q);
         } else if (q < 0.0f) {
             const float wanted = -(dt * q);
             float take = wanted;
-            if (m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth) {
-                take = 0.0f;
-            } else {
-                const double room = reach_room(m, r) - static_cast<double>(w.withdrawn(r));
-                if (static_cast<double>(take) > room) take = static_cast<float>(std::max(room, 0.0));
-            }
+            const double room = reach_room(m, r) - static_cast<double>(w.withdrawn(r));
+            if (static_cast<double>(take) > room) take = static_cast<float>(std::max(room, 0.0));
             if (take < wanted) {
                 ps.ps_short += static_cast<double>(wanted - take);
                 ps.tot_ps_short += static_cast<double>(wanted - take);

@@ -876,8 +876,8 @@ TEST(ReachRouting, LateralInflowRunsOverTheStepAndNoLonger) {
 // brings its concentrations (to both layers of a two-layer run, its water
 // once), a withdrawal takes the reach's own, and no more water than the
 // reach holds above 4 ft; the water enters in every run, with or without
-// water quality. The earlier build suspends withdrawals from a reach below
-// the minimum depth.
+// water quality. The earlier build's join them alike, but for the lower
+// layer, which it does not carry.
 TEST(ReachRouting, PointSourcesJoinTheInflows) {
     struct Case {
         bool beta;
