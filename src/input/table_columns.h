@@ -184,27 +184,27 @@ struct ColumnRun {
 };
 
 // The column called `name`, a single column or a run.
-consteval const Column& column_called(std::span<const Column> columns, std::string_view name) {
-    const Column* found = nullptr;
-    for (const Column& c : columns)
-        if (name == c.name) {
-            if (found) throw "two columns of the list hold this name";
-            found = &c;
+consteval Column column_called(std::span<const Column> columns, std::string_view name) {
+    std::size_t found = columns.size();
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (name == columns[k].name) {
+            if (found != columns.size()) throw "two columns of the list hold this name";
+            found = k;
         }
-    if (!found) throw "no column of the list holds this name";
-    return *found;
+    if (found == columns.size()) throw "no column of the list holds this name";
+    return columns[found];
 }
 
 // The position of the single column called `name`.
 consteval int column_named(std::span<const Column> columns, std::string_view name) {
-    const Column& c = column_called(columns, name);
+    const Column c = column_called(columns, name);
     if (c.first != c.last) throw "this name holds a run of columns: take it by column_run";
     return c.first;
 }
 
 // The run of `length` columns called `name`.
 consteval ColumnRun column_run(std::span<const Column> columns, std::string_view name, int length) {
-    const Column& c = column_called(columns, name);
+    const Column c = column_called(columns, name);
     if (c.last - c.first + 1 != length) throw "this name holds a run of another length";
     return {c.first, length};
 }
