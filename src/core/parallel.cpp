@@ -156,6 +156,20 @@ int usable_cores() {
 
 namespace {
 
+// How long a waiting thread spins before it starts yielding: several times
+// a routing sub-step's share of work on one of eight threads (a few
+// microseconds). How long it goes on spinning between yields, before it
+// sleeps: about a scheduler time slice's worth, which on idle cores covers
+// the longest waits an uneven sub-step makes (a thread woken from sleep
+// costs tens of microseconds, more than the sub-step it waited for), and on
+// busy cores is what a partner that lost its core costs anyway. Between
+// two yields it spins 64 times, a few microseconds at most.
+constexpr std::chrono::microseconds kSpinTime{50};
+constexpr std::chrono::microseconds kYieldTime{2000};
+constexpr int kSpinsBetweenYields = 64;
+// Spins between two readings of the clock, which costs more than a spin.
+constexpr int kSpinsBetweenClocks = 64;
+
 inline void relax_core() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -164,46 +178,36 @@ inline void relax_core() {
 #endif
 }
 
-long long env_or(const char* name, long long fallback) {
-    const char* t = std::getenv(name);
-    return t ? std::atoll(t) : fallback;
-}
-
 }  // namespace
-
-TeamBarrier::TeamBarrier(int team)
-    : team_(team),
-      spin_ns_(env_or("TAVO_SPIN_NS", 50000)),
-      yield_ns_(env_or("TAVO_YIELD_NS", 2000000)),
-      yield_spins_(static_cast<int>(env_or("TAVO_YIELD_SPINS", 64))) {}
 
 void TeamBarrier::wait() {
     const unsigned round = round_.load(std::memory_order_acquire);
     if (arrived_.fetch_add(1, std::memory_order_acq_rel) == team_ - 1) {
-        // The last to arrive opens the next round for all, and wakes those
-        // that sleep.
+        // The last to arrive opens the next round for all, and wakes the
+        // threads that sleep, if any: the round is opened before the
+        // sleepers are counted, and a sleeper is counted before it looks at
+        // the round a last time, so none sleeps through it.
         arrived_.store(0, std::memory_order_relaxed);
         round_.store(round + 1, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) > 0) round_.notify_all();
         return;
     }
-    auto open = [&] { return round_.load(std::memory_order_acquire) != round; };
+    const auto open = [&] { return round_.load(std::memory_order_acquire) != round; };
+    const auto spins_until_open = [&](int spins) {
+        for (int k = 0; k < spins; ++k) {
+            if (open()) return true;
+            relax_core();
+        }
+        return false;
+    };
     const auto start = std::chrono::steady_clock::now();
-    const auto spin_until = start + std::chrono::nanoseconds(spin_ns_);
     do {
-        for (int k = 0; k < 16; ++k) {
-            if (open()) return;
-            relax_core();
-        }
-    } while (std::chrono::steady_clock::now() < spin_until);
-    const auto yield_until = start + std::chrono::nanoseconds(yield_ns_);
-    while (std::chrono::steady_clock::now() < yield_until) {
+        if (spins_until_open(kSpinsBetweenClocks)) return;
+    } while (std::chrono::steady_clock::now() - start < kSpinTime);
+    do {
         std::this_thread::yield();
-        for (int k = 0; k < yield_spins_; ++k) {
-            if (open()) return;
-            relax_core();
-        }
-    }
+        if (spins_until_open(kSpinsBetweenYields)) return;
+    } while (std::chrono::steady_clock::now() - start < kYieldTime);
     sleepers_.fetch_add(1, std::memory_order_seq_cst);
     while (round_.load(std::memory_order_seq_cst) == round) round_.wait(round, std::memory_order_seq_cst);
     sleepers_.fetch_sub(1, std::memory_order_relaxed);

@@ -151,16 +151,19 @@ int usable_cores();
 // ---- waiting for each other ---------------------------------------------------------
 
 // Where a fixed team of threads waits until all of them have arrived, many
-// times over. A waiting thread first spins, then yields its core between
-// shorter spins, and sleeps only when its partners are long in coming.
-// On idle cores a partner arrives within microseconds to a few hundred of
-// them, and spinning and yielding both meet it without the cost of waking
-// a thread; when other work holds the cores, a partner may wait for a
-// scheduler time slice, and yielding (then sleeping) gives the core to it
-// or to the other work rather than holding it.
+// times over. A waiting thread spins for some tens of microseconds, then
+// spins in short runs between which it yields its core, and sleeps only
+// when its partners have not come within a couple of milliseconds. On idle
+// cores a partner comes within microseconds, or a few hundred of them when
+// the work of a sub-step is uneven, and spinning or yielding meets it
+// without the cost of waking a thread (which costs more than a routing
+// sub-step's work); when other work holds the cores, a partner waits for a
+// scheduler time slice, and a thread that yields hands its core over (to
+// that partner, when they share it) instead of holding it, and a thread
+// that sleeps leaves it altogether.
 class TeamBarrier {
 public:
-    explicit TeamBarrier(int team);
+    explicit TeamBarrier(int team) : team_(team) {}
     // A team of another size, set while no thread waits.
     void reset(int team) { team_ = team; }
     void wait();
@@ -169,9 +172,7 @@ private:
     int team_;
     std::atomic<int> arrived_{0};
     std::atomic<unsigned> round_{0};
-    std::atomic<int> sleepers_{0};
-    long long spin_ns_, yield_ns_;
-    int yield_spins_;
+    std::atomic<int> sleepers_{0};  // threads that sleep (or are about to)
 };
 
 }  // namespace tavo

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -181,6 +182,30 @@ TEST(TeamBarrier, NoThreadLeavesBeforeAllArrive) {
         EXPECT_FALSE(early) << team;
         EXPECT_EQ(arrivals.load(), kRounds * team);
     }
+}
+
+// A partner that comes late, past the spinning and yielding, finds the
+// others asleep: its arrival wakes them, every round, and none leaves
+// before it came.
+TEST(TeamBarrier, ThreadsThatSleepAreWokenByTheLastToArrive) {
+    constexpr int kTeam = 4, kRounds = 20;
+    TeamBarrier meet(kTeam);
+    std::atomic<int> arrivals{0};
+    std::atomic<bool> early{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTeam; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 1; round <= kRounds; ++round) {
+                if (t == kTeam - 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                arrivals.fetch_add(1);
+                meet.wait();
+                if (arrivals.load() < round * kTeam) early = true;
+                meet.wait();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_FALSE(early);
+    EXPECT_EQ(arrivals.load(), kRounds * kTeam);
 }
 
 }  // namespace
