@@ -51,6 +51,7 @@ void add_day_to_run_totals(Model& m) {
         t.tot_irr += d.irrigation;
         for (int k = 1; k <= m.nwq; ++k) t.tot_load(k) += d.runoff_load(k);
     });
+    m.ndays_real = static_cast<float>(m.day_counter);
 }
 
 }  // namespace tavo
