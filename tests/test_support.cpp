@@ -225,6 +225,17 @@ void copy_example(const TempDir& d, const std::string& program) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+std::string dated_params(const std::string& option, const std::string& start, const std::string& end,
+                         const std::string& solar, const std::string& temp) {
+    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
+           "'basin','Bundled example basin',500.0,'" +
+           option + "','" + start + "','" + end + "','evap.csv','" + solar + "','" + temp + "'\n";
+}
+
+std::string example_params(const std::string& option, const std::string& solar, const std::string& temp) {
+    return dated_params(option, "12/25/1999", "03/05/2000", solar, temp);
+}
+
 void edit(const TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
     std::vector<std::string> lines = lines_of(d.read(file));
     f(lines);

@@ -163,6 +163,14 @@ CommandResult run_command(const std::string& command, const std::filesystem::pat
 // in place left: the earlier build reads its reach point-source series as
 // list records, which its own table names.
 void copy_example(const TempDir& d, const std::string& program);
+// The example's parameter record with another transport option and other
+// start and end dates ("MM/DD/YYYY"), and daily solar and temperature
+// files when named.
+std::string dated_params(const std::string& option, const std::string& start, const std::string& end,
+                         const std::string& solar = "-999", const std::string& temp = "-999");
+// The same with the example's own dates.
+std::string example_params(const std::string& option, const std::string& solar = "-999",
+                           const std::string& temp = "-999");
 // Rewrites the lines of a file of the project.
 void edit(const TempDir& d, const std::string& file, const std::function<void(std::vector<std::string>&)>& f);
 // Every file the run writes, by name, with its contents.

@@ -31,9 +31,6 @@ struct Behaviours {
     // After the first cell table's records, fixed land, canal and runoff
     // values by land-use code overwrite the table's (cell1_hardwires).
     bool cell1_fixed_by_land_use = false;
-    // Those fixed values hold canal on_settling 0.007 and op_settling 0
-    // instead of 0.014 and 0.014.
-    bool cell1_fixed_settling_lowered = false;
     // The second cell table's monthly evapotranspiration coefficients are
     // read and not used.
     bool cell2_pet_coef_ignored = false;
@@ -44,19 +41,12 @@ struct Behaviours {
     // fixed by land-use code (cell2_hardwires).
     bool cell2_fixed_pet_by_land_use = false;
     // Reach point-source series hold list records (year, month, day, the
-    // flow, then the concentrations with no spare value before them), and
-    // the concentrations are kept in mg/l as read, instead of dated lines
-    // month/day/year whose concentrations are turned into mass per cubic
-    // foot.
+    // flow, then the concentrations with no spare value before them)
+    // instead of dated lines month/day/year with a spare value after the
+    // flow. The concentrations are mg/l in both layouts.
     bool reach_point_source_list_records = false;
 
     // ---- water movement ----
-    // A reach point-source withdrawal is suspended, taking neither water nor
-    // mass, while its reach is below the minimum reach depth.
-    bool reach_withdrawals_suspended_below_min_depth = false;
-    // Reach point-source concentrations are held in mg/l as the series give
-    // them, not in mass per cubic foot.
-    bool reach_point_source_conc_mg_per_l = false;
     // The lateral-outflow limiter judges the trial depth in double
     // precision instead of rounded to single (the depth a reach keeps is
     // the double sum in both builds).
@@ -98,6 +88,39 @@ struct Behaviours {
     // ---- output ----
     // Opening a two-layer reach output file prints no console line.
     bool reach_output_two_layer_open_silent = false;
+};
+
+// Every flag of Behaviours by name. The earlier build is the current one
+// with each of them switched on; a flag missing here fails the build
+// (behaviours.cpp counts the members of the struct).
+struct BehaviourFlag {
+    const char* name;
+    bool Behaviours::*flag;
+};
+
+inline constexpr BehaviourFlag kBehaviourFlags[] = {
+    {"reach_kinetics_before_canals", &Behaviours::reach_kinetics_before_canals},
+    {"solar_temp_one_record_late", &Behaviours::solar_temp_one_record_late},
+    {"fixed_reach_parameters", &Behaviours::fixed_reach_parameters},
+    {"cell1_table_switch_ignored", &Behaviours::cell1_table_switch_ignored},
+    {"cell1_no_ip_settling", &Behaviours::cell1_no_ip_settling},
+    {"cell1_fixed_by_land_use", &Behaviours::cell1_fixed_by_land_use},
+    {"cell2_pet_coef_ignored", &Behaviours::cell2_pet_coef_ignored},
+    {"cell2_fixed_irrigation_221", &Behaviours::cell2_fixed_irrigation_221},
+    {"cell2_fixed_pet_by_land_use", &Behaviours::cell2_fixed_pet_by_land_use},
+    {"reach_point_source_list_records", &Behaviours::reach_point_source_list_records},
+    {"reach_trial_depth_double", &Behaviours::reach_trial_depth_double},
+    {"reach_upper_layer_transport_only", &Behaviours::reach_upper_layer_transport_only},
+    {"phyt_loss_death_only", &Behaviours::phyt_loss_death_only},
+    {"phyt_without_floor", &Behaviours::phyt_without_floor},
+    {"two_layer_unlit_monthly_temperature", &Behaviours::two_layer_unlit_monthly_temperature},
+    {"two_layer_exchange_single_division", &Behaviours::two_layer_exchange_single_division},
+    {"two_layer_settling_per_day", &Behaviours::two_layer_settling_per_day},
+    {"canal_monthly_climate", &Behaviours::canal_monthly_climate},
+    {"canal_depth_from_reach_of_row", &Behaviours::canal_depth_from_reach_of_row},
+    {"canal_organic_settling_per_day", &Behaviours::canal_organic_settling_per_day},
+    {"canal_integrated_light_growth", &Behaviours::canal_integrated_light_growth},
+    {"reach_output_two_layer_open_silent", &Behaviours::reach_output_two_layer_open_silent},
 };
 
 // The current build.

@@ -44,7 +44,7 @@ struct reachps_type {
     std::string file_name;  // 120 characters, used as read
     int unit = 0;           // its series: Model::input_series
     float ps_flow = 0.0f;       // flow of the day, cfs
-    Fixed1<float, 8> ps_conc;   // concentrations of the day
+    Fixed1<float, 8> ps_conc;   // concentrations of the day, mass per cu ft
     // A withdrawal's volume as booked at the start of the step, before the
     // routing's minimum-depth limiter, cu ft.
     float step_take = 0.0f;

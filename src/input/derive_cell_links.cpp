@@ -20,6 +20,7 @@ namespace {
 // Reach and reservoir cells end a flow path: they drain to the reach or
 // reservoir of the last reach-cell or reservoir-cell line that names them.
 void link_receiving_cells(Model& m) {
+    constexpr int reach_flag_column = column_named(columns::kGrid, "reach_flag");
     Array2<int> reach_line(m.num_i, m.num_j), res_line(m.num_i, m.num_j);
     for (int k = 1; k <= m.nreachgrid; ++k) reach_line(m.reachgrid(k).i, m.reachgrid(k).j) = k;
     for (int k = 1; k <= m.nresgrid; ++k) res_line(m.resgrid(k).i, m.resgrid(k).j) = k;
@@ -32,7 +33,8 @@ void link_receiving_cells(Model& m) {
                 if (reach_line(i, j) == 0)
                     throw InputError(
                         ListReader::location(project_file(m, table::grid.name), m.cell_listed(i, j), 0) + ": cell " +
-                        cell_text(i, j) + " drains to a reach (column 5, " + column_at(table::grid, 5).name +
+                        cell_text(i, j) + " drains to a reach (column " + std::to_string(reach_flag_column) +
+                        ", " + column_at(table::grid, reach_flag_column).name +
                         ", is Y), but no record of " + project_file(m, table::reach_cells.name) +
                         " names it, so its water would reach no reach; give it a record there naming its reach");
                 cp.to_row = 0;

@@ -290,7 +290,7 @@ void check_record(const Model& m, const ListReader& r, const Record& fields, con
         if (o.kind != Owner::Kind::cell || !m.cell_par(o.a, o.b).active) continue;
         if (label == "infil_index") {
             // The table's range of the value the file's replaces.
-            const Column& c = column_at(table::cells1, 17);
+            const Column& c = column_at(table::cells1, column_named(columns::kCells1, "infil_index"));
             const float v = m.cell_land(o.a, o.b).infil_index;
             if (c.range.holds(v)) continue;
             r.fail(out_of_range(what(), range_text(c), found_text(f)));

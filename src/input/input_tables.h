@@ -102,10 +102,11 @@ inline constexpr TableLayout kTableLayouts[] = {
 
 constexpr bool every_table_has_its_columns() {
     for (const TableLayout& t : kTableLayouts)
-        if (!columns_cover(t)) return false;
+        if (!columns_cover(t) || !names_distinct(t.columns)) return false;
     return true;
 }
-static_assert(every_table_has_its_columns(), "the columns of a table must run 1, 2, ... to its last value");
+static_assert(every_table_has_its_columns(),
+              "the columns of a table must run 1, 2, ... to its last value, each under a name of its own");
 
 // The tables whose names follow the project directory as they stand: all
 // but the parameter record (the directory, then "/modelparams.csv") and the
@@ -262,6 +263,15 @@ void check_record(const ListReader& r, const TableLayout& t, const std::vector<F
 void check_column_value(const ListReader& r, const TableLayout& t, int c, float value, const std::string& what);
 // The column of table t at position p.
 const Column& column_at(const TableLayout& t, int p);
+// A target of a read and the position of the column it takes (found by
+// the column's name, column_named).
+struct ColumnTarget {
+    int column;
+    Field field;
+};
+// The targets of one read of table t in column order: each column of t
+// must have one target, and one only.
+std::vector<Field> in_column_order(const TableLayout& t, std::vector<ColumnTarget> targets);
 // "column 21 (ret_cap)".
 std::string column_text(const TableLayout& t, int p);
 

@@ -3,8 +3,11 @@
 // run's mode, the aquifer, the canal and its kinetic parameters. Then every
 // cell's overland flow method and its canal outlet capacity as a flow.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -22,7 +25,35 @@ namespace tavo {
 
 namespace {
 
-using Cell1Record = CellRecord<238>;
+using Cell1Record = CellRecord<table::cells1>;
+
+// A value of the table, or twelve monthly values, by the column's name.
+consteval Cell1Record::Value col(std::string_view name) { return Cell1Record::value(name); }
+consteval Cell1Record::Run months(std::string_view name) { return Cell1Record::months(name); }
+
+// The five points of the storage-to-outflow table: outflows and storages.
+constexpr Cell1Record::Run kTableOutflows = Cell1Record::run("ovl_tab_y", 5);
+constexpr Cell1Record::Run kTableStorages = Cell1Record::run("ovl_tab_x", 5);
+
+// The canal's kinetic parameters: every column named after a member of the
+// kinetic block, with its member. A member without a column in a cell row
+// (the reaeration rate) stays 0.
+struct CanalKinetic {
+    int member;
+    Cell1Record::Value value;
+};
+constexpr int canal_kinetic_count() {
+    int n = 0;
+    for (const Column& c : columns::kCells1) n += kinetic_member(c.name) != 0;
+    return n;
+}
+constexpr auto kCanalKinetics = [] {
+    std::array<CanalKinetic, canal_kinetic_count()> r{};
+    std::size_t n = 0;
+    for (const Column& c : columns::kCells1)
+        if (const int member = kinetic_member(c.name)) r[n++] = {member, {c.first}};
+    return r;
+}();
 
 // Overland slope below this (0.2 degrees) is taken as this: flat cells still
 // drain.
@@ -46,7 +77,6 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
     cell_par_type& cp = m.cell_par(i, j);
     cell_land_type& cl = m.cell_land(i, j);
     cell_wq_type& cq = m.cell_wq(i, j);
-    const auto& v = rec.v;
     // An unknown text (a typo, a different letter case) sets no feature:
     // such a cell is neither walked nor linked, so its water goes nowhere.
     // The modeller is told.
@@ -59,108 +89,111 @@ void store_record(Model& m, const ListReader& r, const Cell1Record& rec, int i, 
     }
 
     // Pervious land.
-    cl.icept_cap = v(1);
-    cl.uz_nominal = v(2);
-    cl.ovl_n = v(3);
-    cl.ifw_index = v(4);
-    cl.ifw_recess = v(5);
-    cl.lz_et_par = v(6);
-    cl.lz_nominal = v(7);
-    cl.infil_index = v(8);
-    cl.infil_ratio = v(9);
+    cl.icept_cap = rec[col("icept_cap")];
+    cl.uz_nominal = rec[col("uz_nominal")];
+    cl.ovl_n = rec[col("ovl_n")];
+    cl.ifw_index = rec[col("ifw_index")];
+    cl.ifw_recess = rec[col("ifw_recess")];
+    cl.lz_et_par = rec[col("lz_et_par")];
+    cl.lz_nominal = rec[col("lz_nominal")];
+    cl.infil_index = rec[col("infil_index")];
+    cl.infil_ratio = rec[col("infil_ratio")];
     // Impervious part and the overland table.
-    cp.fimp = v(11);
-    cl.ret_cap = v(12);
+    cp.fimp = rec[col("fimp")];
+    cl.ret_cap = rec[col("ret_cap")];
     if (!m.behaviours.cell1_table_switch_ignored) {
         // The switch is a whole number written as a real: its fraction is
         // dropped.
-        const double on = v(13);
+        constexpr Cell1Record::Value on_column = col("ovl_tab_on");
+        const double on = rec[on_column];
         if (!(on > -2147483649.0 && on < 2147483648.0))
             r.fail("cell " + cell_text(rec.i, rec.j) + ": " +
-                   out_of_range(column_text(table::cells1, 22), range_text(column_at(table::cells1, 22)),
-                                shortest(v(13))));
-        cl.ovl_tab_on = static_cast<int>(v(13));
+                   out_of_range(column_text(table::cells1, on_column.column),
+                                range_text(column_at(table::cells1, on_column.column)), shortest(rec[on_column])));
+        cl.ovl_tab_on = static_cast<int>(rec[on_column]);
     }
-    cl.ovl_n_imp = v(14);
+    cl.ovl_n_imp = rec[col("ovl_n_imp")];
     for (int p = 1; p <= 5; ++p) {
-        cl.ovl_tab_y(p) = v(14 + p);
-        cl.ovl_tab_x(p) = v(19 + p);
+        cl.ovl_tab_y(p) = rec(kTableOutflows, p);
+        cl.ovl_tab_x(p) = rec(kTableStorages, p);
     }
-    cq.rating_div = v(25);
-    cq.rating_exp = v(26);
+    cq.rating_div = rec[col("rating_div")];
+    cq.rating_exp = rec[col("rating_exp")];
 
     // Runoff and groundwater quality of the run's mode; the other mode's
     // columns are read and not used.
     if (!m.advanced_wq) {
         for (int mo = 1; mo <= kMonths; ++mo) {
-            cq.emc(1, mo) = kConcPerMgL * v(26 + mo);  // nitrogen
-            cq.emc(2, mo) = kConcPerMgL * v(39 + mo);  // phosphorus
-            cq.emc(3, mo) = kConcPerMgL * v(52 + mo);  // suspended solids
-            cq.gw_n_monthly(mo) = kConcPerMgL * v(110 + mo);
-            cq.gw_p_monthly(mo) = kConcPerMgL * v(123 + mo);
+            cq.emc(1, mo) = kConcPerMgL * rec(months("emc_n"), mo);
+            cq.emc(2, mo) = kConcPerMgL * rec(months("emc_p"), mo);
+            cq.emc(3, mo) = kConcPerMgL * rec(months("emc_tss"), mo);
+            cq.gw_n_monthly(mo) = kConcPerMgL * rec(months("gw_n"), mo);
+            cq.gw_p_monthly(mo) = kConcPerMgL * rec(months("gw_p"), mo);
         }
-        cq.sol_frac(1) = v(39);
-        cq.sol_frac(2) = v(52);
-        cq.gw_sol_frac(1) = v(123);
-        cq.gw_sol_frac(2) = v(136);
+        cq.sol_frac(1) = rec[col("sol_frac_n")];
+        cq.sol_frac(2) = rec[col("sol_frac_p")];
+        cq.gw_sol_frac(1) = rec[col("gw_sol_frac_n")];
+        cq.gw_sol_frac(2) = rec[col("gw_sol_frac_p")];
     } else {
         for (int mo = 1; mo <= kMonths; ++mo) {
-            cq.emc(1, mo) = kConcPerMgL * v(64 + mo);  // nitrogen
-            cq.emc(2, mo) = kConcPerMgL * v(78 + mo);  // phosphorus
-            cq.emc(3, mo) = kConcPerMgL * v(91 + mo);  // CBOD
-            cq.gw_n_monthly(mo) = kConcPerMgL * v(145 + mo);
-            cq.gw_p_monthly(mo) = kConcPerMgL * v(159 + mo);
-            cq.gw_cbod_monthly(mo) = kConcPerMgL * v(172 + mo);
+            cq.emc(1, mo) = kConcPerMgL * rec(months("emc_n_adv"), mo);
+            cq.emc(2, mo) = kConcPerMgL * rec(months("emc_p_adv"), mo);
+            cq.emc(3, mo) = kConcPerMgL * rec(months("emc_cbod"), mo);
+            cq.gw_n_monthly(mo) = kConcPerMgL * rec(months("gw_n_adv"), mo);
+            cq.gw_p_monthly(mo) = kConcPerMgL * rec(months("gw_p_adv"), mo);
+            cq.gw_cbod_monthly(mo) = kConcPerMgL * rec(months("gw_cbod"), mo);
         }
-        cq.frac_nh3 = v(77);
-        cq.frac_no3 = v(78);
-        cq.frac_ip = v(91);
-        cq.runoff_phyt = v(104);
-        // Ratios of groundwater to runoff concentration, in the column order
-        // ON-N, NH3-N, Nitr-N, OP-P, IORG-P, DissOx, CBOD, Phyt-C.
-        static const int ratio_variable[8] = {7, 1, 2, 8, 3, 6, 5, 4};
-        for (int n = 0; n < 8; ++n) cq.gw_ratio(ratio_variable[n]) = v(138 + n);
-        cq.gw_frac(1) = v(158);
-        cq.gw_frac(2) = v(159);
-        cq.gw_frac(3) = v(172);
+        cq.frac_nh3 = rec[col("frac_nh3")];
+        cq.frac_no3 = rec[col("frac_no3")];
+        cq.frac_ip = rec[col("frac_ip")];
+        cq.runoff_phyt = rec[col("runoff_phyt")];
+        // Ratios of groundwater to runoff concentration, by variable: 1
+        // NH3-N, 2 Nitr-N, 3 IORG-P, 4 Phyt-C, 5 CBOD, 6 DissOx, 7 ON-N,
+        // 8 OP-P.
+        cq.gw_ratio(1) = rec[col("gw_ratio_nh3")];
+        cq.gw_ratio(2) = rec[col("gw_ratio_no3")];
+        cq.gw_ratio(3) = rec[col("gw_ratio_ip")];
+        cq.gw_ratio(4) = rec[col("gw_ratio_phyt")];
+        cq.gw_ratio(5) = rec[col("gw_ratio_cbod")];
+        cq.gw_ratio(6) = rec[col("gw_ratio_do")];
+        cq.gw_ratio(7) = rec[col("gw_ratio_on")];
+        cq.gw_ratio(8) = rec[col("gw_ratio_op")];
+        cq.gw_frac(1) = rec[col("gw_frac_nh3")];
+        cq.gw_frac(2) = rec[col("gw_frac_no3")];
+        cq.gw_frac(3) = rec[col("gw_frac_ip")];
     }
 
     // Aquifer.
-    cp.kh = v(105);
-    cp.aq_bot = v(106);
-    cp.porosity = v(108);
-    cp.drain_depth = v(109);
-    cp.drain_coef = v(110);
+    cp.kh = rec[col("kh")];
+    cp.aq_bot = rec[col("aq_bot")];
+    cp.porosity = rec[col("porosity")];
+    cp.drain_depth = rec[col("drain_depth")];
+    cp.drain_coef = rec[col("drain_coef")];
 
     // Canal. The outlet capacity stays in inches a day until the upstream
     // areas are known.
-    cp.can_len = std::max(500.0f, v(185));
-    cp.Bot_elev = cp.elev - v(186);
-    cp.can_wid = v(187);
-    cp.can_leak = v(188);
-    cp.can_qmax = v(190);
-    cp.can_open_depth = v(191);
-    cp.can_close_depth = v(192);
+    cp.can_len = std::max(500.0f, rec[col("can_len")]);
+    cp.Bot_elev = cp.elev - rec[col("can_depth")];
+    cp.can_wid = rec[col("can_wid")];
+    cp.can_leak = rec[col("can_leak")];
+    cp.can_qmax = rec[col("can_qmax")];
+    cp.can_open_depth = rec[col("can_open_depth")];
+    cp.can_close_depth = rec[col("can_close_depth")];
     // The table gives no factors for canal particulate phosphorus and
     // soluble nitrogen: they are kept (a factor of 0 would empty the canal
     // of them every sub-step).
     cq.decay_factor(2) = 1.0f;
     cq.decay_factor(3) = 1.0f;
-    cq.decay_factor(4) = half_life_factor(v(196));
-    cq.decay_factor(5) = half_life_factor(v(197));
+    cq.decay_factor(4) = half_life_factor(rec[col("half_life_sp")]);
+    cq.decay_factor(5) = half_life_factor(rec[col("half_life_tss")]);
 
     cl.ovl_slope = std::max(rec.slope / 100.0f, kMinOverlandSlope);
     cl.recess_const = 0.0f;
     cl.infil_exp = 2.0f;
     cl.ovl_tab_n = 5;
 
-    // The canal's kinetic parameters take the reach table's layout 185
-    // columns further on; a member whose column would lie beyond the
-    // table (the reaeration rate) stays 0.
-    for (const WqParColumn& p : kWqParColumns) {
-        const int column = p.column + kCellWqParShift;
-        cq.wq_par(p.member) = column - 9 <= 238 ? v(column - 9) : 0.0f;
-    }
+    for (const CanalKinetic& k : kCanalKinetics) cq.wq_par(k.member) = rec[k.value];
+    cq.wq_par.reaeration_rate() = 0.0f;
     cq.wq_par.ip_settling() = m.behaviours.cell1_no_ip_settling ? 0.0f : cq.wq_par.cbod_settling();
 }
 
@@ -183,13 +216,13 @@ RecordScope cell1_scope(const Model& m, const Cell1Record& rec) {
     s.canal_flagged = cp.canal_flag;
     // The surface drains by its table where the switch selects it (the
     // earlier build reads no switch: its wetlands take a fixed table).
-    const double on = rec.v(13);
+    const double on = rec[col("ovl_tab_on")];
     const bool switch_on = !m.behaviours.cell1_table_switch_ignored && on > -2147483649.0 && on < 2147483648.0 &&
-                           static_cast<int>(rec.v(13)) == 1;
+                           static_cast<int>(rec[col("ovl_tab_on")]) == 1;
     const bool fixed_table = m.behaviours.cell1_fixed_by_land_use && hundreds_band(cp.flux_code) == 6;
     s.overland_table = switch_on && !fixed_table;
     s.overland_equation = !switch_on && !fixed_table;
-    s.impervious = rec.v(11) > 0.0f;
+    s.impervious = rec[col("fimp")] > 0.0f;
     return s;
 }
 
@@ -199,16 +232,19 @@ RecordScope cell1_scope(const Model& m, const Cell1Record& rec) {
 void check_cell1_record(const ListReader& r, const Cell1Record& rec, const RecordScope& s) {
     if (!s.checked) return;
     const std::string cell = "cell " + cell_text(rec.i, rec.j) + ": ";
-    const auto& v = rec.v;
-    if (s.advanced && !(v(77) + v(78) <= 1.0f))
-        r.fail(cell + "columns 86 and 87 (frac_nh3 and frac_no3) add to " + shortest(v(77) + v(78)) +
+    constexpr Cell1Record::Value nh3 = col("frac_nh3"), no3 = col("frac_no3");
+    if (s.advanced && !(rec[nh3] + rec[no3] <= 1.0f))
+        r.fail(cell + "columns " + std::to_string(nh3.column) + " and " + std::to_string(no3.column) + " (" +
+               column_at(table::cells1, nh3.column).name + " and " + column_at(table::cells1, no3.column).name +
+               ") add to " + shortest(rec[nh3] + rec[no3]) +
                ": together the ammonia and nitrate shares of runoff nitrogen must be at most 1");
     if (s.overland_table)
         for (int p = 2; p <= 5; ++p)
-            if (v(19 + p) < v(18 + p))
-                r.fail(cell + column_text(table::cells1, 28 + p) + " is " + shortest(v(19 + p)) + ", below " +
-                       column_text(table::cells1, 27 + p) + " (" + shortest(v(18 + p)) +
-                       "): the storages of the outflow table must not decrease");
+            if (rec(kTableStorages, p) < rec(kTableStorages, p - 1))
+                r.fail(cell + column_text(table::cells1, kTableStorages.at(p).column) + " is " +
+                       shortest(rec(kTableStorages, p)) + ", below " +
+                       column_text(table::cells1, kTableStorages.at(p - 1).column) + " (" +
+                       shortest(rec(kTableStorages, p - 1)) + "): the storages of the outflow table must not decrease");
 }
 
 // The soil values that the rangeland, wetland and barren bands fix.
@@ -222,7 +258,6 @@ void fix_soil(cell_land_type& cl, float icept_cap, float uz_nominal, float lz_et
 }  // namespace
 
 void cell1_hardwires(Model& m) {
-    const bool lowered = m.behaviours.cell1_fixed_settling_lowered;
     // Nitrogen event-mean values are scaled by one factor, formed first.
     const float n_factor = 1.5f * 0.83f;
     for (int i = 1; i <= m.num_i; ++i)
@@ -278,14 +313,14 @@ void cell1_hardwires(Model& m) {
             wq_par_type& w = cq.wq_par;
             w.on_mineral_rate() = 0.05f;
             w.nitrif_rate() = 0.05f;
-            w.on_settling() = lowered ? 0.007f : 0.014f;
+            w.on_settling() = 0.007f;
             w.ke_background() = 1.0f;
             w.ke_phyt() = 1.0f;
             w.phyt_growth_theta() = 1.03f;
             w.light_half_sat() = 240.0f;
             w.n_half_sat() = 0.05f;
             w.op_mineral_rate() = 0.06f;
-            w.op_settling() = lowered ? 0.0f : 0.014f;
+            w.op_settling() = 0.0f;
             w.ip_settling() = 0.0f;
         }
 }

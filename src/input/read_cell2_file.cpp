@@ -8,7 +8,10 @@
 // values do not all irrigate on the same day. These are the run's first
 // random draws, two per record in file order; the generator is never
 // reseeded, so a record position gets the same factors in every run.
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/files.h"
@@ -23,6 +26,31 @@
 namespace tavo {
 
 namespace {
+
+using Cell2Record = CellRecord<table::cells2>;
+
+// A value of the table, or twelve monthly values, by the column's name.
+consteval Cell2Record::Value col(std::string_view name) { return Cell2Record::value(name); }
+consteval Cell2Record::Run months(std::string_view name) { return Cell2Record::months(name); }
+
+// The shares of the irrigation water: where it is taken, and where it is
+// applied. Each is a run of neighbouring columns.
+constexpr std::array kSourceShares = {col("src_frac_can"), col("src_frac_gw")};
+constexpr std::array kApplicationShares = {col("app_frac_spr"), col("app_frac_surf"), col("app_frac_uz"),
+                                           col("app_frac_lz"), col("app_frac_gw")};
+template <std::size_t N>
+constexpr bool neighbours(const std::array<Cell2Record::Value, N>& shares) {
+    for (std::size_t k = 1; k < N; ++k)
+        if (shares[k].column != shares[k - 1].column + 1) return false;
+    return true;
+}
+static_assert(neighbours(kSourceShares) && neighbours(kApplicationShares), "the shares are named as one run");
+
+// The impervious build-up and rate tables of the three groups: nitrogen,
+// phosphorus and solids.
+constexpr Cell2Record::Run kImpBuildup[3] = {months("imp_n_buildup"), months("imp_p_buildup"),
+                                             months("imp_s_buildup")};
+constexpr Cell2Record::Run kImpRate[3] = {months("imp_n_rate"), months("imp_p_rate"), months("imp_s_rate")};
 
 // A factor 1 +- 0.15 from a uniform draw.
 float random_factor(float r) { return 1.0f + 0.3f * (r - 0.5f); }
@@ -49,18 +77,19 @@ bool pet_band_value(int flux_code, float& value) {
 // scaled to it); a larger one would take or apply water that is not there.
 constexpr double kShareSumSlack = 1.0e-6;
 
-// The shares w(first..last), which must add to at most 100: scaled when
+// The shares of the record, which must add to at most 100: scaled when
 // their sum lies within the slack above 100, refused beyond it.
-void check_share_sum(const ListReader& r, const std::string& cell, Fixed1<float, 106>& w, int first, int last,
-                     const char* what) {
+template <std::size_t N>
+void check_share_sum(const ListReader& r, const std::string& cell, Cell2Record& rec,
+                     const std::array<Cell2Record::Value, N>& shares, const char* what) {
     double sum = 0.0;
-    for (int n = first; n <= last; ++n) sum += w(n);
+    for (const Cell2Record::Value& c : shares) sum += rec[c];
     if (sum <= 100.0) return;
     if (sum > 100.0 * (1.0 + kShareSumSlack))
-        r.fail(cell + "columns " + std::to_string(first + 9) + (last == first + 1 ? " and " : " to ") +
-               std::to_string(last + 9) + " (" + what +
-               ") add to " + shortest(static_cast<float>(sum)) + ": together they must be at most 100");
-    for (int n = first; n <= last; ++n) w(n) = static_cast<float>(w(n) * (100.0 / sum));
+        r.fail(cell + "columns " + std::to_string(shares.front().column) + (N == 2 ? " and " : " to ") +
+               std::to_string(shares.back().column) + " (" + what + ") add to " + shortest(static_cast<float>(sum)) +
+               ": together they must be at most 100");
+    for (const Cell2Record::Value& c : shares) rec[c] = static_cast<float>(rec[c] * (100.0 / sum));
 }
 
 }  // namespace
@@ -82,8 +111,7 @@ void read_cell2_file(Model& m) {
     ListReader r = open_table(m, table::cells2);
     read_header(r, table::cells2);
 
-    CellRecord<106> rec;
-    auto& w = rec.v;
+    Cell2Record rec;
     const std::vector<Field> fields = rec.fields();
     Array2<char> named(m.num_i, m.num_j);
     read_records(r, table::cells2, fields, m.ncells, kOneForEachCell, [&](int) {
@@ -92,21 +120,21 @@ void read_cell2_file(Model& m) {
         RecordScope scope = run_scope(m);
         scope.checked = rec.i >= 1 && rec.i <= m.num_i && rec.j >= 1 && rec.j <= m.num_j &&
                         m.cell_listed(rec.i, rec.j) && m.cell_par(rec.i, rec.j).active;
-        scope.irrigated = w(21) > 0.0f;
+        scope.irrigated = rec[col("irr_rate")] > 0.0f;
         const std::string cell = "cell " + cell_text(rec.i, rec.j);
         check_record(r, table::cells2, fields, scope, cell);
         check_listed_cell(m, r, rec.i, rec.j);
         named(rec.i, rec.j) = 1;
         if (scope.checked && scope.irrigated) {
-            check_share_sum(r, cell + ": ", w, 25, 26, "canal and groundwater shares of the irrigation water");
-            check_share_sum(r, cell + ": ", w, 28, 32, "application shares of the irrigation water");
+            check_share_sum(r, cell + ": ", rec, kSourceShares, "canal and groundwater shares of the irrigation water");
+            check_share_sum(r, cell + ": ", rec, kApplicationShares, "application shares of the irrigation water");
         }
         cell_par_type& cp = m.cell_par(rec.i, rec.j);
         cell_land_type& cl = m.cell_land(rec.i, rec.j);
         cell_wq_type& cq = m.cell_wq(rec.i, rec.j);
 
         if (!m.behaviours.cell2_pet_coef_ignored)
-            for (int mo = 1; mo <= kMonths; ++mo) cl.pet_coef(mo) = w(8 + mo);
+            for (int mo = 1; mo <= kMonths; ++mo) cl.pet_coef(mo) = rec(months("pet_coef"), mo);
 
         // Two draws for every record, whatever the cell.
         const float f1 = random_factor(m.random.next());
@@ -124,26 +152,26 @@ void read_cell2_file(Model& m) {
             cp.app_frac_lz = 0.0f;
             cp.app_frac_gw = 0.0f;
         } else {
-            cp.irr_rate = w(21);
-            cp.irr_factor = w(22) * f1;
-            cp.irr_thresh_frac = w(23) * f2 / 100.0f;  // a percent
-            cp.src_frac_can = w(25) / 100.0f;
-            cp.src_frac_gw = w(26) / 100.0f;
-            cp.app_frac_spr = w(28) / 100.0f;
-            cp.app_frac_surf = w(29) / 100.0f;
-            cp.app_frac_uz = w(30) / 100.0f;
-            cp.app_frac_lz = w(31) / 100.0f;
-            cp.app_frac_gw = w(32) / 100.0f;
+            cp.irr_rate = rec[col("irr_rate")];
+            cp.irr_factor = rec[col("irr_factor")] * f1;
+            cp.irr_thresh_frac = rec[col("irr_thresh")] * f2 / 100.0f;  // a percent
+            cp.src_frac_can = rec[col("src_frac_can")] / 100.0f;
+            cp.src_frac_gw = rec[col("src_frac_gw")] / 100.0f;
+            cp.app_frac_spr = rec[col("app_frac_spr")] / 100.0f;
+            cp.app_frac_surf = rec[col("app_frac_surf")] / 100.0f;
+            cp.app_frac_uz = rec[col("app_frac_uz")] / 100.0f;
+            cp.app_frac_lz = rec[col("app_frac_lz")] / 100.0f;
+            cp.app_frac_gw = rec[col("app_frac_gw")] / 100.0f;
         }
         cp.irrigated = cp.irr_rate > 0.0f;
         // The threshold is a share of the soil's capacity.
         cp.irr_thresh = (4.0f * cl.uz_nominal + 2.5f * cl.lz_nominal) * cp.irr_thresh_frac;
 
-        cl.lz_porosity = w(34);
+        cl.lz_porosity = rec[col("lz_porosity")];
         for (int e = 1; e <= 3; ++e)
             for (int mo = 1; mo <= kMonths; ++mo) {
-                cq.imp_wq_tab1(e, mo) = kConcPerMgL * w(34 + 24 * (e - 1) + mo);
-                cq.imp_wq_tab2(e, mo) = w(46 + 24 * (e - 1) + mo) / 8262.451f;
+                cq.imp_wq_tab1(e, mo) = kConcPerMgL * rec(kImpBuildup[e - 1], mo);
+                cq.imp_wq_tab2(e, mo) = rec(kImpRate[e - 1], mo) / 8262.451f;
             }
     });
     check_every_cell_named(m, r.name(), named);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -21,38 +22,45 @@ namespace tavo {
 
 namespace {
 
-// The 24 values of a grid record. The same targets serve every record of
-// both passes, so an empty field repeats what the previous record held.
+// The column of TavoGrid.csv called `name`.
+consteval int grid_column(std::string_view name) { return column_named(columns::kGrid, name); }
+
+// The 24 values of a grid record, each member named as its column. The
+// same targets serve every record of both passes, so an empty field
+// repeats what the previous record held.
 struct GridRecord {
-    std::string name, col4, drains_to_reach, has_canal, drains_to_res, excluded, col14, col21, col22;
-    int i = 0, j = 0, col11 = 0, col12 = 0, flux_code = 0, col17 = 0, col18 = 0, col24 = 0;
-    float col9 = 0.0f, alt_area = 0.0f, col15 = 0.0f, col16 = 0.0f, elev = 0.0f, col20 = 0.0f, area = 0.0f;
+    std::string name, zone, reach_flag, canal_flag, res_flag, excluded, spare_14, spare_21, spare_22;
+    int i = 0, j = 0, spare_11 = 0, spare_12 = 0, flux_code = 0, spare_17 = 0, spare_18 = 0, spare_24 = 0;
+    float spare_9 = 0.0f, alt_area = 0.0f, spare_15 = 0.0f, spare_16 = 0.0f, elev = 0.0f, spare_20 = 0.0f,
+          area = 0.0f;
 
     std::vector<Field> fields() {
-        return {text(name, 10),
-                Field(i).named("i"),
-                Field(j).named("j"),
-                text(col4, 1),
-                text(drains_to_reach, 1),
-                text(has_canal, 1),
-                text(drains_to_res, 1),
-                text(excluded, 2),
-                Field(col9),
-                Field(alt_area).named("second area"),
-                Field(col11),
-                Field(col12),
-                Field(flux_code).named("land-use code"),
-                text(col14, 5),
-                Field(col15),
-                Field(col16),
-                Field(col17),
-                Field(col18),
-                Field(elev).named("elevation"),
-                Field(col20),
-                text(col21, 30),
-                text(col22, 80),
-                Field(area).named("area"),
-                Field(col24)};
+        return in_column_order(table::grid, {
+            {grid_column("name"), text(name, 10)},
+            {grid_column("i"), Field(i).named("i")},
+            {grid_column("j"), Field(j).named("j")},
+            {grid_column("zone"), text(zone, 1)},
+            {grid_column("reach_flag"), text(reach_flag, 1)},
+            {grid_column("canal_flag"), text(canal_flag, 1)},
+            {grid_column("res_flag"), text(res_flag, 1)},
+            {grid_column("excluded"), text(excluded, 2)},
+            {grid_column("spare_9"), Field(spare_9)},
+            {grid_column("alt_area"), Field(alt_area).named("second area")},
+            {grid_column("spare_11"), Field(spare_11)},
+            {grid_column("spare_12"), Field(spare_12)},
+            {grid_column("flux_code"), Field(flux_code).named("land-use code")},
+            {grid_column("spare_14"), text(spare_14, 5)},
+            {grid_column("spare_15"), Field(spare_15)},
+            {grid_column("spare_16"), Field(spare_16)},
+            {grid_column("spare_17"), Field(spare_17)},
+            {grid_column("spare_18"), Field(spare_18)},
+            {grid_column("elev"), Field(elev).named("elevation")},
+            {grid_column("spare_20"), Field(spare_20)},
+            {grid_column("spare_21"), text(spare_21, 30)},
+            {grid_column("spare_22"), text(spare_22, 80)},
+            {grid_column("area"), Field(area).named("area")},
+            {grid_column("spare_24"), Field(spare_24)},
+        });
     }
 };
 
@@ -86,7 +94,10 @@ void area_adjustment(Model& m) {
     int band = 0;
     float factor = 0.0f;
     long line[10] = {};
-    const std::vector<Field> fields = {Field(band), Field(factor).named("area factor")};
+    const std::vector<Field> fields =
+        in_column_order(table::area_adjustments,
+                        {{column_named(columns::kAreaAdjustments, "band"), Field(band)},
+                         {column_named(columns::kAreaAdjustments, "factor"), Field(factor).named("area factor")}});
     read_records(r, table::area_adjustments, fields, 9, "one factor for each of the nine land-use bands", [&](int n) {
         // A factor scales areas, so it must leave them areas.
         check_record(r, table::area_adjustments, fields, RecordScope{});
@@ -181,8 +192,8 @@ void read_grid_file(Model& m) {
                            RecordScope scope;
                            scope.simulated = g.excluded != "Y";
                            check_record(r, table::grid, grid_fields, scope);
-                           cells.push_back({g.i, g.j, g.drains_to_reach == "Y", g.has_canal == "Y",
-                                            g.drains_to_res == "Y", g.excluded == "Y", g.flux_code, g.elev,
+                           cells.push_back({g.i, g.j, g.reach_flag == "Y", g.canal_flag == "Y",
+                                            g.res_flag == "Y", g.excluded == "Y", g.flux_code, g.elev,
                                             g.alt_area, g.area, r.line_number()});
                        });
 
@@ -253,13 +264,16 @@ void read_grid_file(Model& m) {
     // to a reach or reservoir.
     ListReader f = open_table(m, table::flow_lines);
     read_header(f, table::flow_lines);
-    int id1 = 0, id2 = 0, i = 0, j = 0, to_row = 0, to_col = 0;
-    const std::vector<Field> fields = {Field(id1),
-                                       Field(id2),
-                                       Field(i).named("i"),
-                                       Field(j).named("j"),
-                                       Field(to_row).named("to_row"),
-                                       Field(to_col).named("to_col")};
+    int id = 0, name_id = 0, i = 0, j = 0, to_row = 0, to_col = 0;
+    constexpr int to_row_column = column_named(columns::kFlowLines, "to_row");
+    constexpr int to_col_column = column_named(columns::kFlowLines, "to_col");
+    const std::vector<Field> fields =
+        in_column_order(table::flow_lines, {{column_named(columns::kFlowLines, "id"), Field(id)},
+                                            {column_named(columns::kFlowLines, "name_id"), Field(name_id)},
+                                            {column_named(columns::kFlowLines, "i"), Field(i).named("i")},
+                                            {column_named(columns::kFlowLines, "j"), Field(j).named("j")},
+                                            {to_row_column, Field(to_row).named("to_row")},
+                                            {to_col_column, Field(to_col).named("to_col")}});
     read_records(f, table::flow_lines, fields, m.ncells, kOneForEachCell, [&](int) {
         check_listed_cell(m, f, i, j);
         cell_par_type& cp = m.cell_par(i, j);
@@ -267,11 +281,11 @@ void read_grid_file(Model& m) {
         // drains to a reach or a reservoir.
         const std::string cell = "cell " + cell_text(i, j);
         if (to_row < 0 || to_row > m.num_i)
-            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, 5), "0 to " + std::to_string(m.num_i),
+            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, to_row_column), "0 to " + std::to_string(m.num_i),
                                               std::to_string(to_row)));
         const std::string cols = to_row == 0 ? "0 where `to_row` is 0" : "1 to " + std::to_string(m.num_j);
         if (to_row == 0 ? to_col != 0 : (to_col < 1 || to_col > m.num_j))
-            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, 6), cols, std::to_string(to_col)));
+            f.fail(cell + ": " + out_of_range(column_text(table::flow_lines, to_col_column), cols, std::to_string(to_col)));
         cp.to_row = to_row;
         cp.to_col = to_col;
     });

@@ -2,6 +2,7 @@
 // of each column's range.
 #include "input/table_columns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -140,6 +141,24 @@ const Column& column_at(const TableLayout& t, int p) {
     for (const Column& c : t.columns)
         if (p >= c.first && p <= c.last) return c;
     throw std::logic_error(std::string(t.name) + " has no column " + std::to_string(p));
+}
+
+std::vector<Field> in_column_order(const TableLayout& t, std::vector<ColumnTarget> targets) {
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const ColumnTarget& a, const ColumnTarget& b) { return a.column < b.column; });
+    std::vector<Field> fields;
+    fields.reserve(targets.size());
+    for (const ColumnTarget& c : targets) {
+        const int want = static_cast<int>(fields.size()) + 1;
+        if (c.column != want)
+            throw std::logic_error(std::string(t.name) + ": " +
+                                   (c.column < want ? "two targets take column " + std::to_string(c.column)
+                                                    : "no target takes column " + std::to_string(want)));
+        fields.push_back(c.field);
+    }
+    if (static_cast<int>(fields.size()) != t.values)
+        throw std::logic_error(std::string(t.name) + ": no target takes column " + std::to_string(fields.size() + 1));
+    return fields;
 }
 
 std::string column_text(const TableLayout& t, int p) {

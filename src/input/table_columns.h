@@ -19,8 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "core/array.h"
 #include "core/wq_par.h"
 
 namespace tavo {
@@ -159,6 +162,79 @@ std::string found_text(const Field& f);
 // "> 0 where column 29 is not 0 (advanced runs)", or the text of a rule.
 std::string range_text(const Column& c);
 
+// Columns by name. A reader takes each value through the name its column
+// has in the lists below, found when the program is compiled, so that the
+// readers, their messages and docs/inputs.md share one numbering and a
+// column moved or added changes its list alone. A name that no column of
+// the list holds, or that two hold, does not compile; neither does a run
+// of columns taken as one column, or a run of another length than the
+// reader expects.
+
+// A run of `length` columns of one meaning (twelve months, the points of a
+// table), from position `first`.
+struct ColumnRun {
+    int first = 0, length = 0;
+
+    // The position of the k-th column of the run (k from 1: January is 1).
+    constexpr int at(int k) const {
+        TAVO_CHECK_INDEX(k, 1, length);
+        return first + k - 1;
+    }
+    constexpr int last() const { return first + length - 1; }
+};
+
+// The column called `name`, a single column or a run.
+consteval Column column_called(std::span<const Column> columns, std::string_view name) {
+    std::size_t found = columns.size();
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (name == columns[k].name) {
+            if (found != columns.size()) throw "two columns of the list hold this name";
+            found = k;
+        }
+    if (found == columns.size()) throw "no column of the list holds this name";
+    return columns[found];
+}
+
+// The position of the single column called `name`.
+consteval int column_named(std::span<const Column> columns, std::string_view name) {
+    const Column c = column_called(columns, name);
+    if (c.first != c.last) throw "this name holds a run of columns: take it by column_run";
+    return c.first;
+}
+
+// The run of `length` columns called `name`.
+consteval ColumnRun column_run(std::span<const Column> columns, std::string_view name, int length) {
+    const Column c = column_called(columns, name);
+    if (c.last - c.first + 1 != length) throw "this name holds a run of another length";
+    return {c.first, length};
+}
+
+// No two columns of one list share a name, so that each name finds one.
+constexpr bool names_distinct(std::span<const Column> columns) {
+    for (std::size_t a = 0; a < columns.size(); ++a)
+        for (std::size_t b = a + 1; b < columns.size(); ++b)
+            if (std::string_view(columns[a].name) == columns[b].name) return false;
+    return true;
+}
+
+// The member of the kinetic block (core/wq_par.h) that a column of the
+// block fills, by the column's name: the name of a named member, or
+// "spare_member_" and the number of a spare one; 0 for any other name.
+constexpr int kinetic_member(std::string_view name) {
+#define TAVO_MEMBER_CALLED(member_name, member) \
+    if (name == #member_name) return member;
+    TAVO_WQ_PAR_MEMBERS(TAVO_MEMBER_CALLED)
+#undef TAVO_MEMBER_CALLED
+    constexpr std::string_view spare = "spare_member_";
+    if (!name.starts_with(spare) || name.size() == spare.size()) return 0;
+    int member = 0;
+    for (const char ch : name.substr(spare.size())) {
+        if (ch < '0' || ch > '9') return 0;
+        member = 10 * member + (ch - '0');
+    }
+    return member;
+}
+
 namespace columns {
 
 template <std::size_t A, std::size_t B>
@@ -214,6 +290,20 @@ inline constexpr auto kKineticBlock = std::to_array<Column>({
     number_column(62, "sod_theta", above(0)).where_not_zero(61),
     number_column(63, "reaeration_rate", at_least(0)),
 });
+
+// Each column of the block is named after the member that core/wq_par.h
+// fills from it.
+constexpr bool kinetic_block_names_its_members() {
+    if (std::size(kWqParColumns) != kKineticBlock.size()) return false;
+    for (const WqParColumn& p : kWqParColumns) {
+        bool named = false;
+        for (const Column& c : kKineticBlock)
+            if (c.first == p.column) named = kinetic_member(c.name) == p.member;
+        if (!named) return false;
+    }
+    return true;
+}
+static_assert(kinetic_block_names_its_members(), "a column of the kinetic block is not named after its member");
 
 // The first N columns of the block moved `shift` columns, checked in scope
 // s; a block that no process reads (`used` false) takes any number.

@@ -4,7 +4,8 @@
 // concentrations of the run's constituents, which reach routing applies in
 // every step of the day. A dated line holds the flow, a spare value and the
 // concentrations in mg/l; the earlier build's list records hold year, month,
-// day, the flow and the concentrations, kept in mg/l as read.
+// day, the flow and the concentrations in mg/l. Either way they are kept as
+// mass per cubic foot, the unit of the reach masses they join.
 //
 // Cell sources: year, month, day, the flow and five concentrations in mg/l
 // (an advanced run also takes eight, one for each constituent). The day's
@@ -28,14 +29,13 @@ namespace tavo {
 namespace {
 
 void read_reach_sources(Model& m) {
-    const bool mg_per_l = m.behaviours.reach_point_source_list_records;
     std::string line;
     PointSourceRecord rec;
     for (int n = 1; n <= m.nreachps; ++n) {
         reachps_type& ps = m.reachps(n);
         read_point_source_day(m, m.input_series.at(ps.unit), m.jd, read_reach_record, line, rec);
         ps.ps_flow = rec.flow;
-        for (int k = 1; k <= m.nwq; ++k) ps.ps_conc(k) = mg_per_l ? rec.conc(k) : kConcPerMgL * rec.conc(k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_conc(k) = kConcPerMgL * rec.conc(k);
     }
 }
 

@@ -29,7 +29,6 @@
 #include "core/format.h"
 #include "core/model.h"
 #include "core/parallel.h"
-#include "core/units.h"
 #include "core/utility_routines.h"
 #include "water/water.h"
 
@@ -58,18 +57,13 @@ int bc_slot(const Model& m, int b) { return 2 * m.nreachcon + b; }
 
 // ---- start of the step ----------------------------------------------------------
 
-// Concentration of a reach point source in mass per cubic foot.
-float point_source_conc(const Model& m, const reachps_type& ps, int k) {
-    if (m.behaviours.reach_point_source_conc_mg_per_l) return kConcPerMgL * ps.ps_conc(k);
-    return ps.ps_conc(k);
-}
-
 // The day's point sources join the step's external inflows, in every run:
 // the water enters whether or not constituents are simulated. A source
 // brings its own concentrations; a withdrawal takes the reach's, and no more
 // water than the reach holds above its minimum depth after the step's other
-// takers and the withdrawals before it. What a withdrawal could not take is
-// booked as its shortfall.
+// takers and the withdrawals before it: from a reach below that depth it
+// takes nothing. What a withdrawal could not take is booked as its
+// shortfall.
 void add_point_sources(Model& m) {
     routing_work_type& w = m.routing;
     const bool lower = lower_layer_carried(m);
@@ -81,19 +75,14 @@ void add_point_sources(Model& m) {
         float q = ps.ps_flow;
         const bool source = q > 0.0f;
         reach_step_type& st = m.reach_step(r);
-        const reach_state_type& rs = m.reach_state(r);
         if (source) {
             ps.ps_added += static_cast<double>(dt * q);
             ps.tot_ps_added += static_cast<double>(dt * q);
         } else if (q < 0.0f) {
             const float wanted = -(dt * q);
             float take = wanted;
-            if (m.behaviours.reach_withdrawals_suspended_below_min_depth && rs.depth < m.reach_min_depth) {
-                take = 0.0f;
-            } else {
-                const double room = reach_room(m, r) - static_cast<double>(w.withdrawn(r));
-                if (static_cast<double>(take) > room) take = static_cast<float>(std::max(room, 0.0));
-            }
+            const double room = reach_room(m, r) - static_cast<double>(w.withdrawn(r));
+            if (static_cast<double>(take) > room) take = static_cast<float>(std::max(room, 0.0));
             if (take < wanted) {
                 ps.ps_short += static_cast<double>(wanted - take);
                 ps.tot_ps_short += static_cast<double>(wanted - take);
@@ -108,10 +97,10 @@ void add_point_sources(Model& m) {
             draw_from_reach(m, r, -(dt * q));
             continue;
         }
-        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * point_source_conc(m, ps, k);
-        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * point_source_conc(m, ps, k);
+        for (int k = 1; k <= m.nwq; ++k) st.mass_in(k) += dt * q * ps.ps_conc(k);
+        for (int k = 1; k <= m.nwq; ++k) ps.ps_load_added(k) += dt * q * ps.ps_conc(k);
         if (lower)
-            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * point_source_conc(m, ps, k);
+            for (int k = 1; k <= m.nwq; ++k) st.mass_in_lower(k) += dt * q * ps.ps_conc(k);
     }
 }
 

@@ -1149,22 +1149,8 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
-// The example's parameter record with another transport option and other
-// start and end dates ("MM/DD/YYYY"), and daily solar and temperature
-// files when named.
-std::string dated_params(const std::string& option, const std::string& start, const std::string& end,
-                         const std::string& solar = "-999", const std::string& temp = "-999") {
-    return "RunName,Description,CellSize,TransportOption,StartDate,EndDate,EvapFile,SolarFile,TempFile\n"
-           "'basin','Bundled example basin',500.0,'" +
-           option + "','" + start + "','" + end + "','evap.csv','" + solar + "','" + temp + "'\n";
-}
-
-// The example's parameter record with another transport option, and daily
-// solar and temperature files when named.
-std::string example_params(const std::string& option, const std::string& solar = "-999",
-                           const std::string& temp = "-999") {
-    return dated_params(option, "12/25/1999", "03/05/2000", solar, temp);
-}
+using test::dated_params;
+using test::example_params;
 
 // The example under d run by `program` as an advanced run of `option`: it
 // runs to its end, and every value of the daily lines of its output files

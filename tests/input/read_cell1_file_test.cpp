@@ -682,15 +682,6 @@ TEST(Cell1FixedValues, EarlierBuildByLandUseBand) {
     // Every element of the grid, listed or not.
     EXPECT_EQ(m.cell_par(n + 1, 1).kh, 25.0f);
     EXPECT_EQ(m.cell_land(n + 1, 1).ifw_index, 2.0f);
-
-    // The current build's own copy of the fixed values, which it never
-    // calls, keeps the settling of organic nitrogen and phosphorus.
-    Model t{tavo_behaviours(), out};
-    test::hand_grid(t, 1, 1);
-    cell1_hardwires(t);
-    EXPECT_EQ(t.cell_wq(1, 1).wq_par.on_settling(), 0.014f);
-    EXPECT_EQ(t.cell_wq(1, 1).wq_par.op_settling(), 0.014f);
-    EXPECT_EQ(t.cell_wq(1, 1).wq_par.ip_settling(), 0.0f);
 }
 
 }  // namespace

@@ -86,8 +86,7 @@ TEST_F(PointSources, AdvancedReachLineGivesFlowAndConcentrations) {
 
 // Every mode reads one record a day from every reach series, in the layout
 // of its build: the flow and the run's constituents (none, five or eight).
-// The current build's concentrations are kept as mass per cubic foot, the
-// earlier build's in mg/l as read.
+// Both builds keep the concentrations as mass per cubic foot.
 TEST_F(PointSources, OneRecordADayInEveryModeAndBuild) {
     for (bool beta : {false, true}) {
         for (Mode mode : {Mode::none, Mode::basic, Mode::advanced}) {
@@ -101,7 +100,7 @@ TEST_F(PointSources, OneRecordADayInEveryModeAndBuild) {
             const reachps_type& ps = m.reachps(1);
             EXPECT_EQ(ps.ps_flow, 4.5f);
             for (int k = 1; k <= 8; ++k) {
-                const float expected = k > m.nwq ? 0.0f : beta ? static_cast<float>(k) : 28.3f * k;
+                const float expected = k > m.nwq ? 0.0f : 28.3f * k;
                 EXPECT_FLOAT_EQ(ps.ps_conc(k), expected) << beta << " " << m.nwq << " " << k;
             }
             // A negative flow is a withdrawal (routing takes it at the

@@ -666,8 +666,6 @@ TEST(ReachRouting, WithdrawalTakesNoMoreThanTheReachHoldsAboveItsMinimumDepth) {
         add_point_source(m, 1, -1.0e5f, "intake.csv");
         add_point_source(m, 1, -1.0f, "small.csv");
         add_point_source(m, 1, 0.0f, "idle.csv");
-        for (int n = 1; n <= 3; ++n)
-            if (beta) m.reachps(n).ps_conc.fill(0.0f);
         complete(m);
         m.date_text = "01/02/2000 ";
         const std::string what = beta ? "beta" : "tavo";
@@ -878,8 +876,8 @@ TEST(ReachRouting, LateralInflowRunsOverTheStepAndNoLonger) {
 // brings its concentrations (to both layers of a two-layer run, its water
 // once), a withdrawal takes the reach's own, and no more water than the
 // reach holds above 4 ft; the water enters in every run, with or without
-// water quality. The earlier build holds their concentrations in mg/l and
-// suspends withdrawals from a reach below the minimum depth.
+// water quality. The earlier build's join them alike, but for the lower
+// layer, which it does not carry.
 TEST(ReachRouting, PointSourcesJoinTheInflows) {
     struct Case {
         bool beta;
@@ -897,12 +895,11 @@ TEST(ReachRouting, PointSourcesJoinTheInflows) {
         {false, Mode::None, 6.0, -2.0f, -2.0f, 0.0f, 0.0f},
         {false, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 2.0f * 56.6f},
         {false, Mode::TwoLayer, 6.0, -2.0f, -2.0f, -20.0f, -8.0f},
-        // ps_conc holds 56.6 as read: mg/l in the earlier build
-        {true, Mode::Basic, 6.0, 2.0f, 2.0f, 2.0f * 56.6f * kConcPerMgL, 0.0f},
+        {true, Mode::Basic, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 0.0f},
         {true, Mode::Basic, 6.0, -2.0f, -2.0f, -20.0f, 0.0f},
         {true, Mode::Basic, 3.0, -2.0f, 0.0f, 0.0f, 0.0f},
         {true, Mode::None, 6.0, 2.0f, 2.0f, 0.0f, 0.0f},
-        {true, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f * kConcPerMgL, 0.0f},
+        {true, Mode::TwoLayer, 6.0, 2.0f, 2.0f, 2.0f * 56.6f, 0.0f},
     };
     for (const Case& c : cases) {
         Model m{c.beta ? beta_behaviours() : tavo_behaviours()};
