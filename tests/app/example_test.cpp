@@ -24,6 +24,7 @@
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "input/table_columns.h"
 #include "quality/quality.h"
 #include "run/tavo_main.h"
 #include "test_support.h"
@@ -1710,19 +1711,26 @@ TEST_P(ExampleRun, PercolationStopsOnTheDaysTheWaterTableStandsInTheSoil) {
     test::TempDir d;
     copy_example(d, GetParam());
     edit(d, "CellData_1.csv", [](std::vector<std::string>& l) {
-        set_value(l[line_starting(l, "2,1,")], 117, "0.035");  // porosity
+        set_value(l[line_starting(l, "2,1,")], column_named(columns::kCells1, "porosity"), "0.035");
     });
-    // Columns 30 to 41: the rate a sub-step, the factor on the deficit, the
-    // threshold (always above the soil water: every sub-step of every day),
-    // the sources (canal, wells: none, so all from outside) and the shares
-    // put above the canopy, on the surface, in the upper and lower zones
-    // (none) and in the aquifer (all).
+    // Irrigated every sub-step of every day (a threshold always above the
+    // soil water), from outside the basin (no canal or well share), all of
+    // it into the aquifer.
     edit(d, "CellData_2.csv", [](std::vector<std::string>& l) {
         std::string& upland = l[line_starting(l, "2,1,")];
-        for (const auto& [column, v] : std::vector<std::pair<int, const char*>>{
-                 {30, "0.01"}, {31, "1"}, {32, "100"}, {34, "0"}, {35, "0"}, {37, "0"},
-                 {38, "0"}, {39, "0"}, {40, "0"}, {41, "100"}})
-            set_value(upland, column, v);
+        const std::pair<int, const char*> values[] = {
+            {column_named(columns::kCells2, "irr_rate"), "0.01"},
+            {column_named(columns::kCells2, "irr_factor"), "1"},
+            {column_named(columns::kCells2, "irr_thresh"), "100"},
+            {column_named(columns::kCells2, "src_frac_can"), "0"},
+            {column_named(columns::kCells2, "src_frac_gw"), "0"},
+            {column_named(columns::kCells2, "app_frac_spr"), "0"},
+            {column_named(columns::kCells2, "app_frac_surf"), "0"},
+            {column_named(columns::kCells2, "app_frac_uz"), "0"},
+            {column_named(columns::kCells2, "app_frac_lz"), "0"},
+            {column_named(columns::kCells2, "app_frac_gw"), "100"},
+        };
+        for (const auto& [column, v] : values) set_value(upland, column, v);
     });
     auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
     ASSERT_EQ(r.status, 0) << r.out;
