@@ -343,11 +343,11 @@ struct cell_day_type {
     float Can_rain = 0.0f;     // in
     float Can_evap = 0.0f;     // in
     // Constituent mass of the canal water of the day: gained from the
-    // aquifer less lost to it, withdrawn with the irrigation water, and
-    // removed by decay (negative where a background floor adds).
+    // aquifer less lost to it, withdrawn with the irrigation water, and what
+    // decay or the kinetics moved.
     Fixed1<float, 8> can_gw_load;
     Fixed1<float, 8> can_irr_load;
-    Fixed1<float, 8> can_kinetic_loss;
+    kinetic_moves_type can_kinetics;
 
     bool operator==(const cell_day_type&) const = default;
 };

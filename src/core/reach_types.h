@@ -76,10 +76,10 @@ struct reach_day_type {
     Fixed1<float, 8> conc_sum_lower;  // day integral of conc_lower
     float rain_vol = 0.0f;            // direct rain of the day, cu ft
     float evap_vol = 0.0f;            // open-water evaporation of the day, cu ft
-    // Mass gained from the aquifer less mass lost to it, and mass removed
-    // by decay (negative where a background floor adds), of the day.
+    // Mass gained from the aquifer less mass lost to it, and what the
+    // kinetics moved, of the day.
     Fixed1<float, 8> gw_load;
-    Fixed1<float, 8> kinetic_loss;
+    kinetic_moves_type kinetics;
 };
 
 // One reach-to-reach link; positive flow runs from from_reach to to_reach.

@@ -127,9 +127,10 @@ struct res_day_type {
     Fixed1<float, 8> outfall_load;
     // Mass gained from the aquifer less mass lost to it.
     Fixed1<float, 8> gw_load;
-    // Mass removed by settling and decay (basic runs) or by the nutrient
-    // conversions (advanced runs; negative where a conversion adds).
-    Fixed1<float, 8> kinetic_loss;
+    // What settling and decay (basic runs) or the nutrient conversions
+    // (advanced runs) moved, with the mass a drying reservoir leaves on its
+    // bed and the oxygen it gives off or takes up.
+    kinetic_moves_type kinetics;
 };
 
 // One reservoir-cell line.

@@ -1,5 +1,6 @@
 // The 57-member block of water-quality kinetic parameters, one layout shared
-// by reaches, reservoirs and canal cells.
+// by reaches, reservoirs and canal cells, and the day's bookings of what
+// the kinetics move in each of them.
 //
 // Members are numbered 1..57 as the input columns and the kinetics number
 // them (`wq_par(28)`); the named accessors give the members the kinetics use
@@ -78,5 +79,50 @@ inline constexpr WqParColumn kWqParColumns[] = {
 // right of the reaches.csv columns, a reservoir row this many to the left.
 inline constexpr int kCellWqParShift = 185;
 inline constexpr int kResWqParShift = -11;
+
+// What the kinetics (and the exchange of oxygen with the air as water
+// evaporates or rain falls) moved in one water body, by WQ variable: mass
+// (concentration x cu ft) in the day records, mg/L in the kinetics of one
+// column over one step. Every process computes its amount once, from its
+// own rate, and books it here; nothing is booked from the change of the
+// concentrations, so a process whose state update does not match its
+// bookings leaves a residual in the water body's balance:
+//   change of what the water holds = what transport brought - what it took
+//                                    + added + floored - settled - removed.
+// - settled: to the bed; in the earlier build's two-layer reaches also the
+//   mass the upper layer settles or mixes into the lower one, which is no
+//   part of the water that moves;
+// - removed: taken by a reaction (decay, uptake by phytoplankton, a
+//   conversion into another WQ variable, denitrification to the air, the
+//   oxygen that respiration, nitrification, CBOD decay and the bed consume,
+//   oxygen given off to the air);
+// - added: formed by a reaction (from another WQ variable, by growth,
+//   oxygen from photosynthesis or taken up from the air);
+// - floored: added by a floor under a concentration (the phytoplankton
+//   floor, the background floors of basic decay, the clamps at 0 of the
+//   explicit updates): mass that no process brought.
+// A conversion between two WQ variables books the one amount it moves as
+// removed from the one and added to the other, each in its own unit (a
+// carbon, nitrogen, phosphorus or oxygen mass, through the conversion's
+// ratio), so that each WQ variable balances on its own. Mixing and settling
+// between the two layers of a reach whose transport carries both move mass
+// within the reach's water and book nothing.
+struct kinetic_moves_type {
+    Fixed1<float, 8> settled;
+    Fixed1<float, 8> removed;
+    Fixed1<float, 8> added;
+    Fixed1<float, 8> floored;
+
+    bool operator==(const kinetic_moves_type&) const = default;
+};
+
+// Books `mass` of WQ variable k given off to the air as removed, or, where
+// it is negative, taken up from the air as added.
+inline void book_given_off(kinetic_moves_type& day, int k, double mass) {
+    if (mass > 0.0)
+        day.removed(k) += static_cast<float>(mass);
+    else
+        day.added(k) -= static_cast<float>(mass);
+}
 
 }  // namespace tavo

@@ -34,11 +34,32 @@ constexpr float kMinNitrogenPool = 0.0001f;
 
 }  // namespace
 
+void TempFactors::learn(float rate, float theta) {
+    if (!(rate != 0.0f) || n_ == kRoom) return;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+    for (int i = 0; i < n_; ++i)
+        if (bits_[i] == bits) return;
+    bits_[n_] = bits;
+    factor_[n_] = temp_factor(rate, theta, temp_);
+    ++n_;
+}
+
+void TempFactors::learn(const wq_par_type& p) {
+    learn(p.phyt_growth_rate(), p.phyt_growth_theta());
+    learn(p.phyt_resp_rate(), p.phyt_resp_theta());
+    learn(p.on_mineral_rate(), p.on_mineral_theta());
+    learn(p.op_mineral_rate(), p.op_mineral_theta());
+    learn(p.denitrif_rate(), p.denitrif_theta());
+    learn(p.cbod_decay_rate(), p.cbod_decay_theta());
+    learn(p.sod_rate(), p.sod_theta());
+}
+
 KineticsClimate climate_of(float light, float temp) {
     KineticsClimate k;
     k.light = light;
     k.temp = temp;
     k.o2_sat = dosat(temp);
+    k.factors = TempFactors(temp);
     return k;
 }
 
@@ -80,36 +101,41 @@ Settling organic_settling_per_day(Settling v) {
     return v;
 }
 
-float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients) {
+float phyt_growth_rate(const wq_par_type& p, const TempFactors& f, float light_term, float nutrients) {
     const float rate = p.phyt_growth_rate();
-    return per_hour(rate) * temp_factor(rate, p.phyt_growth_theta(), temp) * light_term * nutrients;
+    return per_hour(rate) * f(rate, p.phyt_growth_theta()) * light_term * nutrients;
 }
 
-float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b) {
+float phyt_loss_rate(const wq_par_type& p, const TempFactors& f, const Behaviours& b) {
     const float death = per_hour(p.phyt_death_rate());
     if (b.phyt_loss_death_only) return death;
     const float resp = p.phyt_resp_rate();
-    return death + per_hour(resp) * temp_factor(resp, p.phyt_resp_theta(), temp);
+    return death + per_hour(resp) * f(resp, p.phyt_resp_theta());
 }
 
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b) {
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnBook& book) {
+    constexpr int kPhyt = 4;
     const float grown = c + kKineticsStepHours * c * (growth - loss);
-    if (b.phyt_without_floor) return grown;
-    return at_least(grown, floor);
+    // Carbon fixed from the air's, and lost by death and respiration.
+    const float step = kKineticsStepHours * c;
+    book.added(kPhyt, step * growth);
+    book.removed(kPhyt, step * loss);
+    if (b.phyt_without_floor || grown > floor) return grown;
+    book.floored(kPhyt, floor - grown);
+    return floor;
 }
 
-void settle_column(MgConc& c, const Settling& v, float depth) {
-    c(4) = settle(c(4), v.phyt, depth);
-    c(5) = settle(c(5), v.cbod, depth);
-    c(7) = settle(c(7), v.on, depth);
-    c(8) = settle(c(8), v.op, depth);
-    c(3) = settle(c(3), v.ip, depth);
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnBook& book) {
+    c(4) = settle(c(4), v.phyt, depth, book, 4);
+    c(5) = settle(c(5), v.cbod, depth, book, 5);
+    c(7) = settle(c(7), v.on, depth, book, 7);
+    c(8) = settle(c(8), v.op, depth, book, 8);
+    c(3) = settle(c(3), v.ip, depth, book, 3);
 }
 
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& terms, const Behaviours& b) {
+                      const ColumnTerms& terms, const Behaviours& b, ColumnBook& book) {
     const float dt = kKineticsStepHours;
-    const float t = climate.temp;
 
     // Start values: every rate below acts on these.
     const float a0 = s.nh3;
@@ -122,22 +148,23 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
 
     const float kn = p.n_half_sat();
     const float pref = ammonia_preference(c(1), c(2), kn);
-    const float loss = phyt_loss_rate(p, t, b);
+    const TempFactors& f = climate.factors;
+    const float loss = phyt_loss_rate(p, f, b);
     const float growth =
-        phyt_growth_rate(p, t, terms.light_term, nutrient_limit(c(1), c(2), c(3), kn, p.p_half_sat()));
+        phyt_growth_rate(p, f, terms.light_term, nutrient_limit(c(1), c(2), c(3), kn, p.p_half_sat()));
 
     // Rates per hour and their temperature factors.
     const float r_on = per_hour(p.on_mineral_rate());
-    const float f_on = temp_factor(p.on_mineral_rate(), p.on_mineral_theta(), t);
+    const float f_on = f(p.on_mineral_rate(), p.on_mineral_theta());
     const float r_op = per_hour(p.op_mineral_rate());
-    const float f_op = temp_factor(p.op_mineral_rate(), p.op_mineral_theta(), t);
+    const float f_op = f(p.op_mineral_rate(), p.op_mineral_theta());
     const float r_ni = per_hour(p.nitrif_rate());  // nitrification has no temperature factor
     const float r_dn = per_hour(p.denitrif_rate());
-    const float f_dn = temp_factor(p.denitrif_rate(), p.denitrif_theta(), t);
+    const float f_dn = f(p.denitrif_rate(), p.denitrif_theta());
     const float r_cb = per_hour(p.cbod_decay_rate());
-    const float f_cb = temp_factor(p.cbod_decay_rate(), p.cbod_decay_theta(), t);
+    const float f_cb = f(p.cbod_decay_rate(), p.cbod_decay_theta());
     const float r_resp = per_hour(p.phyt_resp_rate());
-    const float f_resp = temp_factor(p.phyt_resp_rate(), p.phyt_resp_theta(), t);
+    const float f_resp = f(p.phyt_resp_rate(), p.phyt_resp_theta());
     const float r_death = per_hour(p.phyt_death_rate());
 
     // Half-saturation terms: mineralisation quickens with phytoplankton,
@@ -153,65 +180,114 @@ void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, con
     const float n_org = p.phyt_n_org_frac();
     const float p_org = p.phyt_p_org_frac();
 
+    // Each process as a rate per hour, mg/L of the WQ variable it acts on.
+    // Nitrogen: mineralisation of organic nitrogen to ammonia, ammonia
+    // nitrified to nitrate, nitrate denitrified (lost to the air), both
+    // taken up by growing phytoplankton in the proportion of the preference,
+    // and the nitrogen of lost phytoplankton returned as ammonia and organic
+    // nitrogen.
+    const float mineral_n = r_on * n0 * phyt_sat * f_on;
+    const float death_nh3 = (1.0f - n_org) * nc * p0 * loss;
+    const float uptake_nh3 = nc * p0 * pref * growth;
+    const float denit = r_dn * x0 * do_denit * f_dn;
+    const float uptake_no3 = nc * p0 * (1.0f - pref) * growth;
+    const float death_on = nc * n_org * p0 * loss;
+    // Phosphorus: the same for organic and inorganic phosphorus.
+    const float mineral_p = r_op * q0 * phyt_sat * f_op;
+    const float death_ip = (1.0f - p_org) * pc * p0 * loss;
+    const float uptake_ip = pc * p0 * growth;
+    const float death_op = pc * p_org * p0 * loss;
+    // CBOD: from dead phytoplankton, consumed by denitrification and decay.
+    const float death_cbod = r_death * p.phyt_o2_to_c() * p0;
+    const float denit_cbod = kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn;
+    const float cbod_decay = r_cb * b0 * do_cbod * f_cb;
+    // Oxygen: reaeration where the column meets the air (given off above
+    // saturation), respiration, nitrification, the bed's demand spread over
+    // the column that lies on it, photosynthesis and CBOD decay.
+    const float reaeration = terms.air ? per_hour(p.reaeration_rate()) * (climate.o2_sat - o0) : 0.0f;
+    const float resp_o2 = r_resp * p.phyt_o2_to_c() * p0 * f_resp;
+    const float nitrif_o2 = saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
+    const float bed_o2 = terms.bed_depth > 0.0f
+                             ? per_hour(p.sod_rate()) * f(p.sod_rate(), p.sod_theta()) / terms.bed_depth
+                             : 0.0f;
+    const float photo_o2 = ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
+
     MgConc n;
-    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b);
-    n(1) = at_least(a0 + dt * (r_on * n0 * phyt_sat * f_on + (1.0f - n_org) * nc * p0 * loss -
-                               nc * p0 * pref * growth - nitrif),
-                    0.0f);
-    n(2) = at_least(x0 + dt * (nitrif - r_dn * x0 * do_denit * f_dn - nc * p0 * (1.0f - pref) * growth), 0.0f);
-    n(3) = at_least(c(3) + dt * ((1.0f - p_org) * pc * p0 * loss - pc * p0 * growth + r_op * q0 * phyt_sat * f_op),
-                    0.0f);
-    const float cbod_gain = r_death * p.phyt_o2_to_c() * p0 - kCbodPerDenitrified * r_dn * x0 * do_denit * f_dn;
+    n(4) = phyt_after_step(c(4), growth, loss, terms.phyt_floor, b, book);
+    n(1) = clamp_at_zero(a0 + dt * (mineral_n + death_nh3 - uptake_nh3 - nitrif), book, 1);
+    n(2) = clamp_at_zero(x0 + dt * (nitrif - denit - uptake_no3), book, 2);
+    n(3) = clamp_at_zero(c(3) + dt * (death_ip - uptake_ip + mineral_p), book, 3);
+    const float cbod_gain = death_cbod - denit_cbod;
+    // The share of CBOD's rates that acts over the step, and its decay.
+    float cbod_step = dt;
+    float cbod_lost = cbod_decay;
     if (terms.cbod_half_implicit) {
         // CBOD decay in the model's own half-implicit form, kept as
         // calibrated models rely on it: CBOD loses about half the stated
         // rate over the step while oxygen below is charged the full rate.
         const float kb = r_cb * do_cbod * f_cb;
-        n(5) = at_least(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), 0.0f);
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - 0.5f * kb * b0) / (1.0f + 0.5f * kb), book, 5);
+        cbod_step = dt / (1.0f + 0.5f * kb);
+        cbod_lost = 0.5f * kb * b0;
     } else {
-        n(5) = at_least(c(5) + dt * (cbod_gain - r_cb * b0 * do_cbod * f_cb), 0.0f);
+        n(5) = clamp_at_zero(c(5) + dt * (cbod_gain - cbod_decay), book, 5);
     }
-    // Oxygen: reaeration where the column meets the air, the bed's demand
-    // spread over the column that lies on it.
-    float o2_rate = terms.air ? per_hour(p.reaeration_rate()) * (climate.o2_sat - o0) : 0.0f;
-    o2_rate = o2_rate - r_resp * p.phyt_o2_to_c() * p0 * f_resp -
-              saturation(kO2PerNitrified * r_ni * a0 * o0, p.nitrif_do_half_sat() + o0);
-    if (terms.bed_depth > 0.0f)
-        o2_rate -= per_hour(p.sod_rate()) * temp_factor(p.sod_rate(), p.sod_theta(), t) / terms.bed_depth;
-    o2_rate += ((1.0f - pref) * kO2PerCarbonOnNitrate + kO2PerCarbonFixed) * p0 * growth;
-    o2_rate -= r_cb * b0 * do_cbod * f_cb;
-    n(6) = at_least(o0 + dt * o2_rate, 0.0f);
-    n(7) = at_least(c(7) + dt * (nc * n_org * p0 * loss - r_on * n0 * phyt_sat * f_on), 0.0f);
-    n(8) = at_least(c(8) + dt * (pc * p_org * p0 * loss - r_op * q0 * phyt_sat * f_op), 0.0f);
+    float o2_rate = reaeration;
+    o2_rate = o2_rate - resp_o2 - nitrif_o2;
+    if (terms.bed_depth > 0.0f) o2_rate -= bed_o2;
+    o2_rate += photo_o2;
+    o2_rate -= cbod_decay;
+    n(6) = clamp_at_zero(o0 + dt * o2_rate, book, 6);
+    n(7) = clamp_at_zero(c(7) + dt * (death_on - mineral_n), book, 7);
+    n(8) = clamp_at_zero(c(8) + dt * (death_op - mineral_p), book, 8);
+
+    // The bookings of the step, each process's amount once: a conversion
+    // from one WQ variable to another as removed from the one and added to
+    // the other (ammonia from organic nitrogen, nitrate from ammonia,
+    // inorganic from organic phosphorus, each the same amount), the uptake
+    // of nutrients as removed from them (the carbon grown is added to
+    // Phyt-C above), the nutrients and CBOD of lost phytoplankton as added.
+    book.added(1, dt * (mineral_n + death_nh3));
+    book.removed(1, dt * (uptake_nh3 + nitrif));
+    book.added(2, dt * nitrif);
+    book.removed(2, dt * (denit + uptake_no3));
+    book.added(3, dt * (death_ip + mineral_p));
+    book.removed(3, dt * uptake_ip);
+    book.added(5, cbod_step * death_cbod);
+    book.removed(5, cbod_step * (denit_cbod + cbod_lost));
+    book.added(6, dt * (photo_o2 + at_least(reaeration, 0.0f)));
+    book.removed(6, dt * (resp_o2 + nitrif_o2 + bed_o2 + cbod_decay - at_most(reaeration, 0.0f)));
+    book.added(7, dt * death_on);
+    book.removed(7, dt * mineral_n);
+    book.added(8, dt * death_op);
+    book.removed(8, dt * mineral_p);
     c = n;
 }
 
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b) {
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnBook& book) {
     const ColumnStart start = start_of(c);
-    settle_column(c, v, depth);
+    settle_column(c, v, depth, book);
     ColumnTerms terms;
     terms.light_term = light_term;
     terms.bed_depth = depth;
     terms.phyt_floor = phyt_floor;
-    column_reactions(c, start, p, climate, terms, b);
+    column_reactions(c, start, p, climate, terms, b, book);
 }
 
 void advancedwq(Model& m) {
-    const KineticsClimate climate = kinetics_climate(m);
+    KineticsClimate climate = kinetics_climate(m);
     for (int r = 1; r <= m.nreach; ++r) {
         reach_state_type& rs = m.reach_state(r);
         if (!(rs.depth > kDryDepth)) continue;
         const wq_par_type& p = m.reach_wq(r).wq_par;
+        climate.factors.learn(p);
         const float h = static_cast<float>(rs.depth);
-        const Fixed1<float, 8> before = rs.conc;
         MgConc c = to_mg(rs.conc, m.nwq);
         const float light = surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours);
+        ColumnBook book(m.reach_day(r).kinetics, rs.depth * m.reach_par(r).area * upper_layer_share(m, r));
+        column_kinetics(c, p, settling_of(p), h, light, climate, kReachPhytFloor, m.behaviours, book);
         store_mg(rs.conc, c, m.nwq);
-        // What settled to the bed, reacted away or was made.
-        book_kinetic_loss(m.reach_day(r).kinetic_loss, before, rs.conc,
-                          rs.depth * m.reach_par(r).area * upper_layer_share(m, r), m.nwq);
     }
 }
 

@@ -9,7 +9,10 @@
 // step is half an hour.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/array.h"
 #include "core/units.h"
@@ -43,12 +46,48 @@ inline constexpr float kCbodPerDenitrified = 2.857143f;
 inline constexpr float kO2PerCarbonFixed = 2.6666667f;
 inline constexpr float kO2PerCarbonOnNitrate = 4.0f;
 
+// The temperature factor theta^(T - 20) of a rate. A rate of 0 needs no
+// factor (its coefficient may then be anything, 0 included): 1.
+inline float temp_factor(float rate, float theta, float temp) {
+    return rate != 0.0f ? std::pow(theta, temp - 20.0f) : 1.0f;
+}
+
+// The temperature factors of one sub-step's water columns, all at one
+// water temperature. The blocks of a basin's reaches or canals share a few
+// thetas: the factor of each is computed once a sub-step, as the columns'
+// blocks are learnt, and read as often as it is used (a theta beyond the
+// table's room, or not learnt, is computed where it is used). The factor
+// read is the one temp_factor gives, bit for bit.
+class TempFactors {
+public:
+    explicit TempFactors(float temp = 0.0f) : temp_(temp) {}
+    // Learns the thetas of the block's rates that are not 0.
+    void learn(const wq_par_type& p);
+    float operator()(float rate, float theta) const {
+        if (!(rate != 0.0f)) return 1.0f;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+        for (int i = 0; i < n_; ++i)
+            if (bits_[i] == bits) return factor_[i];
+        return temp_factor(rate, theta, temp_);
+    }
+
+private:
+    static constexpr int kRoom = 16;
+    void learn(float rate, float theta);
+    float temp_;
+    int n_ = 0;
+    std::array<std::uint32_t, kRoom> bits_{};
+    std::array<float, kRoom> factor_{};
+};
+
 // The light falling on the water in the current sub-step, the water
-// temperature (degrees Celsius) and its oxygen saturation (mg/L).
+// temperature (degrees Celsius), its oxygen saturation (mg/L) and the
+// temperature factors at it.
 struct KineticsClimate {
     float light = 0.0f;
     float temp = 0.0f;
     float o2_sat = 0.0f;
+    TempFactors factors;
 };
 // A climate of the given light and water temperature.
 KineticsClimate climate_of(float light, float temp);
@@ -64,12 +103,6 @@ inline float per_hour(float per_day) { return per_day / static_cast<float>(kHour
 // passes either: it gives the floor or the ceiling.
 inline float at_least(float v, float floor) { return v > floor ? v : floor; }
 inline float at_most(float v, float ceiling) { return v < ceiling ? v : ceiling; }
-
-// The temperature factor theta^(T - 20) of a rate. A rate of 0 needs no
-// factor (its coefficient may then be anything, 0 included): 1.
-inline float temp_factor(float rate, float theta, float temp) {
-    return rate != 0.0f ? std::pow(theta, temp - 20.0f) : 1.0f;
-}
 
 // A half-saturation term num / den (den the constant plus the
 // concentration). A term whose constant and concentration are both 0 has
@@ -114,10 +147,45 @@ float ammonia_preference(float nh3, float no3, float kn);
 // phosphorus half-saturation terms.
 float nutrient_limit(float nh3, float no3, float ip, float kn, float kp);
 
-// A concentration after settling at `velocity` ft/h over a step through a
-// column `depth` ft deep; settling never leaves less than 0.
-inline float settle(float c, float velocity, float depth) {
-    return at_least(c - kKineticsStepHours * velocity * c / depth, 0.0f);
+// Where a column of water books what its processes move: the day's
+// bookings of its water body (see kinetic_moves_type), for the water whose
+// concentrations the column's stand for. Amounts are given in mg/L and
+// booked as mass.
+struct ColumnBook {
+    kinetic_moves_type& day;
+    float mass;  // mass per mg/L: kConcPerMgL x the water's cu ft
+    ColumnBook(kinetic_moves_type& d, double volume) : day(d), mass(static_cast<float>(kConcPerMgL * volume)) {}
+    void settled(int k, float mg) { day.settled(k) += mass * mg; }
+    void removed(int k, float mg) { day.removed(k) += mass * mg; }
+    void added(int k, float mg) { day.added(k) += mass * mg; }
+    void floored(int k, float mg) { day.floored(k) += mass * mg; }
+};
+
+// Concentration v of WQ variable k held at or above 0: what the clamp adds
+// to a value below 0 is booked as floored (a value that is no number books
+// as no number, so that the balance shows it).
+inline float clamp_at_zero(float v, ColumnBook& book, int k) {
+    if (v > 0.0f) return v;
+    book.floored(k, -v);
+    return 0.0f;
+}
+
+// Concentration c of WQ variable k after settling at `velocity` ft/h over a
+// step through a column `depth` ft deep; settling never leaves less than 0.
+// What settled, never more than the column held, is booked.
+inline float settle(float c, float velocity, float depth, ColumnBook& book, int k) {
+    const float gone = kKineticsStepHours * velocity * c / depth;
+    const float left = c - gone;
+    if (left > 0.0f) {
+        book.settled(k, gone);
+        return left;
+    }
+    // The column loses all it holds (a value below 0 is raised to it).
+    if (c > 0.0f)
+        book.settled(k, c);
+    else
+        book.floored(k, -c);
+    return 0.0f;
 }
 
 // Settling velocities, ft/h, of the particulate variables in the order they
@@ -130,18 +198,19 @@ Settling settling_of(const wq_par_type& p);
 // earlier build's reading); IORG-P's unchanged.
 Settling organic_settling_per_day(Settling v);
 
-// Phytoplankton growth rate per hour at water temperature `temp` with the
-// light term of the column (the light's half-saturation term times the
-// column's share of it) and the nutrient limitation.
-float phyt_growth_rate(const wq_par_type& p, float temp, float light_term, float nutrients);
+// Phytoplankton growth rate per hour at the water temperature of the
+// factors, with the light term of the column (the light's half-saturation
+// term times the column's share of it) and the nutrient limitation.
+float phyt_growth_rate(const wq_par_type& p, const TempFactors& f, float light_term, float nutrients);
 
-// Phytoplankton loss rate per hour: death and respiration (death alone in
-// the earlier build).
-float phyt_loss_rate(const wq_par_type& p, float temp, const Behaviours& b);
+// Phytoplankton loss rate per hour: death and respiration at the water
+// temperature of the factors (death alone in the earlier build).
+float phyt_loss_rate(const wq_par_type& p, const TempFactors& f, const Behaviours& b);
 
 // Phytoplankton carbon after a step of growth and loss from `c`, kept at
-// or above `floor` (no floor in the earlier build).
-float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b);
+// or above `floor` (no floor in the earlier build); the carbon grown, lost
+// and added by the floor booked.
+float phyt_after_step(float c, float growth, float loss, float floor, const Behaviours& b, ColumnBook& book);
 
 // The values of a column at the start of a step that the rates act on.
 struct ColumnStart {
@@ -160,28 +229,22 @@ struct ColumnTerms {
 };
 
 // Settling of a column `depth` ft deep in the order Phyt-C, CBOD, ON-N,
-// OP-P, IORG-P.
-void settle_column(MgConc& c, const Settling& v, float depth);
+// OP-P, IORG-P, booked.
+void settle_column(MgConc& c, const Settling& v, float depth, ColumnBook& book);
 
 // One step of growth and loss of phytoplankton, the nitrogen, phosphorus,
 // CBOD and oxygen balances. `c` holds the column after settling and takes
-// the new values; the rates act on `s`.
+// the new values; the rates act on `s`. Each process's amount over the step
+// is booked, a conversion as removed from the one WQ variable and added to
+// the other.
 void column_reactions(MgConc& c, const ColumnStart& s, const wq_par_type& p, const KineticsClimate& climate,
-                      const ColumnTerms& t, const Behaviours& b);
-
-// Books in `loss` the mass that a step of the kinetics took from water of
-// volume v (cu ft) whose stored concentrations (mass per cu ft) went from
-// `before` to `after`; negative where the step added mass.
-template <int N>
-void book_kinetic_loss(Fixed1<float, 8>& loss, const Fixed1<float, N>& before, const Fixed1<float, N>& after,
-                       double v, int nwq) {
-    for (int k = 1; k <= nwq; ++k) loss(k) += static_cast<float>(v * (static_cast<double>(before(k)) - after(k)));
-}
+                      const ColumnTerms& t, const Behaviours& b, ColumnBook& book);
 
 // One step of a well-mixed column of water `depth` ft deep (above
 // kDryDepth) open to the air and lying on the bed: settling, then the
-// reactions with the rates taken from the values before settling.
+// reactions with the rates taken from the values before settling; what
+// they move booked.
 void column_kinetics(MgConc& c, const wq_par_type& p, const Settling& v, float depth, float light_term,
-                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b);
+                     const KineticsClimate& climate, float phyt_floor, const Behaviours& b, ColumnBook& book);
 
 }  // namespace tavo

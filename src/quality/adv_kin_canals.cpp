@@ -40,7 +40,7 @@ float integrated_light_term(const wq_par_type& p, float light, float phyt, float
 
 void advancedwq_canals(Model& m) {
     const Behaviours& b = m.behaviours;
-    const KineticsClimate climate =
+    KineticsClimate climate =
         b.canal_monthly_climate
             ? climate_of(m.solar_monthly(m.month) * m.light_curve(m.step_of_day),
                          m.temp_monthly(m.month) + m.temp_curve(m.step_of_day))
@@ -59,6 +59,9 @@ void advancedwq_canals(Model& m) {
             break;
         }
     }
+    // The temperature factors of the canals' blocks, learnt before the
+    // canals react on the threads, which only read them.
+    for (const listed_cell& at : canals) climate.factors.learn(m.cell_wq(at.i, at.j).wq_par);
     // Every canal, whether or not its cell is active; each writes only its
     // own concentrations.
     parallel_for(m.threads, kListWork, 0, static_cast<int>(canals.size()) - 1, [&](int place) {
@@ -76,19 +79,17 @@ void advancedwq_canals(Model& m) {
         }
         const wq_par_type& p = m.cell_wq(i, j).wq_par;
         const float h = static_cast<float>(depth);
-        const auto before = cs.canal_conc;
         MgConc c = to_mg(cs.canal_conc, m.nwq);
         Settling v = settling_of(p);
         if (b.canal_organic_settling_per_day) v = organic_settling_per_day(v);
         const float light = b.canal_integrated_light_growth
                                 ? integrated_light_term(p, climate.light, c(4), h)
                                 : surface_light(p, climate.light) * light_factor(column_extinction(p, c(4)) * h);
-        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b);
-        store_mg(cs.canal_conc, c, m.nwq);
-        // What settled, reacted away or was made in the canal's water.
+        // Booked for the canal's own water, whatever depth the rates take.
         const cell_par_type& cp = m.cell_par(i, j);
-        book_kinetic_loss(m.cell_day(i, j).can_kinetic_loss, before, cs.canal_conc,
-                          cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len), m.nwq);
+        ColumnBook book(m.cell_day(i, j).can_kinetics, cs.SW_depth * static_cast<double>(cp.can_wid * cp.can_len));
+        column_kinetics(c, p, v, h, light, climate, kCanalPhytFloor, b, book);
+        store_mg(cs.canal_conc, c, m.nwq);
     });
 }
 

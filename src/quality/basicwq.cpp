@@ -20,20 +20,27 @@ namespace tavo {
 
 namespace {
 
-// Decays the concentrations c of water of volume v (cu ft) and books the
-// mass removed in `loss` (negative where a floor adds).
+// Decays the concentrations c of water of volume v (cu ft) and books what
+// decays as removed, and what a floor lifts a lower concentration by as
+// floored.
 template <class Conc>
 void decay_toward_floors(Conc& c, const Fixed1<float, 8>& f, int nwq, const Fixed1<float, 2>& floors, double v,
-                         Fixed1<float, 8>& loss) {
+                         kinetic_moves_type& day) {
     for (int k = 2; k <= nwq; ++k) {
-        const float before = c(k);
+        const double start = c(k);
+        double decayed = 0.0;
         if (k == 4 || k == 5) {
             const float base = floors(k - 3);
-            c(k) = std::max(c(k) - base, 0.0f) * f(k) + base;
+            const float excess = std::max(c(k) - base, 0.0f);
+            c(k) = excess * f(k) + base;
+            decayed = excess * (1.0 - static_cast<double>(f(k)));
+            // Below its floor, the concentration rises to it.
+            if (start < base) day.floored(k) += v * (static_cast<double>(base) - start);
         } else {
             c(k) = c(k) * f(k);
+            decayed = start * (1.0 - static_cast<double>(f(k)));
         }
-        loss(k) += static_cast<float>(v * (static_cast<double>(before) - c(k)));
+        day.removed(k) += v * decayed;
     }
 }
 
@@ -61,13 +68,13 @@ void decaybasic(Model& m) {
         if (p.feature == 'C' || p.feature == 'R')
             decay_toward_floors(s.canal_conc, cq.decay_factor, nwq, m.decay_floor,
                                 s.SW_depth * static_cast<double>(p.can_wid * p.can_len),
-                                m.cell_day(i, j).can_kinetic_loss);
+                                m.cell_day(i, j).can_kinetics);
     });
 
     parallel_for(m.threads, kListWork, 1, m.nreach, [&](int n) {
         reach_state_type& rs = m.reach_state(n);
         decay_toward_floors(rs.conc, m.reach_wq(n).decay_factor, nwq, m.decay_floor,
-                            rs.depth * static_cast<double>(m.reach_par(n).area), m.reach_day(n).kinetic_loss);
+                            rs.depth * static_cast<double>(m.reach_par(n).area), m.reach_day(n).kinetics);
     });
 }
 

@@ -374,7 +374,7 @@ bool route_column(Model& m, int n) {
     // Water that evaporates to the last drop leaves its mass on the bed.
     // Dissolved oxygen leaves with the water that evaporates: its layers
     // keep the concentrations the cut gives them, and the oxygen given off
-    // is booked with what the kinetics remove.
+    // is booked with what the kinetics move.
     const double layer = area * rs.depth / kLayersD;
     const double concentrated = dry ? 1.0 : left / kept;
     const int oxygen = oxygen_variable(m);
@@ -391,7 +391,9 @@ bool route_column(Model& m, int n) {
         if (dry) {
             double residue = 0.0;
             for (double x : layer_mass) residue += x;
-            m.res_day(n).kinetic_loss(k) += static_cast<float>(residue - taken_up);
+            kinetic_moves_type& day = m.res_day(n).kinetics;
+            day.settled(k) += residue;
+            day.added(k) += taken_up;
             continue;
         }
         if (k == oxygen) {
@@ -401,7 +403,9 @@ bool route_column(Model& m, int n) {
                 rs.conc(j, k) = static_cast<float>(std::min(layer_mass[j - 1] / cut, top));
                 given_off += layer_mass[j - 1] - static_cast<double>(rs.conc(j, k)) * layer;
             }
-            m.res_day(n).kinetic_loss(k) += static_cast<float>(given_off - taken_up);
+            kinetic_moves_type& day = m.res_day(n).kinetics;
+            book_given_off(day, k, given_off);
+            day.added(k) += taken_up;
             continue;
         }
         for (int j = 1; j <= kLayers; ++j)
@@ -411,26 +415,42 @@ bool route_column(Model& m, int n) {
 }
 
 // Basic mode: variables 1 to 3 settle out of every layer, 4 and 5 decay
-// (implicitly, so never below 0).
-void settle_and_decay(Model& m, int n, float h1) {
+// (implicitly, so never below 0). What settles and decays in layers of
+// `layer` cu ft is booked in `day`.
+void settle_and_decay(Model& m, int n, float h1, double layer, kinetic_moves_type& day) {
     const res_par_type& rp = m.res_par(n);
     const float dt = m.dt_seconds;
     const float s = std::min(dt * rp.settling_vel / h1, 1.0f);
     const float d4 = 1.0f + dt * rp.decay_rate(1);
     const float d5 = 1.0f + dt * rp.decay_rate(2);
+    // The share of a layer's mass that decays in the step.
+    const double decays4 = 1.0 - 1.0 / static_cast<double>(d4);
+    const double decays5 = 1.0 - 1.0 / static_cast<double>(d5);
     Fixed2<float, 5, 8>& c = m.res_state(n).conc;
     for (int l = 1; l <= kLayers; ++l) {
-        for (int k = 1; k <= 3; ++k) c(l, k) = c(l, k) * (1.0f - s);
+        for (int k = 1; k <= 3; ++k) {
+            day.settled(k) += layer * s * c(l, k);
+            c(l, k) = c(l, k) * (1.0f - s);
+        }
+        day.removed(4) += layer * decays4 * c(l, 4);
+        day.removed(5) += layer * decays5 * c(l, 5);
         c(l, 4) = c(l, 4) / d4;
         c(l, 5) = c(l, 5) / d5;
     }
 }
 
 // Advanced mode: the shared nutrient conversions, from the values after
-// mixing. Phytoplankton, CBOD and dissolved oxygen change only by mixing.
-void convert_nutrients(Model& m, int n) {
+// mixing, in layers of `layer` cu ft. Phytoplankton, CBOD and dissolved
+// oxygen change only by mixing. What the kept shares (r1 of phosphorus, r3
+// of nitrogen) do not keep is removed; the ammonia and nitrate turned
+// organic (shares r4, r5 of what is kept) and the organic phosphorus
+// turned inorganic (r2) are removed from the one and added to the other.
+void convert_nutrients(Model& m, int n, double layer, kinetic_moves_type& day) {
     constexpr int kNH3 = 1, kNitr = 2, kIP = 3, kON = 7, kOP = 8;
     const Fixed1<float, 5>& r = m.res_kinetics;
+    const double p_lost = 1.0 - static_cast<double>(r(1)), n_lost = 1.0 - static_cast<double>(r(3));
+    const double to_ip = static_cast<double>(r(1)) * r(2);
+    const double nh3_to_on = static_cast<double>(r(3)) * r(4), nitr_to_on = static_cast<double>(r(3)) * r(5);
     Fixed2<float, 5, 8>& c = m.res_state(n).conc;
     for (int l = 1; l <= kLayers; ++l) {
         const float nh3 = c(l, kNH3), nitr = c(l, kNitr), ip = c(l, kIP), on = c(l, kON), op = c(l, kOP);
@@ -439,6 +459,15 @@ void convert_nutrients(Model& m, int n) {
         c(l, kON) = r(3) * (on + r(4) * nh3 + r(5) * nitr);
         c(l, kOP) = op * r(1) * (1.0f - r(2));
         c(l, kIP) = r(1) * (ip + r(2) * op);
+        const double turned_on_nh3 = layer * nh3_to_on * nh3, turned_on_nitr = layer * nitr_to_on * nitr;
+        const double turned_ip = layer * to_ip * op;
+        day.removed(kNH3) += layer * n_lost * nh3 + turned_on_nh3;
+        day.removed(kNitr) += layer * n_lost * nitr + turned_on_nitr;
+        day.removed(kON) += layer * n_lost * on;
+        day.added(kON) += turned_on_nh3 + turned_on_nitr;
+        day.removed(kOP) += layer * p_lost * op + turned_ip;
+        day.removed(kIP) += layer * p_lost * ip;
+        day.added(kIP) += turned_ip;
     }
 }
 
@@ -487,22 +516,11 @@ void res_sta_exchanges(Model& m) {
 void res_sta_routing(Model& m) {
     for (int n = 1; n <= m.nres; ++n) {
         if (!route_column(m, n)) continue;
-        // What the kinetics take from the water column is booked as a loss.
         const double layer = static_cast<double>(m.res_par(n).area) * m.res_state(n).depth / kLayersD;
-        const Fixed2<float, 5, 8> before = m.res_state(n).conc;
         if (m.advanced_wq)
-            convert_nutrients(m, n);
+            convert_nutrients(m, n, layer, m.res_day(n).kinetics);
         else if (m.basic_wq)
-            settle_and_decay(m, n, m.res_state(n).depth);
-        else
-            continue;
-        res_day_type& d = m.res_day(n);
-        for (int k = 1; k <= m.nwq; ++k) {
-            double lost = 0.0;
-            for (int l = 1; l <= kLayers; ++l)
-                lost += layer * (static_cast<double>(before(l, k)) - m.res_state(n).conc(l, k));
-            d.kinetic_loss(k) += static_cast<float>(lost);
-        }
+            settle_and_decay(m, n, m.res_state(n).depth, layer, m.res_day(n).kinetics);
     }
 }
 

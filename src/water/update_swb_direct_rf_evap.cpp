@@ -31,7 +31,7 @@ float rain_and_evaporation(Depth& depth, float rain, float ev, float min_depth) 
 // scale by d_old / d_new, so the mass it holds stays. Dissolved oxygen (WQ
 // variable `oxygen`, 0 for none) keeps its concentration instead. Returns
 // the oxygen the surface gave off (negative: took up) per sq ft, which the
-// day books with what the kinetics remove.
+// day books with what the kinetics move.
 template <class Conc>
 double keep_mass(Conc& c, int nwq, int oxygen, double d_old, double d_new) {
     if (!(d_old > 0.0 && d_new > 0.0) || d_old == d_new) return 0.0;
@@ -69,7 +69,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         const float ev = rain_and_evaporation(cs.SW_depth, rain, ev_open, m.can_min_depth);
         const double given_off = keep_mass(cs.canal_conc, m.nwq, oxygen, before, cs.SW_depth);
         if (oxygen > 0)
-            cd.can_kinetic_loss(oxygen) += static_cast<float>(given_off * cp.can_wid * cp.can_len);
+            book_given_off(cd.can_kinetics, oxygen, given_off * static_cast<double>(cp.can_wid * cp.can_len));
         cd.Can_rain += kInchesPerFoot * rain;
         cd.Can_evap += kInchesPerFoot * ev;
     });
@@ -86,8 +86,7 @@ void swb_evapandrain(Model& m, float evap, int hour) {
         const double given_off_lower = keep_mass(rs.conc_lower, m.nwq, oxygen, before, rs.depth);
         if (oxygen > 0) {
             const double upper = upper_layer_share(m, r);
-            d.kinetic_loss(oxygen) +=
-                static_cast<float>((upper * given_off + (1.0 - upper) * given_off_lower) * rp.area);
+            book_given_off(d.kinetics, oxygen, (upper * given_off + (1.0 - upper) * given_off_lower) * rp.area);
         }
         d.rain_vol += rain * rp.area;
         d.evap_vol += ev * rp.area;

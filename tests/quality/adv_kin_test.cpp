@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "core/model.h"
 #include "core/units.h"
@@ -212,8 +213,51 @@ TEST(KineticsPieces, LightFactorTemperatureFactorSaturationAndFloors) {
     EXPECT_EQ(at_least(-1.0f, 0.0f), 0.0f);
     EXPECT_EQ(at_least(2.0f, 0.0f), 2.0f);
 
-    EXPECT_EQ(settle(1.0f, 100.0f, 4.0f), 0.0f);
-    EXPECT_FLOAT_EQ(settle(1.0f, 0.8f, 4.0f), 0.9f);
+    // Settling takes no more than the column holds, and books what it
+    // takes; a value below 0 is raised to 0 and booked as floored.
+    const struct {
+        float c, v;
+        float left;
+        double settled, floored;
+    } settling[] = {{1.0f, 100.0f, 0.0f, 1.0, 0.0}, {1.0f, 0.8f, 0.9f, 0.1, 0.0}, {-0.5f, 0.8f, 0.0f, 0.0, 0.5}};
+    // Booked as mass of water of which 1 mg/L is a mass of 1.
+    kinetic_moves_type day;
+    ColumnBook book(day, 1.0 / kConcPerMgL);
+    book.mass = 1.0f;
+    for (const auto& c : settling) {
+        day = kinetic_moves_type{};
+        EXPECT_FLOAT_EQ(settle(c.c, c.v, 4.0f, book, 5), c.left) << c.c << " " << c.v;
+        EXPECT_NEAR(day.settled(5), c.settled, 1e-7) << c.c << " " << c.v;
+        EXPECT_EQ(day.floored(5), c.floored) << c.c << " " << c.v;
+        EXPECT_EQ(day.removed(5) + day.added(5), 0.0f);
+    }
+    day = kinetic_moves_type{};
+    EXPECT_EQ(clamp_at_zero(0.25f, book, 2), 0.25f);
+    EXPECT_EQ(day.floored(2), 0.0f);
+    EXPECT_EQ(clamp_at_zero(-0.25f, book, 2), 0.0f);
+    EXPECT_EQ(day.floored(2), 0.25f);
+}
+
+// The table of a step's temperature factors gives what temp_factor gives,
+// bit for bit, for the thetas it learnt and for those it did not (beyond its
+// room, or never learnt); a rate of 0 has the factor 1 whatever its theta.
+TEST(KineticsPieces, TemperatureFactorsOfAStepAreTheFactorsBitForBit) {
+    for (float temp : {4.5f, 20.0f, 27.3f}) {
+        TempFactors f(temp);
+        std::vector<float> thetas;
+        for (int i = 0; i < 40; ++i) thetas.push_back(1.0f + 0.0037f * static_cast<float>(i));
+        wq_par_type p = test::hand_block();
+        for (float theta : thetas) {
+            p.phyt_growth_theta() = p.phyt_resp_theta() = p.on_mineral_theta() = theta;
+            f.learn(p);
+        }
+        for (float theta : thetas) {
+            EXPECT_EQ(f(0.3f, theta), temp_factor(0.3f, theta, temp)) << temp << " " << theta;
+            EXPECT_EQ(f(0.0f, theta), 1.0f);
+        }
+        for (float theta : {0.0f, -0.0f, kNaN}) EXPECT_EQ(f(0.0f, theta), 1.0f) << theta;
+        EXPECT_EQ(f(0.1f, 1.0f), 1.0f);
+    }
 }
 
 TEST(KineticsPieces, AmmoniaPreference) {

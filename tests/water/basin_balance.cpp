@@ -26,6 +26,13 @@ bool runoff_goes_nowhere(const Model& m, const cell_par_type& p) {
     return !(p.to_row > 0 && p.to_col > 0 && takes_runoff(m.cell_par(p.to_row, p.to_col)));
 }
 
+void add_kinetics(const kinetic_moves_type& d, int k, BasinFlows& f) {
+    f.load_formed += d.added(k);
+    f.load_floored += d.floored(k);
+    f.load_settled += d.settled(k);
+    f.load_removed += d.removed(k);
+}
+
 void add_signed(double v, double& in, double& out) {
     if (v > 0.0)
         out += v;
@@ -87,7 +94,10 @@ BasinFlows& BasinFlows::operator+=(const BasinFlows& o) {
     load_withdrawals += o.load_withdrawals;
     load_irrigation += o.load_irrigation;
     load_aquifer_out += o.load_aquifer_out;
-    load_kinetics += o.load_kinetics;
+    load_formed += o.load_formed;
+    load_floored += o.load_floored;
+    load_settled += o.load_settled;
+    load_removed += o.load_removed;
     return *this;
 }
 
@@ -155,7 +165,7 @@ BasinFlows basin_day_flows(const Model& m, int k) {
             if (holds_canal(p)) {
                 add_signed(-static_cast<double>(d.can_gw_load(k)), f.load_aquifer_in, f.load_aquifer_out);
                 f.load_irrigation += d.can_irr_load(k);
-                f.load_kinetics += d.can_kinetic_loss(k);
+                add_kinetics(d.can_kinetics, k, f);
             }
         }
     }
@@ -166,7 +176,7 @@ BasinFlows basin_day_flows(const Model& m, int k) {
     for (int r = 1; r <= m.nreach; ++r) {
         const reach_day_type& d = m.reach_day(r);
         add_signed(-static_cast<double>(d.gw_load(k)), f.load_aquifer_in, f.load_aquifer_out);
-        f.load_kinetics += d.kinetic_loss(k);
+        add_kinetics(d.kinetics, k, f);
     }
     double outfall = 0.0;
     for (int l = 1; l <= m.nreachcon; ++l) {
@@ -179,7 +189,7 @@ BasinFlows basin_day_flows(const Model& m, int k) {
         outfall += d.outfall_load(k);
         f.load_outfall += d.emergency_load(k);
         add_signed(-static_cast<double>(d.gw_load(k)), f.load_aquifer_in, f.load_aquifer_out);
-        f.load_kinetics += d.kinetic_loss(k);
+        add_kinetics(d.kinetics, k, f);
     }
     // Water drawn from the outfall brings no mass.
     f.load_outfall += outfall;
@@ -223,9 +233,10 @@ std::string BasinBalance::paths() const {
           << ", irrigation unapplied " << f.irrigation_lost << ", runoff to nowhere " << f.runoff_lost;
     else
         s << "in: runoff " << f.load_runoff << ", aquifer " << f.load_aquifer_in << ", point sources "
-          << f.load_sources << "; out: outfall " << f.load_outfall << ", boundaries " << f.load_boundary
-          << ", withdrawals " << f.load_withdrawals << ", canal irrigation " << f.load_irrigation << ", aquifer "
-          << f.load_aquifer_out << ", kinetics (net) " << f.load_kinetics;
+          << f.load_sources << ", formed " << f.load_formed << ", floors " << f.load_floored << "; out: outfall "
+          << f.load_outfall << ", boundaries " << f.load_boundary << ", withdrawals " << f.load_withdrawals
+          << ", canal irrigation " << f.load_irrigation << ", aquifer " << f.load_aquifer_out << ", settled "
+          << f.load_settled << ", removed " << f.load_removed;
     return s.str();
 }
 

@@ -50,28 +50,35 @@ struct BasinFlows {
     double irrigation_lost = 0.0; // withdrawn for irrigation and never applied
     double runoff_lost = 0.0;     // runoff of cells whose flow path ends nowhere
 
-    // Mass of one constituent in: runoff, the aquifer, point sources; out:
-    // the outfall, boundaries, withdrawals, canal irrigation water, the
-    // aquifer, decay and settling. Mass gained from the aquifer, or created
-    // by a kinetic floor, counts as entering.
+    // Mass of one constituent in: runoff, the aquifer, point sources, what
+    // the kinetics form (from other constituents, by growth, from the air)
+    // and what their floors add; out: the outfall, boundaries, withdrawals,
+    // canal irrigation water, the aquifer, what settles to the bed and what
+    // the kinetics remove (decay, conversion into other constituents, to the
+    // air). The kinetics book each process's amount on its own, never the
+    // change of a concentration: a process that creates or destroys mass
+    // leaves a residual.
     double load_runoff = 0.0;
     double load_aquifer_in = 0.0;
     double load_sources = 0.0;
+    double load_formed = 0.0;
+    double load_floored = 0.0;
     double load_outfall = 0.0;
     double load_boundary = 0.0;
     double load_withdrawals = 0.0;
     double load_irrigation = 0.0;
     double load_aquifer_out = 0.0;
-    double load_kinetics = 0.0;  // net: settling and decay less what floors add
+    double load_settled = 0.0;
+    double load_removed = 0.0;
 
     double water_in() const { return rain + point_sources + boundary_in + irrigation_outside; }
     double water_out() const {
         return evaporation + outfall + boundary_out + withdrawals + irrigation_lost + runoff_lost;
     }
-    double load_in() const { return load_runoff + load_aquifer_in + load_sources + std::max(-load_kinetics, 0.0); }
+    double load_in() const { return load_runoff + load_aquifer_in + load_sources + load_formed + load_floored; }
     double load_out() const {
-        return load_outfall + load_boundary + load_withdrawals + load_irrigation + load_aquifer_out +
-               std::max(load_kinetics, 0.0);
+        return load_outfall + load_boundary + load_withdrawals + load_irrigation + load_aquifer_out + load_settled +
+               load_removed;
     }
     BasinFlows& operator+=(const BasinFlows& o);
 };

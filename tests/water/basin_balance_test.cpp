@@ -6,7 +6,8 @@
 // canals that start below their minimum depth and pump back from their
 // reach and their reservoir. It runs in every mode of both builds, and in
 // variants in which the limits on what a reservoir, a reach or a shared
-// intake can give bind.
+// intake can give bind: each variant is a case in which a fault of that
+// limit, or of its booking, leaves a residual (or a stop).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -85,14 +86,22 @@ void write_forcing(const test::TempDir& d) {
 // over six days, filling the network while it rises; on two days in every
 // 120 it stands 2 ft higher, which opens the outfall gate of reach 3 (above
 // 1 ft) and starts its outfall pump (above 2 ft). A flood holds it 6 ft
-// higher from the 220th to the 259th day.
-void write_river(const test::TempDir& d, bool flood) {
+// higher from the 220th to the 259th day. A river that `drops` stands 3 ft
+// below datum (reach 3 is 5 ft deep, 1 ft above its minimum depth) and
+// falls 2 ft lower in the first hour of every day, drawing reach 3 down to
+// 1 ft below its minimum depth, then rises again.
+void write_river(const test::TempDir& d, bool flood, bool drops) {
     std::string s = "Year,Month,Day,Hour,Level\n";
     series_days([&](int n, int y, int mo, int day) {
+        const std::string date = std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + ",";
+        if (drops) {
+            for (const auto& [hour, level] : {std::pair{"0", -3.0}, {"0.5", -5.0}, {"1", -3.0}})
+                s += date + hour + "," + fixed(level, 3) + "\n";
+            return;
+        }
         double high = n % 120 == 60 || n % 120 == 61 ? 2.0 : 0.0;
         if (flood && n >= 220 && n < 260) high += 6.0;
-        s += std::to_string(y) + "," + std::to_string(mo) + "," + std::to_string(day) + ",0," +
-             fixed(high + 0.25 * std::sin(2.0 * M_PI * n / 6.0), 3) + "\n";
+        s += date + "0," + fixed(high + 0.25 * std::sin(2.0 * M_PI * n / 6.0), 3) + "\n";
     });
     d.write("river_level.csv", s);
 }
@@ -167,7 +176,8 @@ enum class Variant {
     // tributary, reach 4, and asks 5 cfs, more than the reach holds above
     // its minimum depth. The reaches' beds leak 500 times as much: the
     // aquifer drains into them, until a flood holds the river 6 ft higher
-    // for 40 days of the summer and they lose water to it.
+    // for 40 days of the summer and they lose water to it. The reservoirs
+    // convert nutrients (kConversions).
     drained,
     // The pond and the settling basin both divert the whole flow of reach
     // 1's link, and the basin releases 20 cfs into reach 3 at any stage:
@@ -176,6 +186,21 @@ enum class Variant {
     // The pond seeps to the aquifer under its cells through a bed of
     // 400,000 times the example's leakance.
     shared,
+    // The river drops every day (see write_river) and the intake on reach
+    // 3 asks 3 cfs. At the start of a step it may take what the reach
+    // holds above its minimum depth; in the step in which the river drops,
+    // the boundary draws the reach below that depth too, and the routing's
+    // limiter cuts the withdrawal: what it did not take stays in the reach
+    // and is no withdrawal.
+    limited,
+    // The shared intakes of the year before, and the settling basin lies
+    // 16 ft lower, its bed 2 ft below datum, and draws on reach 1 through
+    // an exchange outlet of 100 cfs per ft of head besides its diversion:
+    // three intakes ask more than the reach can give above its minimum
+    // depth, and each takes what the ones before it left. (Were each to
+    // plan as if the others took nothing, together they would draw the
+    // reach below its bed within hours.)
+    crowded,
 };
 
 // The bundled example for `program`, a year long, with the changes above.
@@ -186,8 +211,9 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
             "'basin','Basin balance year',500.0,'" +
                 option + "','12/25/1999','12/23/2000','evap.csv','-999','-999'\n");
     write_forcing(d);
-    write_point_sources(d, variant == Variant::drained ? -5.0 : -0.2);
-    write_river(d, variant == Variant::drained);
+    const double intake = variant == Variant::drained ? -5.0 : variant == Variant::limited ? -3.0 : -0.2;
+    write_point_sources(d, intake);
+    write_river(d, variant == Variant::drained, variant == Variant::limited);
     // A lawn watered 80 % from its well and 20 % from outside, whose
     // sprinklers put only 90 % of the water on the lawn.
     set_cell_value(d, "CellData_2.csv", 3, 1, 26, "80.0");
@@ -212,7 +238,7 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
         set_field(d, "connections.csv", "2,3,", 11, "15.6");
         set_field(d, "pointsource_reach.csv", "3,", 1, "4");
         for (const char* r : {"1,1,", "2,2,", "3,3,", "4,4,"}) set_field(d, "reaches.csv", r, 14, "0.5");
-    } else if (variant == Variant::shared) {
+    } else if (variant == Variant::shared || variant == Variant::crowded) {
         set_field(d, "connections.csv", "3,1,", 7, "1.0");
         set_field(d, "connections.csv", "3,1,", 8, "0.0");
         test::edit(d, "connections.csv", [](std::vector<std::string>& lines) {
@@ -220,6 +246,12 @@ void write_project(const test::TempDir& d, const char* program, const std::strin
             lines.push_back("9,2,'basin release',2,3,0,0,0,100.0,20.0,0,0,0,0,0");
         });
         set_field(d, "Reservoirs.csv", "1,", 4, "200.0");
+        if (variant == Variant::crowded) {
+            set_field(d, "Reservoirs.csv", "2,", 3, "-2.0");
+            test::edit(d, "connections.csv", [](std::vector<std::string>& lines) {
+                lines.push_back("10,4,'basin exchange',2,1,0,0,0,0,0,0,0,0,0,100.0");
+            });
+        }
     }
 }
 
@@ -238,6 +270,8 @@ const char* variant_name(Variant v) {
         case Variant::example: return "";
         case Variant::drained: return "Drained";
         case Variant::shared: return "SharedIntake";
+        case Variant::limited: return "Limited";
+        case Variant::crowded: return "CrowdedIntakes";
     }
     return "";
 }
@@ -253,6 +287,12 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
         if (std::isalnum(static_cast<unsigned char>(*c))) mode += *c;
     return std::string(info.param.beta ? "Beta" : "Tavo") + mode + variant_name(info.param.variant);
 }
+
+// Nutrient conversions of the reservoirs in a step, which no table sets
+// (the example's reservoirs keep everything unchanged): 0.1 % of the
+// phosphorus and of the nitrogen lost, 1 % of the organic phosphorus turned
+// inorganic, 1 % of the ammonia and 0.5 % of the nitrate turned organic.
+const Fixed1<float, 5> kConversions{{0.999f, 0.01f, 0.999f, 0.01f, 0.005f}};
 
 // The reach point sources as the test writes them: 1 the effluent, 2 the
 // intake.
@@ -274,6 +314,7 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     ASSERT_EQ(m.nres, 2);
     ASSERT_EQ(m.ntrans, 1);
     ASSERT_EQ(m.nreachps, 2);
+    if (c.variant == Variant::drained) m.res_kinetics = kConversions;
 
     std::vector<BasinBalance> balances;
     for (int k = 0; k <= m.nwq; ++k) balances.emplace_back(m, k);
@@ -284,8 +325,10 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     double spilled = 0.0, pumped_from_reaches = 0.0, pumped_from_reservoirs = 0.0;
     // What shows that the limits bound: the days that ended in a step in
     // which the pond's or the basin's outflows asked more than it held and
-    // received; what the intake could not withdraw; the pond's seepage.
-    int pond_cut = 0, basin_cut = 0;
+    // received, or in which the limiter cut the withdrawal; what the intake
+    // could not withdraw; the pond's seepage; the days whose end left the
+    // intakes on reach 1 more than it could give.
+    int pond_cut = 0, basin_cut = 0, limiter_cut = 0, crowded = 0;
     double short_of = 0.0, seeped = 0.0;
     while (run_day(m)) {
         ++days;
@@ -296,9 +339,17 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
         if (m.res_step(1).outflow_scale < 1.0f) ++pond_cut;
         if (m.res_step(2).outflow_scale < 1.0f) ++basin_cut;
         short_of += m.reachps(kIntake).ps_short;
+        if (m.routing.cut(m.reachps(kIntake).reach_no) > 0.0) ++limiter_cut;
         for (int g = 1; g <= m.nresgrid; ++g) {
             const resgrid_type& rg = m.resgrid(g);
             seeped += m.cell_day(rg.i, rg.j).gw_frm_Res * m.cell_par(rg.i, rg.j).area;
+        }
+        if (c.variant == Variant::crowded) {
+            // The intakes planned on the day's end state (the plan is the
+            // scratch of a step, made anew in the next) take all the water
+            // reach 1 holds above its minimum depth.
+            plan_res_outflows(m);
+            if (m.reach_state(1).depth > m.reach_min_depth + 0.1 && reach_room(m, 1) == 0.0) ++crowded;
         }
         for (size_t k = 0; k < balances.size(); ++k) {
             const double before = balances[k].entered();
@@ -335,10 +386,19 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
     EXPECT_GT(pumped_from_reservoirs, 0.0);
     // And the limits of the variant bound.
     std::cout << "   last step of the day limited on " << pond_cut << " days in the pond, " << basin_cut
-              << " in the basin; withdrawal short by " << short_of << " cu ft; pond seepage " << seeped << " cu ft\n";
+              << " in the basin; withdrawal short by " << short_of << " cu ft; pond seepage " << seeped
+              << " cu ft; the limiter cut the withdrawal on " << limiter_cut << " days; reach 1 crowded on "
+              << crowded << " days\n";
     if (c.variant == Variant::drained) {
         EXPECT_GT(pond_cut, 0);
         EXPECT_GT(short_of, 0.0);
+    }
+    if (c.variant == Variant::limited) {
+        EXPECT_GT(limiter_cut, 300);
+        EXPECT_GT(short_of, 0.0);
+    }
+    if (c.variant == Variant::crowded) {
+        EXPECT_GT(crowded, 30);
     }
     if (c.variant == Variant::shared) {
         EXPECT_GT(basin_cut, 0);
@@ -348,27 +408,36 @@ TEST_P(BasinBalanceYear, ClosesForWaterAndEachConstituent) {
 }
 
 // The tolerances are three to four times the residuals the builds leave:
-// the current build's water closes to about 9e-7 of what entered in the
-// example (7e-8 to 2e-7 in the variants), the earlier build's to 4e-8 to
-// 6e-8; each constituent to 1e-9 to 1e-7.
+// the current build's water closes to 2e-9 to 1e-8 of what entered, the
+// earlier build's to 5e-9 to 8e-8; each constituent to 2e-8 to 1.3e-7 (the
+// kinetics' bookings carry the rounding of single-precision concentrations
+// in every step).
 INSTANTIATE_TEST_SUITE_P(
     Builds, BasinBalanceYear,
-    ::testing::Values(Case{false, "none", Variant::example, 3e-6, 0.0},
-                      Case{false, "Basic", Variant::example, 3e-6, 1.5e-7},
-                      Case{false, "Advanced: Single Layer", Variant::example, 3e-6, 2.5e-7},
-                      Case{false, "Advanced: Multiple Layers", Variant::example, 3e-6, 2.5e-7},
+    ::testing::Values(Case{false, "none", Variant::example, 2.5e-8, 0.0},
+                      Case{false, "Basic", Variant::example, 2.5e-8, 2.5e-7},
+                      Case{false, "Advanced: Single Layer", Variant::example, 2.5e-8, 4e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::example, 2.5e-8, 1.5e-7},
                       Case{true, "none", Variant::example, 2e-7, 0.0},
-                      Case{true, "Basic", Variant::example, 2e-7, 2e-7},
-                      Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 3e-7},
+                      Case{true, "Basic", Variant::example, 2e-7, 3e-7},
+                      Case{true, "Advanced: Single Layer", Variant::example, 2e-7, 4e-7},
                       Case{true, "Advanced: Multiple Layers", Variant::example, 2e-7, 3e-7},
-                      Case{false, "Basic", Variant::drained, 2.5e-7, 6e-8},
-                      Case{false, "Advanced: Multiple Layers", Variant::drained, 2.5e-7, 7e-8},
-                      Case{true, "Basic", Variant::drained, 1.2e-7, 1.2e-7},
-                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.2e-7, 1e-7},
-                      Case{false, "Basic", Variant::shared, 5e-7, 5e-8},
-                      Case{false, "Advanced: Multiple Layers", Variant::shared, 5e-7, 1.5e-7},
-                      Case{true, "Basic", Variant::shared, 2e-7, 5e-8},
-                      Case{true, "Advanced: Multiple Layers", Variant::shared, 2e-7, 2e-7}),
+                      Case{false, "Basic", Variant::drained, 1.2e-8, 1.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::drained, 1.2e-8, 1.5e-7},
+                      Case{true, "Basic", Variant::drained, 1.5e-8, 1e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::drained, 1.5e-8, 3.5e-7},
+                      Case{false, "Basic", Variant::shared, 7e-9, 2.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::shared, 7e-9, 2e-7},
+                      Case{true, "Basic", Variant::shared, 1.5e-7, 9e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::shared, 1.5e-7, 2.5e-7},
+                      Case{false, "Basic", Variant::limited, 1.5e-8, 2.5e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::limited, 1.5e-8, 1.5e-7},
+                      Case{true, "Basic", Variant::limited, 2.5e-7, 3e-7},
+                      Case{true, "Advanced: Multiple Layers", Variant::limited, 2.5e-7, 2e-7},
+                      Case{false, "Basic", Variant::crowded, 3e-8, 1.2e-7},
+                      Case{false, "Advanced: Multiple Layers", Variant::crowded, 3e-8, 2.5e-7},
+                      Case{true, "Basic", Variant::crowded, 1.2e-7, 8e-8},
+                      Case{true, "Advanced: Multiple Layers", Variant::crowded, 1.2e-7, 4e-7}),
     case_name);
 
 }  // namespace

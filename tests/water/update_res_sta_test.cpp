@@ -775,13 +775,20 @@ TEST(ReservoirDay, MassBalance) {
         for (int k = 1; k <= 5; ++k) {
             const double in = d.load_in(k), out = d.load_out(k);
             const double change = stored(n, k) - start[n][k];
+            const kinetic_moves_type& kin = d.kinetics;
+            // Variables 1 to 3 settle to the bed, 4 and 5 decay; nothing
+            // forms and no floor adds.
+            const double gone = k <= 3 ? kin.settled(k) : kin.removed(k);
+            EXPECT_EQ(k <= 3 ? kin.removed(k) : kin.settled(k), 0.0) << "variable " << k;
+            EXPECT_EQ(kin.added(k), 0.0) << "variable " << k;
+            EXPECT_EQ(kin.floored(k), 0.0) << "variable " << k;
             if (n == 1) {
                 EXPECT_GT(lost[k], 0.0) << k;
-                EXPECT_NEAR(d.kinetic_loss(k), lost[k], 1e-4 * lost[k]) << "variable " << k;
+                EXPECT_NEAR(gone, lost[k], 1e-4 * lost[k]) << "variable " << k;
             } else {
-                EXPECT_EQ(d.kinetic_loss(k), 0.0f);  // the basin neither settles nor decays
+                EXPECT_EQ(gone, 0.0);  // the basin neither settles nor decays
             }
-            EXPECT_NEAR(in - out + d.gw_load(k) - d.kinetic_loss(k), change, 2e-5 * (in + out + start[n][k]))
+            EXPECT_NEAR(in - out + d.gw_load(k) - gone, change, 2e-5 * (in + out + start[n][k]))
                 << "reservoir " << n << ", variable " << k;
         }
     }

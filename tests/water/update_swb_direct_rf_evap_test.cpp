@@ -214,11 +214,14 @@ TEST_F(WaterBodies, OxygenKeepsItsConcentrationThroughRainAndEvaporation) {
     EXPECT_EQ(r.conc_lower(6), 5.0f * mg);
     EXPECT_NEAR(m.res_state(1).conc(1, 1), 12.0 * 0.2 / (0.2 + rain / 5.0) * (0.2 - 4.0 * rain / 5.0) / 0.2, 1e-4);
     for (int l = 1; l <= 5; ++l) EXPECT_NEAR(m.res_state(1).conc(l, 6), 10.0 * mg, 1e-3) << l;
-    // Taken up from the air with the rain: a negative loss.
-    EXPECT_NEAR(m.cell_day(1, 1).can_kinetic_loss(6), -8.0 * mg * rain * 1000.0, 1e-3);
-    EXPECT_NEAR(m.reach_day(1).kinetic_loss(6), -9.0 * mg * rain * 1000.0, 1e-3);
-    EXPECT_NEAR(m.res_day(1).kinetic_loss(6), -10.0 * mg * rain * 1000.0, 1e-5 * 10.0 * mg * rain * 1000.0);
-    EXPECT_EQ(m.cell_day(1, 1).can_kinetic_loss(1), 0.0f);
+    // Taken up from the air with the rain.
+    EXPECT_NEAR(m.cell_day(1, 1).can_kinetics.added(6), 8.0 * mg * rain * 1000.0, 1e-3);
+    EXPECT_NEAR(m.reach_day(1).kinetics.added(6), 9.0 * mg * rain * 1000.0, 1e-3);
+    EXPECT_NEAR(m.res_day(1).kinetics.added(6), 10.0 * mg * rain * 1000.0, 1e-5 * 10.0 * mg * rain * 1000.0);
+    EXPECT_EQ(m.cell_day(1, 1).can_kinetics.removed(6), 0.0);
+    EXPECT_EQ(m.reach_day(1).kinetics.removed(6), 0.0);
+    EXPECT_EQ(m.res_day(1).kinetics.removed(6), 0.0);
+    EXPECT_EQ(m.cell_day(1, 1).can_kinetics.added(1), 0.0);
 
     // Thirty days of 0.25 inch of evaporation a day, and no other water:
     // the reservoir loses 0.625 ft of its 1 + 1/48 ft.
@@ -234,8 +237,9 @@ TEST_F(WaterBodies, OxygenKeepsItsConcentrationThroughRainAndEvaporation) {
     EXPECT_NEAR(d, 1.0 + rain - 0.625, 1e-4);
     EXPECT_NEAR(m.res_state(1).conc(3, 1) * d, res_mass, 1e-3);  // the mass stays
     for (int l = 1; l <= 5; ++l) EXPECT_NEAR(m.res_state(1).conc(l, 6), 10.0 * mg, 1e-2) << l;
-    // Summed over 1,440 steps in single precision.
-    EXPECT_NEAR(m.res_day(1).kinetic_loss(6), 10.0 * mg * 0.625 * 1000.0, 1e-4 * 10.0 * mg * 0.625 * 1000.0);
+    // Given off over 1,440 steps of a depth held in single precision.
+    EXPECT_NEAR(m.res_day(1).kinetics.removed(6), 10.0 * mg * 0.625 * 1000.0, 1e-4 * 10.0 * mg * 0.625 * 1000.0);
+    EXPECT_EQ(m.res_day(1).kinetics.added(6), 0.0);
     EXPECT_EQ(c.cs.canal_conc(6), 8.0f * mg);
     EXPECT_EQ(r.conc(6), 9.0f * mg);
 }
