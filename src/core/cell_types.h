@@ -367,11 +367,10 @@ struct cell_irr_type {
     float Cann_irr = 0.0f;
     float irr_gw_vol = 0.0f;
     float irr_vol = 0.0f;
-    float irr_ext_sum = 0.0f;
+    // The day's water by source, inches over the cell (their run totals are
+    // in cell_tot).
     float irr_ext_day = 0.0f;
-    float irr_can_sum = 0.0f;
     float irr_can_day = 0.0f;
-    float irr_gw_sum = 0.0f;
     float irr_gw_day = 0.0f;
     // Water withdrawn today that the application shares leave unapplied
     // (they add to less than the whole): it leaves the basin, cu ft.
@@ -399,8 +398,14 @@ struct cell_tot_type {
     double tot_GW_fluxin = 0.0;
     double tot_GW_fluxout = 0.0;
     double tot_gw_et = 0.0;
+    // Irrigation water by source over the run, inches over the cell, in
+    // single precision: from outside the basin, from the cell's canal and
+    // from its wells.
+    float irr_ext_sum = 0.0f;
+    float irr_can_sum = 0.0f;
+    float irr_gw_sum = 0.0f;
     // Irrigation water applied straight to the aquifer over the run, ft (the
-    // water drawn from it is the irrigation's own total, irr_gw_sum).
+    // water drawn from it is irr_gw_sum).
     double tot_irr_to_gw = 0.0;
     // Irrigation water withdrawn and never applied over the run, cu ft.
     double tot_irr_lost = 0.0;

@@ -15,6 +15,7 @@ void stamp_day_before_start(Model& m) {
 void set_day_date(Model& m, int jd) {
     m.jd = jd;
     m.julian_day = static_cast<float>(m.jd);
+    jd_to_cal(jd, m.year, m.month, m.day);
     idatef(m, m.year, m.month, m.day);
 }
 

@@ -1,7 +1,8 @@
 // The model clock: the current day (year, month, day, its Julian day number
 // and date text) and the sub-step within it (step_of_day, hour_of_day), in
-// the shared model state. The driver advances it; the daily forcing gives
-// each day its date.
+// the shared model state. Nothing else writes these fields: the driver
+// moves the sub-steps on, and the daily forcing hands each new day's date
+// to set_day_date once the whole day is read.
 #pragma once
 
 namespace tavo {
@@ -11,8 +12,8 @@ struct Model;
 // Start-up: date_text becomes the day before the start date, the date of
 // the start state (the initial lines of the cell files carry it).
 void stamp_day_before_start(Model& m);
-// A new day whose date year, month and day hold (the evaporation record's):
-// its Julian day number jd, and the date text.
+// A new day, of Julian day number jd (the evaporation record's date):
+// year, month, day, julian_day and the date text follow from it.
 void set_day_date(Model& m, int jd);
 // The new day stands before its first sub-step while its once-a-day work
 // runs.

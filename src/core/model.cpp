@@ -75,6 +75,9 @@ void reset_day_totals(Model& m) {
     m.irr_int = 0.0;
     m.irr_res = 0.0;
     m.irr_pcan = 0.0;
+    m.basin_flux.fill(0.0f);
+    // The most transport sub-steps that a routing sub-step of the day took.
+    m.max_wq_substeps = 1;
     m.cell_day.fill(cell_day_type{});
     for (int k = 1; k <= m.nreachcon; ++k) {
         m.reachcon(k).flow_sum = 0.0;

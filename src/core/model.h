@@ -106,7 +106,10 @@ struct Model : day_forcing_type {
     // the day's forcing, day_forcing_type above.
     float hour_of_day = 0.0f;
     int step_of_day = 0;
-    float ndays_real = 0.0f;
+    // The days the run totals hold, by which the budgets turn them into
+    // rates a year (add_day_to_run_totals): a run that ends before its
+    // first day is complete divides by one.
+    float ndays_real = 1.0f;
 
     // ---- time-step constants ----------------------------------------------------
     float dt_seconds = 0.0f;
@@ -365,7 +368,8 @@ void allocate_links(Model& m, int nreachcon);
 void allocate_reservoirs(Model& m, int nres);
 
 // The morning reset: the day totals of cells, links, boundaries, reaches and
-// reservoirs and the day's irrigation totals start from zero.
+// reservoirs, the day's irrigation totals and the basin's day totals
+// (basin_flux) start from zero, the day's most transport sub-steps from 1.
 void reset_day_totals(Model& m);
 // The start of a sub-step: the external inflows of reaches and reservoirs.
 void reset_step_inflows(Model& m);

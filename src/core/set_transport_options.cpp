@@ -23,6 +23,9 @@ void set_transport_options(Model& m) {
     m.transport_simulated = false;
     m.nwq = 0;
     m.flow_simulated = true;
+    // Runoff takes its quality from event-mean concentrations: the build-up
+    // and wash-off of the BUWO table stay off.
+    m.buwo_runoff = false;
 
     // Exact comparison, letter case included; trailing blanks never count.
     const std::string_view option = rtrim(m.transport_option);

@@ -126,16 +126,19 @@ bool read_day_forcing(Model& m) {
 }
 
 ForcingRead read_forcing_day(Model& m) {
+    // The record's date is the new day's, which the clock takes once the
+    // whole day is read: until then the clock stays on the day before.
     ListReader& ev = m.evap_series;
-    if (!read_record(ev, {Field(m.year), Field(m.month), Field(m.day), Field(m.evap).named("evaporation")}, m.jd))
+    int year = 0, month = 0, day = 0;
+    if (!read_record(ev, {Field(year), Field(month), Field(day), Field(m.evap).named("evaporation")}, m.jd))
         return ForcingRead::evap_ended;
     // A date that is no day (a year of 20000, say) must not pass for one
     // after the end date and end the run as if it were complete; nor may a
     // missing or swapped record of the end date, so every record is the day
     // after the one before, also the one after the end date.
-    const int jd = record_jd(ev, m.year, m.month, m.day);
+    const int jd = record_jd(ev, year, month, day);
     if (m.jd != 0) check_day_after(m, ev, jd, m.jd + 1);
-    if (checkfinish(m.year, m.day, m.month, m.end_year, m.end_day, m.end_month) == 1) return ForcingRead::after_end_date;
+    if (checkfinish(year, day, month, m.end_year, m.end_day, m.end_month) == 1) return ForcingRead::after_end_date;
     if (impossible_depth(m.evap, kMaxDailyEvap))
         fail_depth(ev, "value 4 (evaporation)", m.evap, kMaxDailyEvap, "inches a day");
 
@@ -172,7 +175,7 @@ ForcingRead read_forcing_day(Model& m) {
                 m.solar_series.fail("value 4 (solar radiation) must not be negative, found " +
                                     shortest(m.solar_radiation));
         } else {
-            m.solar_radiation = m.solar_monthly(m.month);
+            m.solar_radiation = m.solar_monthly(month);
         }
         if (m.daily_temperature) {
             m.air_temperature = daily_value(m, m.temp_series, m.temp_jd, "air temperature");
@@ -181,7 +184,7 @@ ForcingRead read_forcing_day(Model& m) {
                                    " to " + shortest(kMaxAirTemperature) + " degrees Celsius, found " +
                                    shortest(m.air_temperature));
         } else {
-            m.air_temperature = m.temp_monthly(m.month);
+            m.air_temperature = m.temp_monthly(month);
         }
     }
 

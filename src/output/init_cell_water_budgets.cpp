@@ -1,6 +1,8 @@
 // The budgets' start: each active cell's storages as the run begins (after
 // a hot start, those of the resumed state) and run totals of zero; and the
 // day-end addition of the day totals to the run totals.
+#include <algorithm>
+
 #include "core/model.h"
 #include "core/parallel.h"
 #include "output/output.h"
@@ -51,6 +53,9 @@ void add_day_to_run_totals(Model& m) {
         t.tot_irr += d.irrigation;
         for (int k = 1; k <= m.nwq; ++k) t.tot_load(k) += d.runoff_load(k);
     });
+    // The run totals hold the days up to the day counter's (1 also for a
+    // day run outside the day loop, whose counter stays 0).
+    m.ndays_real = static_cast<float>(std::max(m.day_counter, 1));
 }
 
 }  // namespace tavo

@@ -50,12 +50,15 @@ void emergency_discharge_output(Model&);
 // reads the files and touches none, so it runs before any output is opened.
 void check_continued_outputs(const Model&);
 // init_cell_water_budgets
+// The budgets' start: every active cell's start storages and run totals of
+// zero.
 void init_cell_water_budgets(Model&);
 // Records the cell's land storages (inches over the cell, weighted by the
 // impervious share) and its head in element k of its snapshot pairs: 1 the
 // start of the run, 2 the end.
 void take_storage_snapshot(const cell_par_type& cp, const cell_state_type& cs, cell_tot_type& t, int k);
-// Adds the day totals of every active cell to its run totals.
+// Adds the day totals of every active cell to its run totals; the run
+// totals then hold day_counter days (ndays_real).
 void add_day_to_run_totals(Model&);
 // water_budget_output
 // Takes the names of the budget files that the end of the run writes (the

@@ -84,13 +84,13 @@ enum : int { rain, irr, irr_ext, irr_can, irr_gw, et, gw_et, runoff, ifwo, infil
 using SurfaceBudget = std::array<float, sw::count>;
 
 // Needs both storage snapshots of the cell.
-SurfaceBudget surface_budget(float r, const cell_tot_type& t, const cell_irr_type& ir) {
+SurfaceBudget surface_budget(float r, const cell_tot_type& t) {
     SurfaceBudget b;
     b[sw::rain] = annual(r, t.tot_rain);
     b[sw::irr] = annual(r, t.tot_irr);
-    b[sw::irr_ext] = r * ir.irr_ext_sum;
-    b[sw::irr_can] = r * ir.irr_can_sum;
-    b[sw::irr_gw] = kInchesPerFoot * r * ir.irr_gw_sum;  // the sum is in feet
+    b[sw::irr_ext] = r * t.irr_ext_sum;
+    b[sw::irr_can] = r * t.irr_can_sum;
+    b[sw::irr_gw] = r * t.irr_gw_sum;
     b[sw::et] = annual(r, t.tot_et);
     b[sw::gw_et] = annual(r, t.tot_gw_et);
     b[sw::runoff] = annual(r, t.tot_runoff);
@@ -127,15 +127,14 @@ enum : int {
 using GroundwaterBudget = std::array<float, gw::count>;
 
 // Needs both head snapshots of the cell.
-GroundwaterBudget groundwater_budget(float r, const cell_par_type& cp, const cell_tot_type& t,
-                                     const cell_irr_type& ir) {
+GroundwaterBudget groundwater_budget(float r, const cell_par_type& cp, const cell_tot_type& t) {
     // Totals in feet over the cell become inches.
     const float r_in = kInchesPerFoot * r;
     GroundwaterBudget b;
     b[gw::infil] = annual(r, t.tot_infil);
     b[gw::storage] = r * kInchesPerFoot * (t.st_gwhgt(2) - t.st_gwhgt(1)) * cp.porosity;
     b[gw::gw_et] = annual(r, t.tot_gw_et);
-    b[gw::gw_irr] = kInchesPerFoot * r * ir.irr_gw_sum;
+    b[gw::gw_irr] = r * t.irr_gw_sum;
     b[gw::drain] = annual(r_in, t.tot_drain);
     b[gw::reach_in] = annual(r_in, t.tot_gw_frm_R);
     b[gw::reach_out] = annual(r_in, t.tot_gw_to_R);
@@ -230,7 +229,7 @@ void write_surface_budget(Model& m, float r, GroupSums& groups) {
             const cell_state_type& cs = m.cell_state(i, j);
             cell_tot_type& t = m.cell_tot(i, j);
             take_storage_snapshot(cp, cs, t, 2);
-            const SurfaceBudget b = surface_budget(r, t, m.cell_irr(i, j));
+            const SurfaceBudget b = surface_budget(r, t);
 
             line.clear();
             append_cell_key(line, i, j, cp);
@@ -274,7 +273,7 @@ void write_groundwater_budget(Model& m, float r) {
             if (!cp.active) continue;
             line.clear();
             append_cell_key(line, i, j, cp);
-            append_groundwater_values(line, groundwater_budget(r, cp, m.cell_tot(i, j), m.cell_irr(i, j)));
+            append_groundwater_values(line, groundwater_budget(r, cp, m.cell_tot(i, j)));
             append_values(line, {cp.area});
             line += '\n';
             f << line;
@@ -383,7 +382,7 @@ void polygon_water_budget_output(Model& m) {
         const output_polygon_type& poly = m.output_polygons(p);
         const SurfaceBudget b = polygon_mean<sw::count>(
             m, poly,
-            [&](const cell_par_type&, int i, int j) { return surface_budget(r, m.cell_tot(i, j), m.cell_irr(i, j)); },
+            [&](const cell_par_type&, int i, int j) { return surface_budget(r, m.cell_tot(i, j)); },
             area);
         line.clear();
         append_surface_values(line, b);
@@ -397,7 +396,7 @@ void polygon_water_budget_output(Model& m) {
         const GroundwaterBudget b = polygon_mean<gw::count>(
             m, poly,
             [&](const cell_par_type& cp, int i, int j) {
-                return groundwater_budget(r, cp, m.cell_tot(i, j), m.cell_irr(i, j));
+                return groundwater_budget(r, cp, m.cell_tot(i, j));
             },
             area);
         line.clear();

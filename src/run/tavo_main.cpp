@@ -40,7 +40,6 @@ void read_start_up_inputs(Model& m) {
     scrollinput_evap(m);
     scrollinput_rain(m);
     scrollpntsrcfiles(m);
-    m.buwo_runoff = false;
     init_reach_segments(m);
     init_timesteps(m);
     init_pw(m);
@@ -84,8 +83,6 @@ void once_a_day(Model& m) {
     irrigation(m);
     highwatertable(m);
     if (m.basic_wq || m.advanced_wq) grndwaterconc(m);
-    m.basin_flux.fill(0.0f);
-    m.max_wq_substeps = 1;
     draw_runoff_factors(m);
     rpsadd(m);
 }
@@ -152,10 +149,8 @@ bool run_day(Model& m) {
 }
 
 void day_loop(Model& m) {
-    for (m.day_counter = 1; m.day_counter <= kMaxDays; ++m.day_counter) {
+    for (m.day_counter = 1; m.day_counter <= kMaxDays; ++m.day_counter)
         if (!run_day(m)) return;
-        m.ndays_real = static_cast<float>(m.day_counter);
-    }
 }
 
 void end_of_run(Model& m) {
@@ -175,7 +170,6 @@ int run(Model& m, int argc, const char* const* argv) {
         start_up(m);
         choose_run_threads(m, cores_at_start);
     });
-    m.ndays_real = 1.0f;
     day_loop(m);
     timed(m.phase_times, Phase::end_of_run, [&] { end_of_run(m); });
     return kExitNormal;

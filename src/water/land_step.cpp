@@ -175,8 +175,8 @@ void land_step(Model& m, int h) {
 
 void add_land_basin_flux(Model& m) {
     // Single-precision sums, i outer and j inner (the order of the slots):
-    // the check file's basin totals depend on this order. An inactive
-    // cell's slots hold +0, which leaves a sum that starts at +0 unchanged.
+    // the basin's land totals depend on this order. An inactive cell's
+    // slots hold +0, which leaves a sum that starts at +0 unchanged.
     const int n = m.land_runoff_vol.size();
     const float* runoff = m.land_runoff_vol.data();
     const float* perc = m.land_perc_vol.data();

@@ -83,14 +83,13 @@ void irrigate_cell(const cell_par_type& p, const cell_state_type& s, int steps_p
     ir.irr_lost = (ir.irr_depth - applied) / kInchesPerFoot * p.area;
     tot.tot_irr_lost += static_cast<double>(ir.irr_lost);
 
-    // The day's sources in inches over the cell and their run totals (the
-    // groundwater total in feet). The canal share is booked as the canal
-    // gives it, through the sub-steps.
+    // The day's sources and their run totals, inches over the cell. The
+    // canal share is booked as the canal gives it, through the sub-steps.
     ir.irr_can_day = 0.0f;
     ir.irr_gw_day = kInchesPerFoot * ir.irr_gw_vol / p.area;
     ir.irr_ext_day = kInchesPerFoot * ir.irr_ext_all / p.area;
-    ir.irr_gw_sum += ir.irr_gw_vol / p.area;
-    ir.irr_ext_sum += ir.irr_ext_day;
+    tot.irr_gw_sum += ir.irr_gw_day;
+    tot.irr_ext_sum += ir.irr_ext_day;
 }
 
 }  // namespace
@@ -149,7 +148,7 @@ void get_irr_surfacewater_canals(Model& m) {
             ir.irr_ext_all += short_of;
             const float inches = kInchesPerFoot * short_of / p.area;
             ir.irr_ext_day += inches;
-            ir.irr_ext_sum += inches;
+            m.cell_tot(i, j).irr_ext_sum += inches;
             m.irr_ext += short_of;
         }
         if (given > 0.0f) {
@@ -161,7 +160,7 @@ void get_irr_surfacewater_canals(Model& m) {
             ir.Cann_irr += given;
             const float inches = kInchesPerFoot * given / p.area;
             ir.irr_can_day += inches;
-            ir.irr_can_sum += inches;
+            m.cell_tot(i, j).irr_can_sum += inches;
         }
     }
 }

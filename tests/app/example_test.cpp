@@ -24,6 +24,7 @@
 #include "core/units.h"
 #include "core/utility_routines.h"
 #include "input/input.h"
+#include "input/table_columns.h"
 #include "quality/quality.h"
 #include "run/tavo_main.h"
 #include "test_support.h"
@@ -1692,6 +1693,77 @@ TEST_P(ExampleRun, DrainingPondPassesOnWhatItReceives) {
         const auto reach = lines_of(d.read(file));
         for (std::size_t k = 1; k < reach.size(); ++k) EXPECT_LT(numbers_of(reach[k])[3], 50.0) << file << reach[k];
     }
+}
+
+// The high water table through a whole run. The example's upland cell
+// (2, 1) takes 0.36 in a day of irrigation water from outside the basin and
+// puts all of it into its aquifer, whose porosity is 0.035: its head rises
+// from 5 ft below the land towards the depth that its soil water (1.2 to
+// 2 in) fills at that porosity, 3 to 5 ft. Each morning the water table
+// stands in the soil when the head has reached the "soil zone bottom" of
+// the groundwater file's line of the day before: on such a day the soil
+// sends nothing to the aquifer, while on a day of rain with the head below
+// it some of the rain percolates. Both builds have rainy days of both
+// kinds, and rainy days with the head below the soil but within twice its
+// depth: a run without the flags, or with flags set at twice the depth,
+// fails here.
+TEST_P(ExampleRun, PercolationStopsOnTheDaysTheWaterTableStandsInTheSoil) {
+    test::TempDir d;
+    copy_example(d, GetParam());
+    edit(d, "CellData_1.csv", [](std::vector<std::string>& l) {
+        set_value(l[line_starting(l, "2,1,")], column_named(columns::kCells1, "porosity"), "0.035");
+    });
+    // Irrigated every sub-step of every day (a threshold always above the
+    // soil water), from outside the basin (no canal or well share), all of
+    // it into the aquifer.
+    edit(d, "CellData_2.csv", [](std::vector<std::string>& l) {
+        std::string& upland = l[line_starting(l, "2,1,")];
+        const std::pair<int, const char*> values[] = {
+            {column_named(columns::kCells2, "irr_rate"), "0.01"},
+            {column_named(columns::kCells2, "irr_factor"), "1"},
+            {column_named(columns::kCells2, "irr_thresh"), "100"},
+            {column_named(columns::kCells2, "src_frac_can"), "0"},
+            {column_named(columns::kCells2, "src_frac_gw"), "0"},
+            {column_named(columns::kCells2, "app_frac_spr"), "0"},
+            {column_named(columns::kCells2, "app_frac_surf"), "0"},
+            {column_named(columns::kCells2, "app_frac_uz"), "0"},
+            {column_named(columns::kCells2, "app_frac_lz"), "0"},
+            {column_named(columns::kCells2, "app_frac_gw"), "100"},
+        };
+        for (const auto& [column, v] : values) set_value(upland, column, v);
+    });
+    auto r = test::run_command(std::string("'") + GetParam() + "' ./", d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    // Lines: the header, the start state, then the 72 days. Values of the
+    // cell file: rain first; of the groundwater file: head, ground level,
+    // soil zone bottom, percolation (ft).
+    const auto cell = lines_of(d.read("output/cell_upland.csv"));
+    const auto gw = lines_of(d.read("output/cell_upland_gw.csv"));
+    ASSERT_EQ(cell.size(), 74u);
+    ASSERT_EQ(gw.size(), 74u);
+    // A head this close to the soil zone bottom is too close to call from
+    // the digits written.
+    constexpr double kTooClose = 1.0e-4;  // ft
+    int rainy_in_soil = 0, rainy_below_within_twice = 0;
+    for (std::size_t k = 2; k < gw.size(); ++k) {
+        const std::vector<double> morning = numbers_of(gw[k - 1]);
+        const double head = morning[1], ground = morning[2], soil_bottom = morning[3];
+        const double rain = numbers_of(cell[k])[1];
+        const double percolation = numbers_of(gw[k])[4];
+        const std::string day = gw[k].substr(0, 10) + ": head " + std::to_string(head) + " ft, soil zone bottom " +
+                                std::to_string(soil_bottom) + " ft, rain " + std::to_string(rain) + " in";
+        if (head >= soil_bottom + kTooClose) {
+            EXPECT_EQ(percolation, 0.0) << day << ": the water table stands in the soil, yet the soil percolates";
+            if (rain > 0.0) ++rainy_in_soil;
+        } else if (head <= soil_bottom - kTooClose && rain > 0.0) {
+            EXPECT_GT(percolation, 0.0) << day << ": the water table is below the soil, yet no rain percolates";
+            if (ground - head <= 2.0 * (ground - soil_bottom)) ++rainy_below_within_twice;
+        }
+    }
+    EXPECT_GE(rainy_in_soil, 2) << "the run must keep rainy days with the water table in the soil";
+    EXPECT_GE(rainy_below_within_twice, 2)
+        << "the run must keep rainy days with the water table below the soil, within twice its depth";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ExampleRun, ::testing::Values(TAVO_EXE, TAVO_BETA_EXE));

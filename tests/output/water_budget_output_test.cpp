@@ -176,9 +176,9 @@ TEST_F(Budgets, OneCellTwoYearsEveryColumn) {
     c.cs.max_can_depth = 1.5f;
     c.ct.tot_rain = 100.0;
     c.ct.tot_irr = 10.0;
-    c.ci.irr_ext_sum = 4.0f;
-    c.ci.irr_can_sum = 6.0f;
-    c.ci.irr_gw_sum = 0.5f;  // ft
+    c.ct.irr_ext_sum = 4.0f;
+    c.ct.irr_can_sum = 6.0f;
+    c.ct.irr_gw_sum = 6.0f;
     c.ct.tot_et = 60.0;
     c.ct.tot_gw_et = 4.0;
     c.ct.tot_runoff = 20.0;
@@ -358,9 +358,9 @@ TEST_F(Budgets, LandUseGroupsAreaWeightedMeans) {
         c.ct.tot_runoff = u.runoff;
         c.ct.tot_infil = u.infil;
     }
-    m.cell_irr(3, 1).irr_ext_sum = 4.0f;
-    m.cell_irr(3, 1).irr_can_sum = 5.0f;
-    m.cell_irr(3, 1).irr_gw_sum = 0.25f;  // ft
+    m.cell_tot(3, 1).irr_ext_sum = 4.0f;
+    m.cell_tot(3, 1).irr_can_sum = 5.0f;
+    m.cell_tot(3, 1).irr_gw_sum = 3.0f;
     water_budget_output(m);
 
     // Group 200: rain (10 x 0.5 + 30 x 1.5) / 2 = 25, ET 8.75, runoff 3.5,
@@ -470,9 +470,9 @@ struct PolygonBudgets : Budgets {
         // A: balance 40 - 2 + 4 - 20 + 2 - 10 - 2 - 6 = 6.
         a.ct.tot_rain = 40.0;
         a.ct.tot_irr = 4.0;
-        a.ci.irr_ext_sum = 1.0f;
-        a.ci.irr_can_sum = 2.0f;
-        a.ci.irr_gw_sum = 0.25f;  // 3 in drawn from the wells
+        a.ct.irr_ext_sum = 1.0f;
+        a.ct.irr_can_sum = 2.0f;
+        a.ct.irr_gw_sum = 3.0f;  // drawn from the wells
         a.ct.tot_et = 20.0;
         a.ct.tot_gw_et = 2.0;
         a.ct.tot_runoff = 10.0;

@@ -80,6 +80,11 @@ TEST_F(DriverFixture, RunsFromStartToEndDateAcrossYearEndAndLeapDay) {
     run_days();
     EXPECT_EQ(progress_lines(), 63);  // 2 + 31 + 29 + 1 days
     EXPECT_EQ(m.ndays_real, 63.0f);
+    // The evaporation record of 2 March, after the end date, was read: the
+    // clock stays on the end date.
+    EXPECT_EQ(m.jd, cal_to_jd(2000, 3, 1));
+    EXPECT_EQ(m.year * 10000 + m.month * 100 + m.day, 20000301);
+    EXPECT_EQ(m.date_text, "03/01/2000 ");
     EXPECT_THAT(out.str(), HasSubstr(" finished : 2/29/2000        40.0  1\n finished : 3/ 1/2000        40.0  1\n"));
     EXPECT_THAT(out.str(), HasSubstr(" finished :12/31/1999        40.0  1\n finished : 1/ 1/2000"));
     EXPECT_THAT(out.str(), HasSubstr("  first day for evap file is:         1999          12          30\n"));
@@ -132,6 +137,12 @@ TEST_F(DriverFixture, RainfallEndingAtADayBoundaryOrInsideADay) {
     EXPECT_EQ(m.ndays_real, 5.0f);
     EXPECT_THAT(out.str(),
                 HasSubstr(" end of " + dir.dir() + "rainfall.csv reached: the last day simulated is 01/05/2000\n"));
+    // The evaporation record of 6 January was read, but the clock stays on
+    // the last day simulated.
+    EXPECT_EQ(m.jd, cal_to_jd(2000, 1, 5));
+    EXPECT_EQ(m.julian_day, static_cast<float>(cal_to_jd(2000, 1, 5)));
+    EXPECT_EQ(m.year * 10000 + m.month * 100 + m.day, 20000105);
+    EXPECT_EQ(m.date_text, "01/05/2000 ");
 
     std::ostringstream o;
     Model cut(tavo_behaviours(), o);
@@ -507,6 +518,12 @@ TEST(RandomDraws, ThreeDrawsEveryDayInEveryMode) {
     EXPECT_EQ(m.mult_c, (u3 - 0.5f) * 0.6f + 1.0f);
     once_a_day(m);
     EXPECT_EQ(m.mult_n, (r.next() - 0.5f) * 0.6f + 1.0f);
+    // The morning's reset starts the basin's day totals from 0 and the
+    // day's most transport sub-steps from 1.
+    m.basin_flux(3) = 2.0f;
+    m.max_wq_substeps = 4;
+    reset_day_totals(m);
+    EXPECT_EQ(m.basin_flux(3), 0.0f);
     EXPECT_EQ(m.max_wq_substeps, 1);
 }
 

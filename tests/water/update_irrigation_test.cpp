@@ -150,9 +150,9 @@ TEST_F(IrrigatedCells, SourcesAndStores) {
         EXPECT_EQ(c.ci.app_step_lz, 0.015625f);
         // To the aquifer: its share of the day's depth over the cell.
         EXPECT_EQ(c.ci.app_gw, 0.046875f);
-        // In inches over the cell; the groundwater run total in feet.
+        // In inches over the cell, the day's and the run's.
         EXPECT_EQ(c.ci.irr_gw_day, 0.09375f);
-        EXPECT_EQ(c.ci.irr_gw_sum, 0.0078125f);
+        EXPECT_EQ(c.ct.irr_gw_sum, 0.09375f);
         EXPECT_EQ(c.ci.irr_can_day, 0.0f);
     }
     EXPECT_EQ(m.cell_irr(1, 1).irr_ext_all, 375.0f);
@@ -168,8 +168,8 @@ TEST_F(IrrigatedCells, SourcesAndStores) {
     irrigation(m);
     EXPECT_EQ(m.irr_dem, 6000.0);
     EXPECT_EQ(m.irr_ext, 3.0 * 375.0 + 1125.0);
-    EXPECT_EQ(m.cell_irr(1, 1).irr_gw_sum, 0.015625f);
-    EXPECT_EQ(m.cell_irr(1, 4).irr_ext_sum, 0.5625f);
+    EXPECT_EQ(m.cell_tot(1, 1).irr_gw_sum, 0.1875f);
+    EXPECT_EQ(m.cell_tot(1, 4).irr_ext_sum, 0.5625f);
 }
 
 // Application shares that add to less than the whole lose the rest of the
@@ -239,9 +239,9 @@ TEST_F(IrrigatedCells, CanalWithdrawalsWithAndWithoutEnoughWater) {
         EXPECT_EQ(c->ci.Cann_irr + c->ci.irr_ext_all + c->ci.irr_gw_vol, c->ci.irr_vol);
     // In inches over the cell for the check files and the budgets.
     EXPECT_EQ(low.ci.irr_can_day, 0.125f);
-    EXPECT_EQ(low.ci.irr_can_sum, 0.125f);
+    EXPECT_EQ(low.ct.irr_can_sum, 0.125f);
     EXPECT_EQ(low.ci.irr_ext_day, 0.15625f);
-    EXPECT_EQ(low.ci.irr_ext_sum, 0.15625f);
+    EXPECT_EQ(low.ct.irr_ext_sum, 0.15625f);
     EXPECT_EQ(wet.ci.irr_can_day, 0.1875f);
     EXPECT_EQ(m.irr_ext, ext_before + 250.0 + 750.0);
 }
