@@ -21,7 +21,7 @@
 #                  OMP_NUM_THREADS=8 with BUILD (A) against OTHER_BUILD (B),
 #                  to compare two ways of waiting in the routing
 #   idle-waits OTHER_BUILD
-#                  the same on an idle machine, for ten days
+#                  the same on an idle machine, for sixty days
 #   busy-routing OTHER_BUILD, idle-routing OTHER_BUILD
 #                  the routing benchmark's network on 8 threads
 #                  (reach_routing, BM_ReachRoutingOnThreads), with and
@@ -141,7 +141,7 @@ idle-year)
     ;;
 busy-waits | idle-waits)
     days=5
-    [[ $scenario == idle-waits ]] && days=10
+    [[ $scenario == idle-waits ]] && days=60
     basin "$scratch/run" "$days"
     echo "A: $build/tavo; B: $other/tavo; OMP_NUM_THREADS=8, $days days"
     [[ $scenario == busy-waits ]] && start_hogs
